@@ -1,0 +1,51 @@
+# Compile settings shared by every Kormel target.
+
+find_program(KORMEL_CCACHE ccache)
+if(KORMEL_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+    set(CMAKE_C_COMPILER_LAUNCHER ${KORMEL_CCACHE})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${KORMEL_CCACHE})
+endif()
+
+add_compile_options(-Wall -Wextra -Werror)
+
+if(KORMEL_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+                        -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Client-side code (runtime, module, host) holds its design texts in code page 936, the way the
+# forms were designed: a Chinese literal in the UTF-8 source becomes GBK bytes in the binary.
+function(kormel_client_target target)
+    target_compile_options(${target} PRIVATE -finput-charset=UTF-8 -fexec-charset=CP936)
+endfunction()
+
+# Server-side code keeps UTF-8 literals.
+function(kormel_server_target target)
+    target_compile_options(${target} PRIVATE -finput-charset=UTF-8)
+endfunction()
+
+# One GoogleTest program per library, from every tests/*.cpp of that library. Each test file
+# also gets its own target (not built by default) so one area can be built and run alone.
+function(kormel_add_tests name)
+    cmake_parse_arguments(ARG "CLIENT" "DIR" "LIBS" ${ARGN})
+    file(GLOB test_sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+    if(NOT test_sources)
+        return()
+    endif()
+    add_executable(${name} ${test_sources})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+    if(ARG_CLIENT)
+        kormel_client_target(${name})
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+                         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    foreach(src ${test_sources})
+        get_filename_component(stem ${src} NAME_WE)
+        add_executable(${name}_${stem} EXCLUDE_FROM_ALL ${src})
+        target_link_libraries(${name}_${stem} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+        if(ARG_CLIENT)
+            kormel_client_target(${name}_${stem})
+        endif()
+    endforeach()
+endfunction()
