@@ -20,6 +20,12 @@ function(kormel_client_target target)
     target_compile_options(${target} PRIVATE -finput-charset=UTF-8 -fexec-charset=CP936)
 endfunction()
 
+# GCC 12's <chrono> and <format> hold a micro sign that code page 936 cannot encode. A client
+# source that needs them (and holds no non-ASCII literal) keeps UTF-8 as its execution charset.
+function(kormel_plain_exec_charset)
+    set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS -fexec-charset=UTF-8)
+endfunction()
+
 # Server-side code keeps UTF-8 literals.
 function(kormel_server_target target)
     target_compile_options(${target} PRIVATE -finput-charset=UTF-8)

@@ -2,9 +2,15 @@
 // Root classes of the object model: TObject (run-time class information) and TPersistent
 // (assignable, with published properties). Class information lives in one registry, see TypInfo.h.
 
+#include <string_view>
+
 #include "rt/Types.h"
 
 namespace rt {
+
+namespace objtext {
+struct Value;
+}
 
 class TClassInfo;
 template <class T> class ClassBuilder;
@@ -36,6 +42,14 @@ public:
     // Copies source's state into this object; raises EConvertError
     // "Cannot assign a <source class> to a <this class>" when neither side knows how.
     virtual void Assign(const TPersistent* source);
+
+    // Reads a layout property that is not published (the platform's DefineProperties), such as
+    // an image list's bitmap data; false when the class has no property of that name.
+    virtual bool ReadProperty(std::string_view name, const objtext::Value& value) {
+        (void)name;
+        (void)value;
+        return false;
+    }
 
 protected:
     virtual void AssignTo(TPersistent* dest) const;

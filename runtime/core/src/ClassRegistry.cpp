@@ -1,0 +1,172 @@
+// The process-wide class registry and TClassInfo lookups.
+
+#include <mutex>
+#include <unordered_map>
+
+#include "rt/TypInfo.h"
+
+namespace rt {
+
+namespace {
+
+char upperAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+AnsiString upperKey(std::string_view name) {
+    AnsiString key(name);
+    for (char& c : key)
+        c = upperAscii(c);
+    return key;
+}
+
+struct Registry {
+    std::mutex lock;
+    std::vector<std::unique_ptr<TClassInfo>> classes;
+    std::unordered_map<AnsiString, const TClassInfo*> byName;
+};
+
+// Function-local so classes can register from any library's static initialisers.
+Registry& registry() {
+    static Registry r;
+    return r;
+}
+
+} // namespace
+
+bool SameIdent(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (upperAscii(a[i]) != upperAscii(b[i]))
+            return false;
+    return true;
+}
+
+bool IdentToInt(std::string_view ident, Int64& value, TIdentMap map) {
+    for (const TIdentMapEntry& e : map)
+        if (SameIdent(ident, e.Name)) {
+            value = e.Value;
+            return true;
+        }
+    return false;
+}
+
+bool IntToIdent(Int64 value, AnsiString& ident, TIdentMap map) {
+    for (const TIdentMapEntry& e : map)
+        if (e.Value == value) {
+            ident = e.Name;
+            return true;
+        }
+    return false;
+}
+
+TClassInfo::TClassInfo(AnsiString name, const TClassInfo* parent, const std::type_info& type)
+    : m_name(std::move(name)), m_parent(parent), m_type(&type) {}
+
+bool TClassInfo::InheritsFrom(const TClassInfo& cls) const {
+    for (const TClassInfo* c = this; c; c = c->m_parent)
+        if (c == &cls)
+            return true;
+    return false;
+}
+
+const TPropInfo* TClassInfo::FindProperty(std::string_view name) const {
+    for (const TClassInfo* c = this; c; c = c->m_parent)
+        for (const TPropInfo& p : c->m_props)
+            if (SameIdent(p.Name, name))
+                return &p;
+    return nullptr;
+}
+
+std::vector<const TPropInfo*> TClassInfo::Properties() const {
+    std::vector<const TPropInfo*> result;
+    if (m_parent)
+        result = m_parent->Properties();
+    for (const TPropInfo& p : m_props) {
+        bool replaced = false;
+        for (const TPropInfo*& q : result)
+            if (SameIdent(q->Name, p.Name)) {
+                q = &p;
+                replaced = true;
+                break;
+            }
+        if (!replaced)
+            result.push_back(&p);
+    }
+    return result;
+}
+
+std::vector<const TPropInfo*> TClassInfo::OwnProperties() const {
+    std::vector<const TPropInfo*> result;
+    for (const TPropInfo& p : m_props)
+        result.push_back(&p);
+    return result;
+}
+
+const TMethodInfo* TClassInfo::FindMethod(std::string_view name) const {
+    for (const TClassInfo* c = this; c; c = c->m_parent)
+        for (const TMethodInfo& m : c->m_methods)
+            if (SameIdent(m.Name, name))
+                return &m;
+    return nullptr;
+}
+
+const TMethodInfo* TClassInfo::FindMethodByCode(const void* code) const {
+    if (!code)
+        return nullptr;
+    for (const TClassInfo* c = this; c; c = c->m_parent)
+        for (const TMethodInfo& m : c->m_methods)
+            if (m.Code == code)
+                return &m;
+    return nullptr;
+}
+
+TComponent* TClassInfo::CreateComponent(TComponent* owner) const {
+    if (!m_createComponent)
+        throw EInvalidOperation("Cannot create an instance of abstract class " + m_name);
+    return m_createComponent(owner);
+}
+
+TCollectionItem* TClassInfo::CreateItem(TCollection* collection) const {
+    if (!m_createItem)
+        throw EInvalidOperation("Cannot create an instance of abstract class " + m_name);
+    return m_createItem(collection);
+}
+
+const TClassInfo* FindClass(std::string_view name) {
+    Registry& r = registry();
+    std::lock_guard guard(r.lock);
+    auto it = r.byName.find(upperKey(name));
+    return it == r.byName.end() ? nullptr : it->second;
+}
+
+const TClassInfo& GetClass(std::string_view name) {
+    if (const TClassInfo* cls = FindClass(name))
+        return *cls;
+    throw EClassNotFound("Class " + AnsiString(name) + " not found");
+}
+
+std::vector<const TClassInfo*> RegisteredClasses() {
+    Registry& r = registry();
+    std::lock_guard guard(r.lock);
+    std::vector<const TClassInfo*> result;
+    for (const auto& c : r.classes)
+        result.push_back(c.get());
+    return result;
+}
+
+namespace detail {
+
+const TClassInfo& AddClass(std::unique_ptr<TClassInfo> info) {
+    Registry& r = registry();
+    std::lock_guard guard(r.lock);
+    const TClassInfo* cls = info.get();
+    r.classes.push_back(std::move(info));
+    r.byName.emplace(upperKey(cls->ClassName()), cls); // a taken name keeps its first class
+    return *cls;
+}
+
+} // namespace detail
+
+} // namespace rt

@@ -1,0 +1,224 @@
+// TComponent: ownership, names and free notification.
+
+#include "rt/Component.h"
+
+#include <algorithm>
+
+namespace rt {
+
+RT_REGISTER_CLASS(TComponent, [](ClassBuilder<TComponent>& b) {
+    b.string("Name", &TComponent::Name, [](TComponent& c, const AnsiString& v) { c.SetName(v); });
+    b.integer("Tag", &TComponent::Tag, &TComponent::SetTag).SetDefault(0);
+})
+
+namespace {
+
+bool isAlpha(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+bool isAlphaNum(char c) {
+    return isAlpha(c) || (c >= '0' && c <= '9');
+}
+
+[[noreturn]] void indexError(int index) {
+    throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+}
+
+} // namespace
+
+bool IsValidIdent(std::string_view name) {
+    if (name.empty() || !isAlpha(name[0]))
+        return false;
+    return std::all_of(name.begin() + 1, name.end(), isAlphaNum);
+}
+
+TComponent::TComponent(TComponent* owner) {
+    if (owner)
+        owner->InsertComponent(this);
+}
+
+TComponent::~TComponent() {
+    Destroying();
+    while (!m_freeNotifies.empty()) {
+        TComponent* observer = m_freeNotifies.back();
+        observer->Notification(this, opRemove);
+        // The default Notification already forgets us; make sure an override did too.
+        RemoveFreeNotification(observer);
+    }
+    DestroyComponents();
+    if (m_owner)
+        m_owner->RemoveComponent(this);
+}
+
+void TComponent::SetName(std::string_view newName) {
+    if (m_name == newName)
+        return;
+    if (!newName.empty() && !IsValidIdent(newName))
+        throw EComponentError("'" + AnsiString(newName) + "' is not a valid component name");
+    if (m_owner)
+        m_owner->ValidateRename(this, m_name, newName);
+    else
+        ValidateRename(nullptr, m_name, newName);
+    m_name = AnsiString(newName);
+}
+
+void TComponent::ValidateRename(TComponent* component, std::string_view curName,
+                                std::string_view newName) {
+    if (component && !SameIdent(curName, newName) && component->m_owner == this &&
+        FindComponent(newName))
+        throw EComponentError("A component named " + AnsiString(newName) + " already exists");
+    if (m_state.Contains(csDesigning) && m_owner)
+        m_owner->ValidateRename(component, curName, newName);
+}
+
+TComponent* TComponent::Components(int index) const {
+    if (index < 0 || index >= ComponentCount())
+        indexError(index);
+    return m_components[static_cast<std::size_t>(index)];
+}
+
+int TComponent::ComponentIndex() const {
+    if (!m_owner)
+        return -1;
+    const auto& list = m_owner->m_components;
+    auto it = std::find(list.begin(), list.end(), this);
+    return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+}
+
+void TComponent::SetComponentIndex(int index) {
+    if (!m_owner)
+        return;
+    auto& list = m_owner->m_components;
+    int cur = ComponentIndex();
+    if (cur < 0)
+        return;
+    index = std::clamp(index, 0, static_cast<int>(list.size()) - 1);
+    list.erase(list.begin() + cur);
+    list.insert(list.begin() + index, this);
+}
+
+TComponent* TComponent::FindComponent(std::string_view name) const {
+    if (name.empty())
+        return nullptr;
+    for (TComponent* c : m_components)
+        if (SameIdent(c->m_name, name))
+            return c;
+    return nullptr;
+}
+
+void TComponent::InsertComponent(TComponent* component) {
+    if (!component || component->m_owner == this)
+        return;
+    // Unlike a rename, an insertion checks the name even though the component is not ours yet.
+    if (FindComponent(component->m_name))
+        throw EComponentError("A component named " + component->m_name + " already exists");
+    ValidateRename(component, {}, component->m_name);
+    if (component->m_owner)
+        component->m_owner->RemoveComponent(component);
+    insert(component);
+    if (m_state.Contains(csDesigning))
+        component->SetDesigning(true);
+    Notification(component, opInsert);
+}
+
+void TComponent::RemoveComponent(TComponent* component) {
+    if (!component || component->m_owner != this)
+        return;
+    Notification(component, opRemove);
+    remove(component);
+}
+
+void TComponent::insert(TComponent* component) {
+    m_components.push_back(component);
+    component->m_owner = this;
+}
+
+void TComponent::remove(TComponent* component) {
+    auto it = std::find(m_components.begin(), m_components.end(), component);
+    if (it != m_components.end())
+        m_components.erase(it);
+    component->m_owner = nullptr;
+}
+
+void TComponent::DestroyComponents() {
+    while (!m_components.empty()) {
+        TComponent* instance = m_components.back();
+        // Components with observers outside tell the owner too; the rest leave quietly.
+        if (instance->m_state.Contains(csFreeNotification))
+            RemoveComponent(instance);
+        else
+            remove(instance);
+        delete instance; // owned: this component was its owner
+    }
+}
+
+void TComponent::Destroying() {
+    if (m_state.Contains(csDestroying))
+        return;
+    m_state.Include(csDestroying);
+    for (TComponent* c : m_components)
+        c->Destroying();
+}
+
+void TComponent::SetReading(bool reading) {
+    if (reading)
+        m_state.Include(csReading);
+    else
+        m_state.Exclude(csReading);
+}
+
+void TComponent::SetDesigning(bool designing, bool setChildren) {
+    if (designing)
+        m_state.Include(csDesigning);
+    else
+        m_state.Exclude(csDesigning);
+    if (setChildren)
+        for (TComponent* c : m_components)
+            c->SetDesigning(designing, true);
+}
+
+void TComponent::SetAncestor(bool ancestor) {
+    if (ancestor)
+        m_state.Include(csAncestor);
+    else
+        m_state.Exclude(csAncestor);
+    for (TComponent* c : m_components)
+        c->SetAncestor(ancestor);
+}
+
+void TComponent::FreeNotification(TComponent* component) {
+    if (!component || component == this)
+        return;
+    // Components of the same owner hear of each other through the owner already.
+    if (!m_owner || component->m_owner != m_owner) {
+        if (std::find(m_freeNotifies.begin(), m_freeNotifies.end(), component) ==
+            m_freeNotifies.end()) {
+            m_freeNotifies.push_back(component);
+            component->FreeNotification(this);
+        }
+    }
+    m_state.Include(csFreeNotification);
+}
+
+void TComponent::RemoveFreeNotification(TComponent* component) {
+    if (!component)
+        return;
+    removeNotification(component);
+    component->removeNotification(this);
+}
+
+void TComponent::removeNotification(TComponent* component) {
+    auto it = std::find(m_freeNotifies.begin(), m_freeNotifies.end(), component);
+    if (it != m_freeNotifies.end())
+        m_freeNotifies.erase(it);
+}
+
+void TComponent::Notification(TComponent* component, TOperation operation) {
+    if (operation == opRemove && component)
+        RemoveFreeNotification(component);
+    // Index loop: a handler may free or insert components while we walk.
+    for (std::size_t i = 0; i < m_components.size(); ++i)
+        m_components[i]->Notification(component, operation);
+}
+
+} // namespace rt
