@@ -45,7 +45,7 @@ function(kormel_add_tests name)
         kormel_client_target(${name})
     endif()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-                         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+                         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS unit)
     foreach(src ${test_sources})
         get_filename_component(stem ${src} NAME_WE)
         add_executable(${name}_${stem} EXCLUDE_FROM_ALL ${src})

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    g++ cmake ninja-build ccache pkg-config
+    g++ cmake ninja-build ccache pkg-config clang-format git
     libgtest-dev libgmock-dev libbenchmark-dev
 )
 

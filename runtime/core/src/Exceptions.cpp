@@ -2,6 +2,8 @@
 
 namespace rt {
 
-void Abort() { throw EAbort("Operation aborted"); }
+void Abort() {
+    throw EAbort("Operation aborted");
+}
 
 } // namespace rt

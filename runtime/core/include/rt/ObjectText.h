@@ -76,10 +76,10 @@ struct ObjectNode {
 // Outcome of a parse: the tree, or the reason with the place where reading stopped.
 struct ParseResult {
     std::optional<ObjectNode> root;
-    AnsiString error;  // empty on success
+    AnsiString error;       // empty on success
     std::size_t offset = 0; // byte offset of the error in the source
-    int line = 0;      // 1-based
-    int column = 0;    // 1-based, in bytes
+    int line = 0;           // 1-based
+    int column = 0;         // 1-based, in bytes
 
     explicit operator bool() const { return root.has_value(); }
 };

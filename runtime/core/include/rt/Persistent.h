@@ -21,7 +21,9 @@ template <class T> class ClassBuilder;
 public:                                                                                            \
     using inherited = Parent;                                                                      \
     static const ::rt::TClassInfo& StaticClass();                                                  \
-    const ::rt::TClassInfo& ClassType() const override { return StaticClass(); }                   \
+    const ::rt::TClassInfo& ClassType() const override {                                           \
+        return StaticClass();                                                                      \
+    }                                                                                              \
                                                                                                    \
 private:
 
