@@ -10,7 +10,9 @@ add_compile_options(-Wall -Wextra -Werror)
 
 if(KORMEL_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
-                        -fno-sanitize-recover=undefined)
+                        -fno-sanitize-recover=undefined
+                        # GCC's flow analysis gives false alarms on std::variant under ASan.
+                        -Wno-maybe-uninitialized)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
