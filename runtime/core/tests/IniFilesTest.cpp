@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -336,14 +337,28 @@ TEST_F(IniFileTest, FileNameMayUseBackslashes) {
     EXPECT_EQ(bytes(), "[S]\r\nk=w\r\n");
 }
 
+// Root reads every file, so the checks run in a child process that gives up root first.
 TEST_F(IniFileTest, UnreadableFileIsNotOverwritten) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
     put("[S]\r\nk=v\r\n");
     chmod(path.c_str(), 0200);
-    TIniFile ini(path);
-    EXPECT_EQ(ini.ReadString("S", "k", "def"), "def");
-    EXPECT_THROW(ini.WriteString("S", "x", "y"), EIniFileException);
+    chmod(dir.c_str(), 0777);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    }
+    auto checks = [this] {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            std::exit(2);
+        TIniFile ini(path);
+        if (ini.ReadString("S", "k", "def") != "def")
+            std::exit(3);
+        try {
+            ini.WriteString("S", "x", "y");
+            std::exit(4);
+        } catch (const EIniFileException&) {
+        }
+        std::exit(0);
+    };
+    EXPECT_EXIT(checks(), ::testing::ExitedWithCode(0), "");
     chmod(path.c_str(), 0600);
     EXPECT_EQ(bytes(), "[S]\r\nk=v\r\n");
 }
