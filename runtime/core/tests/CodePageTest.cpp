@@ -2,60 +2,35 @@
 
 #include <cstdlib>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "rt/CodePage.h"
 #include "rt/SysUtils.h"
+#include "support/TestSupport.h"
 
 using namespace rt;
+using namespace rt::test;
 
 namespace {
 
-// Sets environment variables for one test and restores the previous values afterwards.
-class ScopedEnv {
+// Clears the variables that choose the ANSI code page for one test and restores their previous
+// values afterwards.
+class CodePageEnv {
 public:
-    ScopedEnv() {
-        for (const char* name : kNames) {
-            const char* value = std::getenv(name);
-            m_saved[name] = value ? std::optional<std::string>(value) : std::nullopt;
-            ::unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        for (const auto& [name, value] : m_saved) {
-            if (value) {
-                ::setenv(name.c_str(), value->c_str(), 1);
-            } else {
-                ::unsetenv(name.c_str());
-            }
-        }
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
+    // Sets one of the variables; nullptr leaves it unset.
     void set(const char* name, const char* value) {
         if (value) {
             ::setenv(name, value, 1);
         }
     }
 
-    static constexpr const char* kNames[] = {"KORMEL_ACP", "LC_ALL", "LC_CTYPE", "LANG"};
-
 private:
-    std::map<std::string, std::optional<std::string>> m_saved;
+    ScopedEnv m_forced{"KORMEL_ACP", nullptr};
+    ScopedEnv m_lcAll{"LC_ALL", nullptr};
+    ScopedEnv m_lcCtype{"LC_CTYPE", nullptr};
+    ScopedEnv m_lang{"LANG", nullptr};
 };
-
-std::string hex(std::string_view bytes) {
-    std::string out;
-    char buf[4];
-    for (unsigned char c : bytes) {
-        std::snprintf(buf, sizeof(buf), "%02X ", c);
-        out += buf;
-    }
-    return out;
-}
 
 int sign(int v) {
     return (v > 0) - (v < 0);
@@ -97,7 +72,7 @@ TEST(CodePage, GetAcpFromEnvironment) {
         {"", nullptr, nullptr, "zh_TW", 950},
     };
     for (const Case& c : cases) {
-        ScopedEnv env;
+        CodePageEnv env;
         env.set("KORMEL_ACP", c.forced);
         env.set("LC_ALL", c.lcAll);
         env.set("LC_CTYPE", c.lcCtype);
@@ -110,7 +85,7 @@ TEST(CodePage, GetAcpFromEnvironment) {
 }
 
 TEST(CodePage, DefaultCodePageFollowsTheEnvironment) {
-    ScopedEnv env;
+    CodePageEnv env;
     env.set("LANG", "zh_CN.UTF-8");
     EXPECT_EQ(AnsiToWide("\xD6\xD0"), u"\u4E2D");
     EXPECT_EQ(WideToAnsi(u"\u4E2D"), "\xD6\xD0");
@@ -123,7 +98,7 @@ TEST(CodePage, DefaultCodePageFollowsTheEnvironment) {
 }
 
 TEST(CodePage, CodePageOfCharset) {
-    ScopedEnv env;
+    CodePageEnv env;
     env.set("KORMEL_ACP", "1252");
     EXPECT_EQ(CodePageOfCharset(134), 936u);
     EXPECT_EQ(CodePageOfCharset(136), 950u);
@@ -184,14 +159,14 @@ const Cardinal kCodePages[] = {936, 950, 1252, 437, CP_UTF8};
 TEST(CodePage, SamplesEncodeAndDecodeInEveryCodePage) {
     for (const Sample& s : samples()) {
         for (const auto& [cp, bytes] : s.bytes) {
-            SCOPED_TRACE("code page " + std::to_string(cp) + ": " + hex(bytes));
-            EXPECT_EQ(hex(WideToAnsi(s.wide, cp)), hex(bytes));
+            SCOPED_TRACE("code page " + std::to_string(cp) + ": " + HexBytes(bytes));
+            EXPECT_EQ(HexBytes(WideToAnsi(s.wide, cp)), HexBytes(bytes));
             EXPECT_TRUE(AnsiToWide(bytes, cp) == s.wide);
-            EXPECT_EQ(hex(AnsiToUtf8(bytes, cp)), hex(s.bytes.at(CP_UTF8)));
-            EXPECT_EQ(hex(Utf8ToAnsi(s.bytes.at(CP_UTF8), cp)), hex(bytes));
+            EXPECT_EQ(HexBytes(AnsiToUtf8(bytes, cp)), HexBytes(s.bytes.at(CP_UTF8)));
+            EXPECT_EQ(HexBytes(Utf8ToAnsi(s.bytes.at(CP_UTF8), cp)), HexBytes(bytes));
         }
         EXPECT_TRUE(Utf8ToWide(s.bytes.at(CP_UTF8)) == s.wide);
-        EXPECT_EQ(hex(WideToUtf8(s.wide)), hex(s.bytes.at(CP_UTF8)));
+        EXPECT_EQ(HexBytes(WideToUtf8(s.wide)), HexBytes(s.bytes.at(CP_UTF8)));
     }
 }
 
@@ -200,8 +175,8 @@ TEST(CodePage, SamplesConvertBetweenEveryPairOfCodePages) {
         for (const auto& [from, fromBytes] : s.bytes) {
             for (const auto& [to, toBytes] : s.bytes) {
                 SCOPED_TRACE(std::to_string(from) + " -> " + std::to_string(to) + ": " +
-                             hex(fromBytes));
-                EXPECT_EQ(hex(ConvertCodePage(fromBytes, from, to)), hex(toBytes));
+                             HexBytes(fromBytes));
+                EXPECT_EQ(HexBytes(ConvertCodePage(fromBytes, from, to)), HexBytes(toBytes));
             }
         }
     }
@@ -272,7 +247,7 @@ TEST(CodePage, InvalidBytesDecodeToReplacementCharacters) {
         {std::string("a\0b", 3), 936, std::u16string(u"a\0b", 3)},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.cp) + ": " + hex(c.bytes));
+        SCOPED_TRACE(std::to_string(c.cp) + ": " + HexBytes(c.bytes));
         EXPECT_TRUE(AnsiToWide(c.bytes, c.cp) == c.expected);
     }
     EXPECT_TRUE(Utf8ToWide("\xE4\xB8") == u"\xFFFD\xFFFD");
@@ -300,9 +275,9 @@ TEST(CodePage, ArbitraryBytePairsNeverFail) {
                                   '0'};
             const std::string_view text(bytes, 3);
             const WideString wide = AnsiToWide(text, cp);
-            ASSERT_GE(wide.size(), 2u) << cp << " " << hex(text);
-            ASSERT_LE(wide.size(), 3u) << cp << " " << hex(text);
-            ASSERT_EQ(wide.back(), u'0') << cp << " " << hex(text);
+            ASSERT_GE(wide.size(), 2u) << cp << " " << HexBytes(text);
+            ASSERT_LE(wide.size(), 3u) << cp << " " << HexBytes(text);
+            ASSERT_EQ(wide.back(), u'0') << cp << " " << HexBytes(text);
             const AnsiString back = WideToAnsi(wide, cp);
             ASSERT_EQ(back.back(), '0');
         }
@@ -368,7 +343,7 @@ TEST_F(ConversionHookTest, HookResultIsUsedWhenItAccepts) {
     EXPECT_EQ(SystemWideToAnsi(u"\u4E2D", 950), "\xA4\xA4");
 
     // The hook is told the resolved code page, never CP_ACP.
-    ScopedEnv env;
+    CodePageEnv env;
     env.set("KORMEL_ACP", "950");
     seen.clear();
     EXPECT_TRUE(AnsiToWide("x") == u"hook:x");
@@ -441,12 +416,12 @@ TEST(Mbcs, CaseMappingLeavesDoubleByteCharactersAlone) {
     const std::string gbk = "x\xC9\x77\x81\x79"
                             "y\x82\x62\x81\x41"
                             "Z";
-    EXPECT_EQ(hex(AnsiUpperCase(gbk, 936)), hex("X\xC9\x77\x81\x79"
-                                                "Y\x82\x62\x81\x41"
-                                                "Z"));
-    EXPECT_EQ(hex(AnsiLowerCase(gbk, 936)), hex("x\xC9\x77\x81\x79"
-                                                "y\x82\x62\x81\x41"
-                                                "z"));
+    EXPECT_EQ(HexBytes(AnsiUpperCase(gbk, 936)), HexBytes("X\xC9\x77\x81\x79"
+                                                          "Y\x82\x62\x81\x41"
+                                                          "Z"));
+    EXPECT_EQ(HexBytes(AnsiLowerCase(gbk, 936)), HexBytes("x\xC9\x77\x81\x79"
+                                                          "y\x82\x62\x81\x41"
+                                                          "z"));
     // The plain ASCII UpperCase breaks these characters; this is why AnsiUpperCase exists.
     EXPECT_NE(UpperCase(gbk), AnsiUpperCase(gbk, 936));
     // Read back, the text differs from the original only in its ASCII letters.
@@ -480,8 +455,8 @@ TEST(Mbcs, CaseMappingOfLatinLetters) {
         {437, "abc\x82\x84", "ABC\x82\x84"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(hex(AnsiUpperCase(c.lower, c.cp)), hex(c.upper)) << c.cp;
-        EXPECT_EQ(hex(AnsiLowerCase(c.upper, c.cp)), hex(c.lower)) << c.cp;
+        EXPECT_EQ(HexBytes(AnsiUpperCase(c.lower, c.cp)), HexBytes(c.upper)) << c.cp;
+        EXPECT_EQ(HexBytes(AnsiLowerCase(c.upper, c.cp)), HexBytes(c.lower)) << c.cp;
     }
     // Sharp s, micro, division and multiplication signs have no other case.
     const std::string fixed = "\xDF\xB5\xF7\xD7";
@@ -515,7 +490,8 @@ TEST(Mbcs, AnsiPosNeverMatchesOnATrailByte) {
         {"bc", "abc", 936, 2},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(AnsiPos(c.sub, c.s, c.cp), c.expected) << hex(c.sub) << "in " << hex(c.s);
+        EXPECT_EQ(AnsiPos(c.sub, c.s, c.cp), c.expected)
+            << HexBytes(c.sub) << "in " << HexBytes(c.s);
     }
 }
 
@@ -548,7 +524,7 @@ TEST(Mbcs, ComparisonFollowsThePlatformSortOrder) {
         {"x\xC9\x77", "X\xC9\x57", 936, 1, 1}, // trail bytes are not case-folded
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(hex(c.a) + "vs " + hex(c.b) + "in " + std::to_string(c.cp));
+        SCOPED_TRACE(HexBytes(c.a) + "vs " + HexBytes(c.b) + "in " + std::to_string(c.cp));
         EXPECT_EQ(sign(AnsiCompareStr(c.a, c.b, c.cp)), c.str);
         EXPECT_EQ(sign(AnsiCompareStr(c.b, c.a, c.cp)), -c.str);
         EXPECT_EQ(sign(AnsiCompareText(c.a, c.b, c.cp)), c.text);

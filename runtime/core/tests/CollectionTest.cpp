@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "rt/Collection.h"
+#include "support/TestSupport.h"
 
 namespace rt {
 namespace {
+
+using namespace test;
 
 // An item with two published values that knows how to copy itself.
 class TColumnItem : public TCollectionItem {
@@ -122,12 +125,8 @@ TEST(Collection, BadIndexesRaiseListErrors) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        try {
-            c.call();
-            ADD_FAILURE() << "expected EListError";
-        } catch (const EListError& e) {
-            EXPECT_EQ(e.Message(), "List index out of bounds (" + std::to_string(c.index) + ")");
-        }
+        ExpectThrowMessage<EListError>(c.call, "List index out of bounds (" +
+                                                   std::to_string(c.index) + ")");
     }
     EXPECT_EQ(captions(cols), (std::vector<AnsiString>{"a", "b"}));
 }

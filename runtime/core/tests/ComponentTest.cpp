@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "rt/Component.h"
+#include "support/TestSupport.h"
 
 namespace rt {
 namespace {
+
+using namespace test;
 
 // Records what happens to components, shared by the components of one test.
 struct Journal {
@@ -63,13 +66,9 @@ TEST(ComponentNames, ValidIdentifiersOnly) {
             comp.SetName(c.name);
             EXPECT_EQ(comp.Name(), c.name);
         } else {
-            try {
-                comp.SetName(c.name);
-                ADD_FAILURE() << "expected EComponentError";
-            } catch (const EComponentError& e) {
-                EXPECT_EQ(e.Message(),
-                          "'" + std::string(c.name) + "' is not a valid component name");
-            }
+            ExpectThrowMessage<EComponentError>([&] { comp.SetName(c.name); },
+                                                "'" + std::string(c.name) +
+                                                    "' is not a valid component name");
             EXPECT_EQ(comp.Name(), "");
         }
     }
@@ -147,12 +146,8 @@ TEST_F(Ownership, OwnedComponentsKeepCreationOrder) {
     EXPECT_EQ(a->ComponentIndex(), 1);
 
     for (int bad : {-1, 3}) {
-        try {
-            owner.Components(bad);
-            ADD_FAILURE();
-        } catch (const EListError& e) {
-            EXPECT_EQ(e.Message(), "List index out of bounds (" + std::to_string(bad) + ")");
-        }
+        ExpectThrowMessage<EListError>([&] { owner.Components(bad); },
+                                       "List index out of bounds (" + std::to_string(bad) + ")");
     }
 }
 

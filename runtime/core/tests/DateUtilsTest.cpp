@@ -7,8 +7,10 @@
 
 #include "rt/DateUtils.h"
 #include "rt/Exceptions.h"
+#include "support/TestSupport.h"
 
 using namespace rt;
+using namespace rt::test;
 
 namespace {
 
@@ -19,15 +21,6 @@ struct Ymd {
 struct Hms {
     Word hour, minute, second, msec;
 };
-
-template <class F> void expectConvertError(F f, const std::string& message) {
-    try {
-        f();
-        ADD_FAILURE() << "no EConvertError, expected: " << message;
-    } catch (const EConvertError& e) {
-        EXPECT_EQ(e.Message(), message);
-    }
-}
 
 Ymd decodeDate(TDateTime value) {
     Ymd d{};
@@ -119,15 +112,15 @@ TEST(DateUtilsEncode, InvalidArgumentsRaise) {
         TDateTime value = 123;
         EXPECT_FALSE(TryEncodeDate(d.year, d.month, d.day, value)) << d.year << '-' << d.month;
         EXPECT_EQ(value, 123);
-        expectConvertError([&] { EncodeDate(d.year, d.month, d.day); },
-                           "Invalid argument to date encode");
+        ExpectThrowMessage<EConvertError>([&] { EncodeDate(d.year, d.month, d.day); },
+                                          "Invalid argument to date encode");
     }
     const Hms times[] = {{24, 0, 0, 0}, {0, 60, 0, 0}, {0, 0, 60, 0}, {0, 0, 0, 1000}};
     for (const Hms& t : times) {
         TDateTime value = 123;
         EXPECT_FALSE(TryEncodeTime(t.hour, t.minute, t.second, t.msec, value));
-        expectConvertError([&] { EncodeTime(t.hour, t.minute, t.second, t.msec); },
-                           "Invalid argument to time encode");
+        ExpectThrowMessage<EConvertError>([&] { EncodeTime(t.hour, t.minute, t.second, t.msec); },
+                                          "Invalid argument to time encode");
     }
 }
 
@@ -232,8 +225,8 @@ TEST(DateUtilsCalendar, IncDayAndIncMonth) {
     for (const Case& c : cases)
         EXPECT_NEAR(c.actual, c.expected, 1e-9) << "from " << c.from;
 
-    expectConvertError([] { IncMonth(EncodeDate(9999, 12, 1)); },
-                       "Invalid argument to date encode");
+    ExpectThrowMessage<EConvertError>([] { IncMonth(EncodeDate(9999, 12, 1)); },
+                                      "Invalid argument to date encode");
 }
 
 TEST(DateUtilsCalendar, ClockAgreesWithTheSystem) {
@@ -338,8 +331,8 @@ TEST(DateUtilsText, StrToDateReadsYearMonthDay) {
         TDateTime value = 7;
         EXPECT_FALSE(TryStrToDate(text, value)) << text;
         EXPECT_EQ(value, 7);
-        expectConvertError([&] { StrToDate(text); },
-                           "'" + std::string(text) + "' is not a valid date");
+        ExpectThrowMessage<EConvertError>([&] { StrToDate(text); },
+                                          "'" + std::string(text) + "' is not a valid date");
     }
 
     const Ymd roundTrips[] = {
@@ -370,8 +363,8 @@ TEST(DateUtilsText, StrToTimeAndStrToDateTime) {
     for (const char* text : badTimes) {
         TDateTime value = 7;
         EXPECT_FALSE(TryStrToTime(text, value)) << text;
-        expectConvertError([&] { StrToTime(text); },
-                           "'" + std::string(text) + "' is not a valid time");
+        ExpectThrowMessage<EConvertError>([&] { StrToTime(text); },
+                                          "'" + std::string(text) + "' is not a valid time");
     }
 
     struct DateTimeCase {
@@ -391,8 +384,9 @@ TEST(DateUtilsText, StrToTimeAndStrToDateTime) {
     for (const char* text : badDateTimes) {
         TDateTime value = 7;
         EXPECT_FALSE(TryStrToDateTime(text, value)) << text;
-        expectConvertError([&] { StrToDateTime(text); },
-                           "'" + std::string(text) + "' is not a valid date and time");
+        ExpectThrowMessage<EConvertError>([&] { StrToDateTime(text); },
+                                          "'" + std::string(text) +
+                                              "' is not a valid date and time");
     }
 
     // What DateTimeToStr writes reads back, before and after 1899-12-30.

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,54 +11,18 @@
 
 #include "rt/CodePage.h"
 #include "rt/FileUtils.h"
+#include "support/TestSupport.h"
 
 using namespace rt;
 namespace fs = std::filesystem;
+using namespace rt::test;
 
 namespace {
-
-// Sets one environment variable for the lifetime of the object.
-class ScopedVar {
-public:
-    ScopedVar(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name)) {
-            m_old = old;
-        }
-        if (value) {
-            ::setenv(name, value, 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~ScopedVar() {
-        if (m_old) {
-            ::setenv(m_name.c_str(), m_old->c_str(), 1);
-        } else {
-            ::unsetenv(m_name.c_str());
-        }
-    }
-    ScopedVar(const ScopedVar&) = delete;
-    ScopedVar& operator=(const ScopedVar&) = delete;
-
-private:
-    std::string m_name;
-    std::optional<std::string> m_old;
-};
 
 // A fresh directory per test, removed afterwards; the ACP is fixed to 1252.
 class FileSystemTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kormel-fileutils-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
-    }
-
-    std::string path(const std::string& name) const { return m_dir + "/" + name; }
+    std::string path(const std::string& name) const { return m_tmp.path() + "/" + name; }
     void writeFile(const std::string& file, const std::string& content,
                    fs::perms perms = fs::perms::owner_read | fs::perms::owner_write) const {
         std::ofstream(file, std::ios::binary) << content;
@@ -82,14 +44,14 @@ protected:
         return readFile(file);
     }
 
-    ScopedVar m_acp{"KORMEL_ACP", "1252"};
-    std::string m_dir;
+    ScopedEnv m_acp{"KORMEL_ACP", "1252"};
+    const TempDir m_tmp{"kormel-fileutils"};
 };
 
 } // namespace
 
 TEST(FileNames, PartsOfAPath) {
-    ScopedVar acp("KORMEL_ACP", "1252");
+    ScopedEnv acp("KORMEL_ACP", "1252");
     struct Case {
         const char* name;
         const char* path;
@@ -123,7 +85,7 @@ TEST(FileNames, PartsOfAPath) {
 }
 
 TEST(FileNames, ChangeExtension) {
-    ScopedVar acp("KORMEL_ACP", "1252");
+    ScopedEnv acp("KORMEL_ACP", "1252");
     struct Case {
         const char* name;
         const char* ext;
@@ -140,7 +102,7 @@ TEST(FileNames, ChangeExtension) {
 }
 
 TEST(FileNames, TrailingDelimiters) {
-    ScopedVar acp("KORMEL_ACP", "1252");
+    ScopedEnv acp("KORMEL_ACP", "1252");
     struct Case {
         const char* path;
         const char* included;
@@ -182,7 +144,7 @@ TEST(FileNames, AbsolutePaths) {
 TEST(FileNames, DoubleByteTrailBackslashIsNoDelimiter) {
     const std::string name = "dir\\\xB3\x5C.txt";
     {
-        ScopedVar acp("KORMEL_ACP", "950");
+        ScopedEnv acp("KORMEL_ACP", "950");
         EXPECT_EQ(ExtractFilePath(name), "dir\\");
         EXPECT_EQ(ExtractFileName(name), "\xB3\x5C.txt");
         EXPECT_EQ(ExtractFileExt(name), ".txt");
@@ -193,7 +155,7 @@ TEST(FileNames, DoubleByteTrailBackslashIsNoDelimiter) {
         EXPECT_FALSE(IsPathDelimiter("\xB3\x5C", 2));
     }
     {
-        ScopedVar acp("KORMEL_ACP", "1252");
+        ScopedEnv acp("KORMEL_ACP", "1252");
         EXPECT_EQ(ExtractFileName(name), ".txt");
         EXPECT_EQ(ToOsPath(name), "dir/\xB3/.txt");
         EXPECT_EQ(IncludeTrailingBackslash("dir\\\xB3\x5C"), "dir\\\xB3\x5C");
@@ -201,7 +163,7 @@ TEST(FileNames, DoubleByteTrailBackslashIsNoDelimiter) {
 }
 
 TEST(FileNames, ToOsPath) {
-    ScopedVar acp("KORMEL_ACP", "936");
+    ScopedEnv acp("KORMEL_ACP", "936");
     EXPECT_EQ(ToOsPath("C:\\Vantor\\c_Data\\x.ini"), "C:/Vantor/c_Data/x.ini");
     EXPECT_EQ(ToOsPath("/already/os"), "/already/os");
     // GBK cheng (81 5C) keeps its trail byte; the backslash after it is a delimiter.
@@ -210,7 +172,7 @@ TEST(FileNames, ToOsPath) {
 
 TEST_F(FileSystemTest, ExpandFileName) {
     const std::string cwd = GetCurrentDir();
-    ASSERT_TRUE(SetCurrentDir(m_dir));
+    ASSERT_TRUE(SetCurrentDir(m_tmp.path()));
     const std::string here = GetCurrentDir();
     struct Case {
         std::string name;
@@ -235,10 +197,10 @@ TEST_F(FileSystemTest, ExpandFileName) {
 TEST_F(FileSystemTest, CurrentDirectory) {
     const std::string cwd = GetCurrentDir();
     ASSERT_FALSE(cwd.empty());
-    ASSERT_TRUE(ForceDirectories(m_dir + "\\sub"));
-    EXPECT_TRUE(SetCurrentDir(m_dir + "\\sub"));
-    EXPECT_EQ(fs::path(GetCurrentDir()), fs::canonical(m_dir + "/sub"));
-    EXPECT_FALSE(SetCurrentDir(m_dir + "/missing"));
+    ASSERT_TRUE(ForceDirectories(m_tmp.path() + "\\sub"));
+    EXPECT_TRUE(SetCurrentDir(m_tmp.path() + "\\sub"));
+    EXPECT_EQ(fs::path(GetCurrentDir()), fs::canonical(m_tmp.path() + "/sub"));
+    EXPECT_FALSE(SetCurrentDir(m_tmp.path() + "/missing"));
     EXPECT_FALSE(SetCurrentDir(""));
     ASSERT_TRUE(SetCurrentDir(cwd));
 }
@@ -246,19 +208,19 @@ TEST_F(FileSystemTest, CurrentDirectory) {
 TEST_F(FileSystemTest, ExistenceChecks) {
     writeFile(path("file.txt"), "x");
     EXPECT_TRUE(FileExists(path("file.txt")));
-    EXPECT_TRUE(FileExists(m_dir + "\\file.txt"));
-    EXPECT_FALSE(FileExists(m_dir));
+    EXPECT_TRUE(FileExists(m_tmp.path() + "\\file.txt"));
+    EXPECT_FALSE(FileExists(m_tmp.path()));
     EXPECT_FALSE(FileExists(path("missing")));
     EXPECT_FALSE(FileExists(""));
-    EXPECT_TRUE(DirectoryExists(m_dir));
-    EXPECT_TRUE(DirectoryExists(m_dir + "\\"));
+    EXPECT_TRUE(DirectoryExists(m_tmp.path()));
+    EXPECT_TRUE(DirectoryExists(m_tmp.path() + "\\"));
     EXPECT_FALSE(DirectoryExists(path("file.txt")));
     EXPECT_FALSE(DirectoryExists(path("missing")));
     EXPECT_FALSE(DirectoryExists(""));
 }
 
 TEST_F(FileSystemTest, ForceDirectoriesCreatesEveryLevel) {
-    const std::string deep = m_dir + "\\a\\b/c\\";
+    const std::string deep = m_tmp.path() + "\\a\\b/c\\";
     EXPECT_TRUE(ForceDirectories(deep));
     EXPECT_TRUE(fs::is_directory(path("a/b/c")));
     EXPECT_TRUE(ForceDirectories(deep)) << "an existing directory is fine";
@@ -267,22 +229,22 @@ TEST_F(FileSystemTest, ForceDirectoriesCreatesEveryLevel) {
     EXPECT_FALSE(ForceDirectories(path("file/sub")));
     // Relative to the current directory.
     const std::string cwd = GetCurrentDir();
-    ASSERT_TRUE(SetCurrentDir(m_dir));
+    ASSERT_TRUE(SetCurrentDir(m_tmp.path()));
     EXPECT_TRUE(ForceDirectories("rel\\x"));
     EXPECT_TRUE(fs::is_directory(path("rel/x")));
     ASSERT_TRUE(SetCurrentDir(cwd));
 }
 
 TEST_F(FileSystemTest, CreateRemoveAndDelete) {
-    EXPECT_TRUE(CreateDir(m_dir + "\\one"));
-    EXPECT_FALSE(CreateDir(m_dir + "\\one")) << "exists already";
-    EXPECT_FALSE(CreateDir(m_dir + "\\two\\three")) << "parent is missing";
+    EXPECT_TRUE(CreateDir(m_tmp.path() + "\\one"));
+    EXPECT_FALSE(CreateDir(m_tmp.path() + "\\one")) << "exists already";
+    EXPECT_FALSE(CreateDir(m_tmp.path() + "\\two\\three")) << "parent is missing";
     EXPECT_FALSE(DeleteFile(path("one"))) << "a directory is no file";
     EXPECT_TRUE(RemoveDir(path("one")));
     EXPECT_FALSE(DirectoryExists(path("one")));
 
     writeFile(path("f.txt"), "x");
-    EXPECT_TRUE(DeleteFile(m_dir + "\\f.txt"));
+    EXPECT_TRUE(DeleteFile(m_tmp.path() + "\\f.txt"));
     EXPECT_FALSE(fs::exists(path("f.txt")));
     EXPECT_FALSE(DeleteFile(path("f.txt")));
 }
@@ -293,7 +255,7 @@ TEST_F(FileSystemTest, RenameFileNeverReplaces) {
     EXPECT_FALSE(RenameFile(path("a.txt"), path("b.txt")));
     EXPECT_EQ(readFile(path("a.txt")), "A");
     EXPECT_EQ(readFile(path("b.txt")), "B");
-    EXPECT_TRUE(RenameFile(m_dir + "\\a.txt", m_dir + "\\c.txt"));
+    EXPECT_TRUE(RenameFile(m_tmp.path() + "\\a.txt", m_tmp.path() + "\\c.txt"));
     EXPECT_FALSE(fs::exists(path("a.txt")));
     EXPECT_EQ(readFile(path("c.txt")), "A");
     EXPECT_FALSE(RenameFile(path("missing"), path("d.txt")));
@@ -307,14 +269,14 @@ TEST(Environment, TempPath) {
     const Case cases[] = {
         {"/var/tmp", "/var/tmp/"}, {"/x/", "/x/"}, {nullptr, "/tmp/"}, {"", "/tmp/"}};
     for (const Case& c : cases) {
-        ScopedVar tmp("TMPDIR", c.tmpdir);
+        ScopedEnv tmp("TMPDIR", c.tmpdir);
         EXPECT_EQ(GetTempPath(), c.expected) << (c.tmpdir ? c.tmpdir : "(unset)");
     }
 }
 
 TEST(Environment, UserNameComesFromThePasswordDatabase) {
     const passwd* entry = ::getpwuid(::geteuid());
-    ScopedVar user("USER", "someone-else");
+    ScopedEnv user("USER", "someone-else");
     if (entry == nullptr) {
         EXPECT_EQ(GetUserName(), "someone-else");
     } else {
@@ -352,7 +314,7 @@ TEST_F(FileSystemTest, ShellExecuteStartsAProgramWithItsParameters) {
     for (const char* verb : {"open", "OPEN", ""}) {
         SCOPED_TRACE(verb);
         fs::remove(script + ".out");
-        EXPECT_GT(ShellExecute(verb, m_dir + "\\tool.sh", "one \"two words\"  three"), 32);
+        EXPECT_GT(ShellExecute(verb, m_tmp.path() + "\\tool.sh", "one \"two words\"  three"), 32);
         EXPECT_EQ(waitForFile(script + ".out"), "one|two words|three|");
     }
 }
@@ -370,9 +332,9 @@ TEST_F(FileSystemTest, ShellExecuteHandsDocumentsAndUrlsToXdgOpen) {
     writeFile(path("bin/xdg-open"), "#!/bin/sh\nprintf '%s' \"$1\" > \"" + record + "\"\n",
               fs::perms::owner_all);
     writeFile(path("doc.txt"), "x");
-    ScopedVar pathVar("PATH", (m_dir + "/bin").c_str());
+    ScopedEnv pathVar("PATH", (m_tmp.path() + "/bin").c_str());
 
-    EXPECT_GT(ShellExecute("open", m_dir + "\\doc.txt", "ignored"), 32);
+    EXPECT_GT(ShellExecute("open", m_tmp.path() + "\\doc.txt", "ignored"), 32);
     EXPECT_EQ(waitForFile(record), path("doc.txt"));
     fs::remove(record);
 
@@ -380,13 +342,13 @@ TEST_F(FileSystemTest, ShellExecuteHandsDocumentsAndUrlsToXdgOpen) {
     EXPECT_EQ(waitForFile(record), "https://example.invalid/a\\b?q=1");
     fs::remove(record);
 
-    EXPECT_GT(ShellExecute("open", m_dir), 32) << "a folder opens too";
-    EXPECT_EQ(waitForFile(record), m_dir);
+    EXPECT_GT(ShellExecute("open", m_tmp.path()), 32) << "a folder opens too";
+    EXPECT_EQ(waitForFile(record), m_tmp.path());
 }
 
 TEST_F(FileSystemTest, ShellExecuteWithoutXdgOpenHasNoAssociation) {
     ASSERT_TRUE(ForceDirectories(path("empty")));
     writeFile(path("doc.txt"), "x");
-    ScopedVar pathVar("PATH", path("empty").c_str());
+    ScopedEnv pathVar("PATH", path("empty").c_str());
     EXPECT_EQ(ShellExecute("open", path("doc.txt")), 31);
 }

@@ -8,8 +8,10 @@
 
 #include "rt/Exceptions.h"
 #include "rt/Format.h"
+#include "support/TestSupport.h"
 
 using namespace rt;
+using namespace rt::test;
 
 namespace {
 
@@ -139,12 +141,8 @@ TEST(Format, ErrorsNameTheFormatOrTheSpecifier) {
         {{"%*d", {5}, ""}, missing + "%*d'"},
     };
     for (const ErrorCase& c : cases) {
-        try {
-            formatWith(c.call);
-            ADD_FAILURE() << "no error for " << c.call.format;
-        } catch (const EConvertError& e) {
-            EXPECT_EQ(e.Message(), c.message) << c.call.format;
-        }
+        SCOPED_TRACE(c.call.format);
+        ExpectThrowMessage<EConvertError>([&] { formatWith(c.call); }, c.message);
     }
 }
 

@@ -5,9 +5,12 @@
 #include <string>
 
 #include "rt/Graphics.h"
+#include "support/TestSupport.h"
 
 namespace rt {
 namespace {
+
+using namespace test;
 
 TEST(Colors, SystemColoursCarryTheFlagBit) {
     EXPECT_EQ(clBtnFace, static_cast<TColor>(0x8000000F));
@@ -226,12 +229,8 @@ TEST_F(FontFixture, AssignCopiesTheDescription) {
     EXPECT_EQ(font.Height(), -16);
 
     TPersistent other;
-    try {
-        font.Assign(&other);
-        FAIL() << "expected EConvertError";
-    } catch (const EConvertError& e) {
-        EXPECT_EQ(e.Message(), "Cannot assign a TPersistent to a TFont");
-    }
+    ExpectThrowMessage<EConvertError>([&] { font.Assign(&other); },
+                                      "Cannot assign a TPersistent to a TFont");
 }
 
 TEST_F(FontFixture, PublishedPropertiesUseSymbolicNames) {

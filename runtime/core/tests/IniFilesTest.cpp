@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,51 +15,16 @@
 #include "rt/IniFiles.h"
 #include "rt/IniParser.h"
 #include "rt/StringList.h"
+#include "support/TestSupport.h"
 
 using namespace rt;
+using namespace rt::test;
 
 namespace {
-
-using Lines = std::vector<std::string>;
-
-Lines linesOf(const TStrings& list) {
-    Lines lines;
-    for (int i = 0; i < list.Count(); ++i)
-        lines.push_back(list[i]);
-    return lines;
-}
-
-// Sets an environment variable for one scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        setenv(name, value, 1);
-    }
-    ~ScopedEnv() {
-        if (m_old)
-            setenv(m_name, m_old->c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 // A fresh folder per test with helpers to put and read files.
 class IniFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/kormel-ini-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        path = dir + "/test.ini";
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-
     void put(const std::string& bytes) {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out << bytes;
@@ -70,8 +34,8 @@ protected:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    std::string dir;
-    std::string path;
+    const TempDir tmp{"kormel-ini"};
+    const std::string path = tmp.path() + "/test.ini";
 };
 
 const char* const kSample = "; settings\r\n"
@@ -130,7 +94,7 @@ TEST_F(IniFileTest, ReadStringFollowsProfileRules) {
 }
 
 TEST_F(IniFileTest, MissingFileReadsAsEmpty) {
-    TIniFile ini(dir + "/absent.ini");
+    TIniFile ini(tmp.path() + "/absent.ini");
     EXPECT_EQ(ini.ReadString("a", "b", "fallback"), "fallback");
     EXPECT_EQ(ini.ReadInteger("a", "b", 7), 7);
     EXPECT_TRUE(ini.ReadBool("a", "b", true));
@@ -141,7 +105,8 @@ TEST_F(IniFileTest, MissingFileReadsAsEmpty) {
     EXPECT_EQ(list.Count(), 0);
     ini.EraseSection("a");
     ini.DeleteKey("a", "b");
-    EXPECT_FALSE(std::filesystem::exists(dir + "/absent.ini")) << "nothing to change, no file";
+    EXPECT_FALSE(std::filesystem::exists(tmp.path() + "/absent.ini"))
+        << "nothing to change, no file";
 }
 
 TEST_F(IniFileTest, LineEndsOfEveryKindRead) {
@@ -267,16 +232,13 @@ TEST_F(IniFileTest, WritesThatCannotBeStoredRaiseAndChangeNothing) {
         {"S", "k", "a\nb"}, {"S", "a\rb", "v"}, {"a]b", "k", "v"}, {"x\ny", "k", "v"},
     };
     for (const auto& c : cases) {
-        try {
-            ini.WriteString(c.section, c.key, c.value);
-            ADD_FAILURE() << "no exception for " << c.section << "/" << c.key;
-        } catch (const EIniFileException& e) {
-            EXPECT_EQ(e.Message(), "Unable to write to " + path);
-        }
+        SCOPED_TRACE(std::string(c.section) + "/" + c.key);
+        ExpectThrowMessage<EIniFileException>([&] { ini.WriteString(c.section, c.key, c.value); },
+                                              "Unable to write to " + path);
     }
     EXPECT_EQ(bytes(), "[S]\r\nk=v\r\n");
 
-    TIniFile nowhere(dir + "/no/folder/x.ini");
+    TIniFile nowhere(tmp.path() + "/no/folder/x.ini");
     EXPECT_THROW(nowhere.WriteString("S", "k", "v"), EIniFileException);
 }
 
@@ -286,12 +248,12 @@ TEST_F(IniFileTest, ListsAreClearedAndHoldEachNameOnce) {
     TStringList list;
     list.Add("stale");
     ini.ReadSections(&list);
-    EXPECT_EQ(linesOf(list), (Lines{"Server", "Client"}));
+    EXPECT_EQ(LinesOf(list), (Lines{"Server", "Client"}));
     ini.ReadSection("SERVER", &list);
-    EXPECT_EQ(linesOf(list),
+    EXPECT_EQ(LinesOf(list),
               (Lines{"Host", "Port", "Quoted", "Single", "Mixed", "Inner", "Empty", "Eq"}));
     ini.ReadSectionValues("client", &list);
-    EXPECT_EQ(linesOf(list), (Lines{"Path=C:\\kormel\\"}));
+    EXPECT_EQ(LinesOf(list), (Lines{"Path=C:\\kormel\\"}));
     ini.ReadSection("none", &list);
     EXPECT_EQ(list.Count(), 0);
 }
@@ -329,7 +291,7 @@ TEST_F(IniFileTest, EveryReadSeesChangesMadeByOthers) {
 
 TEST_F(IniFileTest, FileNameMayUseBackslashes) {
     put("[S]\r\nk=v\r\n");
-    std::string name = dir + "\\test.ini";
+    std::string name = tmp.path() + "\\test.ini";
     TIniFile ini(name);
     EXPECT_EQ(ini.FileName(), name);
     EXPECT_EQ(ini.ReadString("S", "k", ""), "v");
@@ -341,7 +303,7 @@ TEST_F(IniFileTest, FileNameMayUseBackslashes) {
 TEST_F(IniFileTest, UnreadableFileIsNotOverwritten) {
     put("[S]\r\nk=v\r\n");
     chmod(path.c_str(), 0200);
-    chmod(dir.c_str(), 0777);
+    chmod(tmp.path().c_str(), 0777);
     if (geteuid() == 0) {
         ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
     }

@@ -4,21 +4,13 @@
 #include <vector>
 
 #include "rt/ObjectText.h"
+#include "support/TestSupport.h"
 
 using namespace rt;
 using namespace rt::objtext;
+using namespace rt::test;
 
 namespace {
-
-std::string hex(std::string_view bytes) {
-    std::string out;
-    char buf[4];
-    for (unsigned char c : bytes) {
-        std::snprintf(buf, sizeof(buf), "%02X ", c);
-        out += buf;
-    }
-    return out;
-}
 
 // The value of property P in a one-property form, or a failure naming the parse error.
 ::testing::AssertionResult parseValue(const std::string& valueText, Value& out) {
@@ -112,7 +104,8 @@ TEST(ObjectText, ReadsAForm) {
     EXPECT_EQ(find(form.properties, "Left")->value.integer, 192);
     EXPECT_EQ(find(form.properties, "Caption")->value.text, "Main \r\nwindow");
     // UTF-8 zhong wen, then #20013 (zhong again), stored as GBK.
-    EXPECT_EQ(hex(find(form.properties, "Hint")->value.text), hex("\xD6\xD0\xCE\xC4\xD6\xD0It's"));
+    EXPECT_EQ(HexBytes(find(form.properties, "Hint")->value.text),
+              HexBytes("\xD6\xD0\xCE\xC4\xD6\xD0It's"));
     EXPECT_EQ(find(form.properties, "Font.Style")->value.setItems,
               (std::vector<AnsiString>{"fsBold", "fsItalic"}));
     EXPECT_DOUBLE_EQ(find(form.properties, "Scale")->value.number, 1.5);
@@ -237,7 +230,7 @@ TEST(ObjectText, StringValuesAreStoredInCodePage936) {
         Value v;
         ASSERT_TRUE(parseValue(c.text, v));
         EXPECT_EQ(v.kind, ValueKind::String);
-        EXPECT_EQ(hex(v.text), hex(c.expected));
+        EXPECT_EQ(HexBytes(v.text), HexBytes(c.expected));
     }
 }
 

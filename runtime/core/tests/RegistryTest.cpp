@@ -1,53 +1,20 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "rt/Exceptions.h"
 #include "rt/Registry.h"
 #include "rt/StringList.h"
+#include "support/TestSupport.h"
 
 using namespace rt;
+using namespace rt::test;
 
 namespace {
-
-using Lines = std::vector<std::string>;
-
-Lines linesOf(const TStrings& list) {
-    Lines lines;
-    for (int i = 0; i < list.Count(); ++i)
-        lines.push_back(list[i]);
-    return lines;
-}
-
-// Restores an environment variable when the scope ends.
-class EnvGuard {
-public:
-    explicit EnvGuard(const char* name) : m_name(name) {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-    }
-    ~EnvGuard() { set(m_old ? m_old->c_str() : nullptr); }
-    EnvGuard(const EnvGuard&) = delete;
-    EnvGuard& operator=(const EnvGuard&) = delete;
-
-    // Sets the variable, or removes it for nullptr.
-    void set(const char* value) const {
-        if (value)
-            setenv(m_name, value, 1);
-        else
-            unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 void writeFile(const std::filesystem::path& path, const std::string& bytes) {
     std::filesystem::create_directories(path.parent_path());
@@ -59,14 +26,9 @@ void writeFile(const std::filesystem::path& path, const std::string& bytes) {
 class RegistryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kormel-registry-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        store = dir + "/registry.ini";
         kormelRegistry.set(store.c_str());
         writeFile(store, kStore);
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
 
     static constexpr const char* kStore = "[HKEY_LOCAL_MACHINE\\Software\\ZEV\\Vantor]\r\n"
                                           "ClientPath=/opt/kormel/client/\r\n"
@@ -87,11 +49,11 @@ protected:
                                           "[HKEY_CURRENT_USER\\Software\\ZEV\\Vantor]\r\n"
                                           "ClientPath=user\r\n";
 
-    EnvGuard kormelRegistry{"KORMEL_REGISTRY"};
-    EnvGuard xdgConfigHome{"XDG_CONFIG_HOME"};
-    EnvGuard home{"HOME"};
-    std::string dir;
-    std::string store;
+    ScopedEnv kormelRegistry{"KORMEL_REGISTRY"};
+    ScopedEnv xdgConfigHome{"XDG_CONFIG_HOME"};
+    ScopedEnv home{"HOME"};
+    const TempDir tmp{"kormel-registry"};
+    const std::string store = tmp.path() + "/registry.ini";
 };
 
 } // namespace
@@ -121,7 +83,7 @@ TEST_F(RegistryTest, StoreLocationFollowsTheEnvironment) {
         {"nothing there", nullptr, nullptr, "/home", nullptr, "/etc/kormel/registry.ini"},
     };
     for (const auto& c : cases) {
-        const std::string root = dir + "/" + std::to_string(&c - cases);
+        const std::string root = tmp.path() + "/" + std::to_string(&c - cases);
         auto under = [&](const char* p) { return root + p; };
         const std::string kormel = c.kormel && *c.kormel ? under(c.kormel) : "";
         const std::string xdg = c.xdg && *c.xdg ? under(c.xdg) : "";
@@ -249,15 +211,15 @@ TEST_F(RegistryTest, ListsKeyAndValueNames) {
 
     ASSERT_TRUE(reg.OpenKeyReadOnly("Software\\ZEV\\Vantor"));
     reg.GetKeyNames(&names);
-    EXPECT_EQ(linesOf(names), (Lines{"Sub1", "SUB2"}));
+    EXPECT_EQ(LinesOf(names), (Lines{"Sub1", "SUB2"}));
     EXPECT_TRUE(reg.HasSubKeys());
     reg.GetValueNames(&names);
-    EXPECT_EQ(linesOf(names), (Lines{"ClientPath", "ServerPath", "ProfileType", "UseKBIG5", "Hex",
+    EXPECT_EQ(LinesOf(names), (Lines{"ClientPath", "ServerPath", "ProfileType", "UseKBIG5", "Hex",
                                      "Dword", "Negative", "TooLong", "Text", ""}));
 
     ASSERT_TRUE(reg.OpenKeyReadOnly("\\Software\\ZEV"));
     reg.GetKeyNames(&names);
-    EXPECT_EQ(linesOf(names), (Lines{"Vantor", "Other"}));
+    EXPECT_EQ(LinesOf(names), (Lines{"Vantor", "Other"}));
     reg.GetValueNames(&names);
     EXPECT_EQ(names.Count(), 0) << "a key without a section has no values";
 

@@ -10,9 +10,12 @@
 #include "rt/Graphics.h"
 #include "rt/Streaming.h"
 #include "rt/StringList.h"
+#include "support/TestSupport.h"
 
 namespace rt {
 namespace {
+
+using namespace test;
 
 enum TStreamAlign { alNone, alTop, alBottom, alClient };
 enum TStreamAnchor { akLeft, akTop, akRight, akBottom };
@@ -348,15 +351,14 @@ TEST(Streaming, InheritedLayoutsReuseAndRequireTheirAncestors) {
     EXPECT_EQ(form.grid->FItems->Strings(0), "x");
 
     TStreamForm plain;
-    try {
-        LoadComponentFromText(&plain, "inherited frmDerived: TStreamForm\n"
-                                      "  inherited grdMain: TStreamGrid\n"
-                                      "  end\n"
-                                      "end\n");
-        FAIL() << "expected EReadError";
-    } catch (const EReadError& e) {
-        EXPECT_EQ(e.Message(), "Ancestor for 'grdMain' not found");
-    }
+    ExpectThrowMessage<EReadError>(
+        [&] {
+            LoadComponentFromText(&plain, "inherited frmDerived: TStreamForm\n"
+                                          "  inherited grdMain: TStreamGrid\n"
+                                          "  end\n"
+                                          "end\n");
+        },
+        "Ancestor for 'grdMain' not found");
 }
 
 TEST(Streaming, ReferencesToOtherRootsGoThroughTheGlobalLookup) {
@@ -427,12 +429,11 @@ TEST(Streaming, ErrorsNameTheComponentAndProperty) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TStreamForm form;
-        try {
-            LoadComponentFromText(&form, "object frmMain: TStreamForm\n" + c.body + "end\n");
-            ADD_FAILURE() << "expected EReadError";
-        } catch (const EReadError& e) {
-            EXPECT_EQ(e.Message(), c.message);
-        }
+        ExpectThrowMessage<EReadError>(
+            [&] {
+                LoadComponentFromText(&form, "object frmMain: TStreamForm\n" + c.body + "end\n");
+            },
+            c.message);
     }
 }
 

@@ -3,31 +3,21 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "rt/Exceptions.h"
 #include "rt/StringList.h"
 #include "rt/TypInfo.h"
+#include "support/TestSupport.h"
 
 using namespace rt;
+using namespace rt::test;
 
 namespace {
-
-using Lines = std::vector<std::string>;
-
-Lines linesOf(const TStrings& list) {
-    Lines lines;
-    for (int i = 0; i < list.Count(); ++i)
-        lines.push_back(list[i]);
-    return lines;
-}
 
 void fill(TStrings& list, const Lines& lines) {
     for (const auto& line : lines)
@@ -57,13 +47,13 @@ TEST(StringList, AddInsertDeleteKeepLinesAndObjectsTogether) {
     list.InsertObject(1, "two", &b);
     list.Insert(0, "zero");
     list.SetObjects(0, &a);
-    EXPECT_EQ(linesOf(list), (Lines{"zero", "one", "two", "three"}));
+    EXPECT_EQ(LinesOf(list), (Lines{"zero", "one", "two", "three"}));
     EXPECT_EQ(list.Objects(0), &a);
     EXPECT_EQ(list.Objects(1), nullptr);
     EXPECT_EQ(list.IndexOfObject(&b), 2);
 
     list.Delete(1);
-    EXPECT_EQ(linesOf(list), (Lines{"zero", "two", "three"}));
+    EXPECT_EQ(LinesOf(list), (Lines{"zero", "two", "three"}));
     EXPECT_EQ(list.Objects(1), &b);
     EXPECT_EQ(list.Objects(2), &c);
     EXPECT_EQ(list.IndexOfObject(&a), 0);
@@ -106,7 +96,7 @@ TEST(StringList, IndexOutsideTheListRaisesWithTheIndex) {
         TStringList list;
         fill(list, {"a", "b"});
         EXPECT_EQ(listErrorOf([&] { c.action(list); }), c.message) << c.what;
-        EXPECT_EQ(linesOf(list), (Lines{"a", "b"})) << c.what;
+        EXPECT_EQ(LinesOf(list), (Lines{"a", "b"})) << c.what;
     }
 }
 
@@ -134,7 +124,7 @@ TEST(StringList, SortedAddFollowsDuplicates) {
             if (!e.empty())
                 error = e;
         }
-        EXPECT_EQ(linesOf(list), c.expected) << static_cast<int>(c.mode);
+        EXPECT_EQ(LinesOf(list), c.expected) << static_cast<int>(c.mode);
         EXPECT_EQ(error, c.raises ? "String list does not allow duplicates" : "");
     }
 }
@@ -152,7 +142,7 @@ TEST(StringList, SortedListRefusesPositionalChanges) {
     TStringList list;
     fill(list, {"c", "a", "b"});
     list.SetSorted(true);
-    EXPECT_EQ(linesOf(list), (Lines{"a", "b", "c"}));
+    EXPECT_EQ(LinesOf(list), (Lines{"a", "b", "c"}));
     const char* message = "Operation not allowed on sorted string list";
     EXPECT_EQ(listErrorOf([&] { list.Insert(0, "z"); }), message);
     EXPECT_EQ(listErrorOf([&] { list.SetStrings(0, "z"); }), message);
@@ -205,7 +195,7 @@ TEST(StringList, SortOrdersIgnoringCaseAndCustomSortUsesTheComparison) {
     numbers.CustomSort([](TStringList* l, int a, int b) {
         return std::atoi(l->Strings(b).c_str()) - std::atoi(l->Strings(a).c_str());
     });
-    EXPECT_EQ(linesOf(numbers), (Lines{"100", "25", "10", "9", "1"}));
+    EXPECT_EQ(LinesOf(numbers), (Lines{"100", "25", "10", "9", "1"}));
 }
 
 TEST(StringList, CustomSortSurvivesAnInconsistentComparison) {
@@ -216,7 +206,7 @@ TEST(StringList, CustomSortSurvivesAnInconsistentComparison) {
     TStringList list;
     fill(list, lines);
     list.CustomSort([](TStringList*, int, int) { return -1; });
-    Lines after = linesOf(list);
+    Lines after = LinesOf(list);
     std::sort(after.begin(), after.end());
     std::sort(lines.begin(), lines.end());
     EXPECT_EQ(after, lines);
@@ -228,10 +218,10 @@ TEST(StringList, MoveExchangeAssignAddStringsAndEquals) {
     fill(list, {"a", "b", "c", "d"});
     list.SetObjects(0, &tag);
     list.Move(0, 2);
-    EXPECT_EQ(linesOf(list), (Lines{"b", "c", "a", "d"}));
+    EXPECT_EQ(LinesOf(list), (Lines{"b", "c", "a", "d"}));
     EXPECT_EQ(list.Objects(2), &tag);
     list.Exchange(2, 3);
-    EXPECT_EQ(linesOf(list), (Lines{"b", "c", "d", "a"}));
+    EXPECT_EQ(LinesOf(list), (Lines{"b", "c", "d", "a"}));
     EXPECT_EQ(list.Objects(3), &tag);
 
     TStringList copy;
@@ -277,7 +267,7 @@ TEST(StringList, NamesAndValues) {
     list.SetValues("User", "sa");
     EXPECT_EQ(list[5], "User=sa");
     list.SetValues("host", "");
-    EXPECT_EQ(linesOf(list), (Lines{"plain", "PORT=8080", "host=two", "Path=/a=b", "User=sa"}))
+    EXPECT_EQ(LinesOf(list), (Lines{"plain", "PORT=8080", "host=two", "Path=/a=b", "User=sa"}))
         << "an empty value removes the first line of that name";
     list.SetValues("nothing", "");
     EXPECT_EQ(list.Count(), 5);
@@ -303,7 +293,7 @@ TEST(StringList, TextSplitsAtEveryLineEndAndEndsEachLineWithCrLf) {
         TStringList list;
         list.Add("previous");
         list.SetText(c.text);
-        EXPECT_EQ(linesOf(list), c.lines) << c.text;
+        EXPECT_EQ(LinesOf(list), c.lines) << c.text;
     }
 
     TStringList list;
@@ -339,7 +329,7 @@ TEST(StringList, CommaTextQuotesWhereNeeded) {
         EXPECT_EQ(list.CommaText(), c.text);
         TStringList back;
         back.SetCommaText(c.text);
-        EXPECT_EQ(linesOf(back), c.lines) << c.text;
+        EXPECT_EQ(LinesOf(back), c.lines) << c.text;
     }
 }
 
@@ -362,11 +352,11 @@ TEST(StringList, CommaTextParsingSplitsAtCommasAndBlanks) {
     for (const auto& c : cases) {
         TStringList list;
         list.SetCommaText(c.text);
-        EXPECT_EQ(linesOf(list), c.lines) << c.text;
+        EXPECT_EQ(LinesOf(list), c.lines) << c.text;
     }
     TStringList list;
     list.SetCommaText(std::string("a,b\0,c", 6));
-    EXPECT_EQ(linesOf(list), (Lines{"a", "b"})) << "the text ends at a NUL";
+    EXPECT_EQ(LinesOf(list), (Lines{"a", "b"})) << "the text ends at a NUL";
 }
 
 TEST(StringList, DelimitedTextUsesDelimiterAndQuoteChar) {
@@ -379,33 +369,9 @@ TEST(StringList, DelimitedTextUsesDelimiterAndQuoteChar) {
     back.SetDelimiter(';');
     back.SetQuoteChar('\'');
     back.SetDelimitedText(list.DelimitedText());
-    EXPECT_EQ(linesOf(back), linesOf(list));
+    EXPECT_EQ(LinesOf(back), LinesOf(list));
     EXPECT_EQ(list.CommaText(), "\"a,b\",it's,c;d") << "CommaText ignores the settings";
 }
-
-namespace {
-
-// Sets an environment variable for one scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        setenv(name, value, 1);
-    }
-    ~ScopedEnv() {
-        if (m_old)
-            setenv(m_name, m_old->c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
-
-} // namespace
 
 TEST(StringList, DelimiterInsideADoubleByteCharacterDoesNotSplit) {
     ScopedEnv acp("KORMEL_ACP", "936");
@@ -418,7 +384,7 @@ TEST(StringList, DelimiterInsideADoubleByteCharacterDoesNotSplit) {
     TStringList back;
     back.SetDelimiter('|');
     back.SetDelimitedText(list.DelimitedText());
-    EXPECT_EQ(linesOf(back), lines);
+    EXPECT_EQ(LinesOf(back), lines);
 }
 
 namespace {
@@ -487,19 +453,12 @@ namespace {
 
 class StringListFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/kormel-strings-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-
     std::string readBytes(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    std::string dir;
+    const TempDir tmp{"kormel-strings"};
 };
 
 } // namespace
@@ -507,33 +466,33 @@ protected:
 TEST_F(StringListFiles, SaveAndLoadKeepBytes) {
     TStringList list;
     fill(list, {"\xD6\xD0\xCE\xC4", "", "last"});
-    list.SaveToFile(dir + "/list.txt");
-    EXPECT_EQ(readBytes(dir + "/list.txt"), "\xD6\xD0\xCE\xC4\r\n\r\nlast\r\n");
+    list.SaveToFile(tmp.path() + "/list.txt");
+    EXPECT_EQ(readBytes(tmp.path() + "/list.txt"), "\xD6\xD0\xCE\xC4\r\n\r\nlast\r\n");
 
     {
-        std::ofstream out(dir + "/unix.txt", std::ios::binary);
+        std::ofstream out(tmp.path() + "/unix.txt", std::ios::binary);
         out << "one\ntwo";
     }
     TStringList loaded;
     loaded.Add("old");
     // A name composed with '\' reaches the same file.
-    std::string backslashed = dir + "\\unix.txt";
+    std::string backslashed = tmp.path() + "\\unix.txt";
     loaded.LoadFromFile(backslashed);
-    EXPECT_EQ(linesOf(loaded), (Lines{"one", "two"}));
+    EXPECT_EQ(LinesOf(loaded), (Lines{"one", "two"}));
 }
 
 TEST_F(StringListFiles, MissingFileRaisesWithItsName) {
     TStringList list;
     list.Add("kept");
-    const std::string name = dir + "/missing.txt";
+    const std::string name = tmp.path() + "/missing.txt";
     try {
         list.LoadFromFile(name);
         FAIL() << "no exception";
     } catch (const EFOpenError& e) {
         EXPECT_EQ(e.Message(), "Cannot open file " + name);
     }
-    EXPECT_EQ(linesOf(list), (Lines{"kept"}));
-    EXPECT_THROW(list.SaveToFile(dir + "/no/such/folder.txt"), EFCreateError);
+    EXPECT_EQ(LinesOf(list), (Lines{"kept"}));
+    EXPECT_THROW(list.SaveToFile(tmp.path() + "/no/such/folder.txt"), EFCreateError);
 }
 
 TEST(StringList, ClassesAreRegistered) {

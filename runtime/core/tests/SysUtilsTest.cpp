@@ -2,48 +2,16 @@
 
 #include <climits>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <string>
 
 #include "rt/Exceptions.h"
 #include "rt/SysUtils.h"
+#include "support/TestSupport.h"
 
 using namespace rt;
-
-namespace {
-
-// Runs f, which must raise EConvertError with exactly message.
-template <class F> void expectConvertError(F f, const std::string& message) {
-    try {
-        f();
-        ADD_FAILURE() << "no EConvertError, expected: " << message;
-    } catch (const EConvertError& e) {
-        EXPECT_EQ(e.Message(), message);
-    }
-}
-
-// Sets KORMEL_ACP for one test and restores the previous value afterwards.
-class ScopedAcp {
-public:
-    explicit ScopedAcp(const char* codePage) {
-        if (const char* old = std::getenv("KORMEL_ACP"))
-            m_old = old;
-        setenv("KORMEL_ACP", codePage, 1);
-    }
-    ~ScopedAcp() {
-        if (m_old)
-            setenv("KORMEL_ACP", m_old->c_str(), 1);
-        else
-            unsetenv("KORMEL_ACP");
-    }
-
-private:
-    std::optional<std::string> m_old;
-};
-
-} // namespace
+using namespace rt::test;
 
 // ---- Integers -----------------------------------------------------------------------------
 
@@ -114,8 +82,8 @@ TEST(SysUtilsInt, StrToIntRejectsBadText) {
         EXPECT_FALSE(TryStrToInt(text, value)) << '"' << text << '"';
         EXPECT_EQ(value, 99) << "value changed on failure for \"" << text << '"';
         EXPECT_EQ(StrToIntDef(text, -7), -7) << text;
-        expectConvertError([&] { StrToInt(text); },
-                           "'" + std::string(text) + "' is not a valid integer value");
+        ExpectThrowMessage<EConvertError>(
+            [&] { StrToInt(text); }, "'" + std::string(text) + "' is not a valid integer value");
     }
 }
 
@@ -140,8 +108,8 @@ TEST(SysUtilsInt, Int64Range) {
         EXPECT_EQ(value, c.expected.value_or(99)) << c.text;
         EXPECT_EQ(StrToInt64Def(c.text, 5), c.expected.value_or(5)) << c.text;
     }
-    expectConvertError([] { StrToInt64("9223372036854775808"); },
-                       "'9223372036854775808' is not a valid integer value");
+    ExpectThrowMessage<EConvertError>([] { StrToInt64("9223372036854775808"); },
+                                      "'9223372036854775808' is not a valid integer value");
 }
 
 // ---- Floats -------------------------------------------------------------------------------
@@ -181,8 +149,9 @@ TEST(SysUtilsFloat, StrToFloatRejectsBadText) {
         EXPECT_FALSE(TryStrToFloat(text, value)) << '"' << text << '"';
         EXPECT_EQ(value, 42) << text;
         EXPECT_EQ(StrToFloatDef(text, -1.5), -1.5) << text;
-        expectConvertError([&] { StrToFloat(text); },
-                           "'" + std::string(text) + "' is not a valid floating point value");
+        ExpectThrowMessage<EConvertError>([&] { StrToFloat(text); },
+                                          "'" + std::string(text) +
+                                              "' is not a valid floating point value");
     }
 }
 
@@ -361,7 +330,8 @@ TEST(SysUtilsCurrency, TextConversions) {
         EXPECT_EQ(TryStrToCurr(r.text, value), r.scaled.has_value()) << r.text;
         EXPECT_EQ(value.scaled, r.scaled.value_or(99)) << r.text;
     }
-    expectConvertError([] { StrToCurr("x1"); }, "'x1' is not a valid floating point value");
+    ExpectThrowMessage<EConvertError>([] { StrToCurr("x1"); },
+                                      "'x1' is not a valid floating point value");
     EXPECT_EQ(StrToCurrDef("x1", Currency::fromScaled(5)).scaled, 5);
 
     EXPECT_EQ(FormatCurr("#,##0.00", Currency::fromScaled(12345678)), "1,234.57");
@@ -515,7 +485,7 @@ TEST(SysUtilsStrings, StringReplaceSkipsTrailBytesOfTheAnsiCodePage) {
         {"1252", "\xB1\x5C\\", "\\", rfReplaceAll, "\xB1//"},
     };
     for (const Case& c : cases) {
-        ScopedAcp acp(c.acp);
+        ScopedEnv acp("KORMEL_ACP", c.acp);
         EXPECT_EQ(StringReplace(c.s, c.from, "/", c.flags), c.expected) << c.acp;
     }
 }

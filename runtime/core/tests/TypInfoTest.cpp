@@ -9,9 +9,12 @@
 #include "rt/Component.h"
 #include "rt/Graphics.h"
 #include "rt/TypInfo.h"
+#include "support/TestSupport.h"
 
 namespace rt {
 namespace {
+
+using namespace test;
 
 enum TProbeAlign { alNone, alTop, alBottom, alClient };
 enum class TProbeMode { Browse, Edit, Insert };
@@ -152,12 +155,8 @@ TEST(ClassRegistry, FindsClassesIgnoringCase) {
 
 TEST(ClassRegistry, GetClassRaisesForUnknownNames) {
     EXPECT_EQ(&GetClass("tprobechild"), &TProbeChild::StaticClass());
-    try {
-        GetClass("TNoSuchProbe");
-        FAIL() << "expected EClassNotFound";
-    } catch (const EClassNotFound& e) {
-        EXPECT_EQ(e.Message(), "Class TNoSuchProbe not found");
-    }
+    ExpectThrowMessage<EClassNotFound>([] { GetClass("TNoSuchProbe"); },
+                                       "Class TNoSuchProbe not found");
 }
 
 TEST(ClassRegistry, ParentChainAndInheritance) {
@@ -298,12 +297,8 @@ TEST_F(PropertyText, BadTextIsRefusedAndLeavesTheValue) {
     probe->FWidth = 5;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.prop) + " = " + c.text);
-        try {
-            SetPropString(probe, c.prop, c.text);
-            ADD_FAILURE() << "expected EPropertyError";
-        } catch (const EPropertyError& e) {
-            EXPECT_EQ(e.Message(), c.message);
-        }
+        ExpectThrowMessage<EPropertyError>([&] { SetPropString(probe, c.prop, c.text); },
+                                           c.message);
     }
     EXPECT_EQ(probe->FWidth, 5);
     EXPECT_EQ(probe->FAlign, alNone);
@@ -497,12 +492,8 @@ TEST(Events, WrongSignatureOrUnknownHandlerIsRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.handler);
-        try {
-            SetPropString(probe, c.event, c.handler);
-            ADD_FAILURE() << "expected EPropertyError";
-        } catch (const EPropertyError& e) {
-            EXPECT_EQ(e.Message(), c.message);
-        }
+        ExpectThrowMessage<EPropertyError>([&] { SetPropString(probe, c.event, c.handler); },
+                                           c.message);
     }
     EXPECT_FALSE(probe->FOnClick.Assigned());
     EXPECT_FALSE(probe->FOnKey.Assigned());

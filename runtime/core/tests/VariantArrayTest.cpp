@@ -2,23 +2,16 @@
 
 #include "rt/Exceptions.h"
 #include "rt/Variant.h"
+#include "support/TestSupport.h"
 
 using namespace rt;
+using namespace rt::test;
 
 namespace {
 
 const char* const kBounds = "Variant or safe array index out of bounds";
 const char* const kNotArray = "Variant is not an array";
 const char* const kCreate = "Error creating variant array";
-
-template <class F> void ExpectVariantError(F call, const char* message) {
-    try {
-        call();
-        ADD_FAILURE() << "no exception, expected: " << message;
-    } catch (const EVariantError& e) {
-        EXPECT_EQ(e.Message(), message);
-    }
-}
 
 // A 2-D array 1..3 x -2..0 whose element (i, j) holds i * 10 + j.
 class TwoDimArray : public ::testing::Test {
@@ -56,14 +49,14 @@ TEST(VariantArray, IndexOutsideTheBoundsRaises) {
     Variant a = VarArrayCreate({5, 8}, varVariant);
     for (int index : {4, 9, -5, 0}) {
         SCOPED_TRACE(index);
-        ExpectVariantError([&] { a.GetElement({index}); }, kBounds);
-        ExpectVariantError([&] { a.PutElement({index}, 1); }, kBounds);
-        ExpectVariantError([&] { a[index]; }, kBounds);
+        ExpectThrowMessage<EVariantError>([&] { a.GetElement({index}); }, kBounds);
+        ExpectThrowMessage<EVariantError>([&] { a.PutElement({index}, 1); }, kBounds);
+        ExpectThrowMessage<EVariantError>([&] { a[index]; }, kBounds);
     }
-    ExpectVariantError([&] { a.GetElement({5, 5}); }, kBounds);
-    ExpectVariantError([&] { a.GetElement({}); }, kBounds);
-    ExpectVariantError([&] { VarArrayLowBound(a, 0); }, kBounds);
-    ExpectVariantError([&] { VarArrayHighBound(a, 2); }, kBounds);
+    ExpectThrowMessage<EVariantError>([&] { a.GetElement({5, 5}); }, kBounds);
+    ExpectThrowMessage<EVariantError>([&] { a.GetElement({}); }, kBounds);
+    ExpectThrowMessage<EVariantError>([&] { VarArrayLowBound(a, 0); }, kBounds);
+    ExpectThrowMessage<EVariantError>([&] { VarArrayHighBound(a, 2); }, kBounds);
 }
 
 TEST(VariantArray, ElementsStartAsTheZeroOfTheirType) {
@@ -119,7 +112,7 @@ TEST(VariantArray, CreateRejectsBadBoundsAndElementTypes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ExpectVariantError([&] { VarArrayCreate(c.bounds, c.type); }, kCreate);
+        ExpectThrowMessage<EVariantError>([&] { VarArrayCreate(c.bounds, c.type); }, kCreate);
     }
 }
 
@@ -127,18 +120,18 @@ TEST(VariantArray, EmptyDimensionIsAllowed) {
     const Variant a = VarArrayCreate({0, -1}, varVariant);
     EXPECT_EQ(VarArrayLowBound(a, 1), 0);
     EXPECT_EQ(VarArrayHighBound(a, 1), -1);
-    ExpectVariantError([&] { a.GetElement({0}); }, kBounds);
+    ExpectThrowMessage<EVariantError>([&] { a.GetElement({0}); }, kBounds);
 }
 
 TEST(VariantArray, NonArraysAreRefused) {
     Variant number = 42;
     EXPECT_EQ(VarArrayDimCount(number), 0);
-    ExpectVariantError([&] { VarArrayLowBound(number, 1); }, kNotArray);
-    ExpectVariantError([&] { VarArrayHighBound(number, 1); }, kNotArray);
-    ExpectVariantError([&] { number.GetElement({0}); }, kNotArray);
-    ExpectVariantError([&] { number.PutElement({0}, 1); }, kNotArray);
-    ExpectVariantError([&] { number[0]; }, kNotArray);
-    ExpectVariantError([&] { VarArrayRedim(number, 3); }, kNotArray);
+    ExpectThrowMessage<EVariantError>([&] { VarArrayLowBound(number, 1); }, kNotArray);
+    ExpectThrowMessage<EVariantError>([&] { VarArrayHighBound(number, 1); }, kNotArray);
+    ExpectThrowMessage<EVariantError>([&] { number.GetElement({0}); }, kNotArray);
+    ExpectThrowMessage<EVariantError>([&] { number.PutElement({0}, 1); }, kNotArray);
+    ExpectThrowMessage<EVariantError>([&] { number[0]; }, kNotArray);
+    ExpectThrowMessage<EVariantError>([&] { VarArrayRedim(number, 3); }, kNotArray);
     EXPECT_EQ(number.AsInteger(), 42);
 }
 
@@ -155,12 +148,12 @@ TEST_F(TwoDimArray, BoundsAndElementsOfEachDimension) {
 }
 
 TEST_F(TwoDimArray, WrongIndexCountOrRangeRaises) {
-    ExpectVariantError([&] { grid.GetElement({1}); }, kBounds);
-    ExpectVariantError([&] { grid.GetElement({1, 0, 0}); }, kBounds);
-    ExpectVariantError([&] { grid.GetElement({1, 1}); }, kBounds);
-    ExpectVariantError([&] { grid.GetElement({0, -1}); }, kBounds);
-    ExpectVariantError([&] { grid.GetElement({4, -1}); }, kBounds);
-    ExpectVariantError([&] { grid[1]; }, kBounds);
+    ExpectThrowMessage<EVariantError>([&] { grid.GetElement({1}); }, kBounds);
+    ExpectThrowMessage<EVariantError>([&] { grid.GetElement({1, 0, 0}); }, kBounds);
+    ExpectThrowMessage<EVariantError>([&] { grid.GetElement({1, 1}); }, kBounds);
+    ExpectThrowMessage<EVariantError>([&] { grid.GetElement({0, -1}); }, kBounds);
+    ExpectThrowMessage<EVariantError>([&] { grid.GetElement({4, -1}); }, kBounds);
+    ExpectThrowMessage<EVariantError>([&] { grid[1]; }, kBounds);
 }
 
 TEST_F(TwoDimArray, RedimOfTheLastDimensionKeepsContents) {
@@ -179,7 +172,7 @@ TEST_F(TwoDimArray, RedimOfTheLastDimensionKeepsContents) {
     for (int i = 1; i <= 3; ++i)
         for (int j = -2; j <= -1; ++j)
             EXPECT_EQ(grid.GetElement({i, j}).AsInteger(), i * 10 + j);
-    ExpectVariantError([&] { grid.GetElement({1, 0}); }, kBounds);
+    ExpectThrowMessage<EVariantError>([&] { grid.GetElement({1, 0}); }, kBounds);
 }
 
 TEST(VariantArray, RedimOneDimension) {
@@ -193,7 +186,7 @@ TEST(VariantArray, RedimOneDimension) {
     EXPECT_EQ(a[0].AsString(), "a");
     VarArrayRedim(a, -1);
     EXPECT_EQ(VarArrayHighBound(a, 1), -1);
-    ExpectVariantError([&] { VarArrayRedim(a, -3); }, kBounds);
+    ExpectThrowMessage<EVariantError>([&] { VarArrayRedim(a, -3); }, kBounds);
     EXPECT_EQ(VarArrayHighBound(a, 1), -1);
 }
 

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <map>
 #include <optional>
@@ -11,8 +10,10 @@
 #include "rt/Exceptions.h"
 #include "rt/SysUtils.h"
 #include "rt/Variant.h"
+#include "support/TestSupport.h"
 
 using namespace rt;
+using namespace rt::test;
 
 static_assert(!std::is_constructible_v<Variant, int*>, "a pointer must not become a boolean");
 static_assert(!std::is_constructible_v<Variant, const double*>);
@@ -53,25 +54,6 @@ void ExpectIdentical(const Variant& actual, const Variant& expected, const std::
 Currency Curr(Int64 scaled) {
     return Currency::fromScaled(scaled);
 }
-
-// Sets KORMEL_ACP for the length of a test and puts the old value back.
-class AcpScope {
-public:
-    explicit AcpScope(const char* acp) {
-        if (const char* old = std::getenv("KORMEL_ACP"))
-            m_old = old;
-        setenv("KORMEL_ACP", acp, 1);
-    }
-    ~AcpScope() {
-        if (m_old)
-            setenv("KORMEL_ACP", m_old->c_str(), 1);
-        else
-            unsetenv("KORMEL_ACP");
-    }
-
-private:
-    std::optional<std::string> m_old;
-};
 
 } // namespace
 
@@ -437,7 +419,7 @@ TEST(VariantConversion, ErrorValuesKeepTheirCode) {
 }
 
 TEST(VariantConversion, WideAndAnsiTextUseTheAnsiCodePage) {
-    AcpScope acp("936");
+    ScopedEnv acp("KORMEL_ACP", "936");
     const char* gbk = "\xD6\xD0\xCE\xC4"; // the two characters U+4E2D U+6587 in code page 936
     const WideString wide = u"\u4E2D\u6587";
 
@@ -628,18 +610,10 @@ TEST(VariantDispatch, CallsThroughNonObjectsRaise) {
     for (const auto& c : cases) {
         SCOPED_TRACE(VarTypeAsText(VarType(c.target)));
         std::vector<Variant> args;
-        auto expectMessage = [&](auto call) {
-            try {
-                call();
-                ADD_FAILURE() << "no exception";
-            } catch (const EVariantError& e) {
-                EXPECT_EQ(e.Message(), c.message);
-            }
-        };
-        expectMessage([&] { OleInvoke(c.target, "Add", args); });
-        expectMessage([&] { OleGetProperty(c.target, "Name"); });
-        expectMessage([&] { OleSetProperty(c.target, "Name", 1); });
-        expectMessage([&] { c.target.Call("Add", 1, 2); });
+        ExpectThrowMessage<EVariantError>([&] { OleInvoke(c.target, "Add", args); }, c.message);
+        ExpectThrowMessage<EVariantError>([&] { OleGetProperty(c.target, "Name"); }, c.message);
+        ExpectThrowMessage<EVariantError>([&] { OleSetProperty(c.target, "Name", 1); }, c.message);
+        ExpectThrowMessage<EVariantError>([&] { c.target.Call("Add", 1, 2); }, c.message);
     }
 }
 
