@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "rt/CodePage.h"
+#include "rt/data/AppServer.h"
 
 namespace rt {
 
@@ -16,6 +17,14 @@ RT_REGISTER_CLASS(TClientDataSet, [](ClassBuilder<TClientDataSet>& b) {
     b.boolean("LogChanges", &TClientDataSet::LogChanges, &TClientDataSet::SetLogChanges)
         .SetDefault(1);
     b.boolean("StoreDefs", &TClientDataSet::StoreDefs, &TClientDataSet::SetStoreDefs).SetDefault(0);
+    b.boolean("FetchOnDemand", &TClientDataSet::FetchOnDemand, &TClientDataSet::SetFetchOnDemand)
+        .SetDefault(1);
+    b.integer("PacketRecords", &TClientDataSet::PacketRecords, &TClientDataSet::SetPacketRecords)
+        .SetDefault(-1);
+    b.string("ProviderName", &TClientDataSet::ProviderName,
+             [](TClientDataSet& d, const AnsiString& v) { d.SetProviderName(v); });
+    b.object("RemoteServer", &TClientDataSet::RemoteServer, &TClientDataSet::SetRemoteServer);
+    b.event("OnReconcileError", &TClientDataSet::OnReconcileError);
 })
 
 TClientDataSet::TClientDataSet(TComponent* owner)
@@ -40,6 +49,7 @@ void TClientDataSet::CreateDataSet() {
         }
     }
     m_ownData = std::make_unique<TClientData>();
+    m_fromProvider = false;
     Open();
 }
 
@@ -50,6 +60,24 @@ void TClientDataSet::InternalOpen() {
                 if (f->FieldKind() == fkData)
                     FieldDefs()->Add(f->FieldName(), f->DataType(), f->Size(), f->Required());
         }
+        return;
+    }
+    if (m_pending) {
+        // A packet given to SetData.
+        defsFromPacket(m_pending->Defs);
+        m_ownData = std::make_unique<TClientData>();
+        m_fromProvider = false;
+        m_moreRows = false;
+        return;
+    }
+    if (!m_ownData && !m_providerName.empty()) {
+        TAppServerClient client(AppServer(), m_providerName);
+        m_pending = std::make_unique<DataPacket>(client.GetRecords(
+            m_packetRecords, GetRecordOptions::MetaData | GetRecordOptions::Reset));
+        m_moreRows = m_pending->MoreRows();
+        defsFromPacket(m_pending->Defs);
+        m_ownData = std::make_unique<TClientData>();
+        m_fromProvider = true;
         return;
     }
     if (!m_ownData)
@@ -64,10 +92,23 @@ void TClientDataSet::InternalClose() {
     m_position.clear();
     m_data = nullptr;
     m_ownData.reset();
+    m_pending.reset();
+    m_fromProvider = false;
+    m_moreRows = false;
+    m_packetDefs.clear();
+    m_packetSlots.clear();
 }
 
 void TClientDataSet::BindFields() {
     TDataSet::BindFields();
+    if (m_pending) {
+        m_ownData->SetColumns(ColumnsFromFields());
+        bindPacketColumns(m_pending->Defs);
+        appendPacketRows(m_pending->Defs, m_pending->Rows);
+        m_pending.reset();
+    } else if (!DataSetField()) {
+        bindPacketColumns({});
+    }
     attachData();
 }
 

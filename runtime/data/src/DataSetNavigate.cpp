@@ -85,6 +85,8 @@ void TDataSet::First() {
 void TDataSet::Last() {
     CheckBrowseMode();
     BeforeScroll(this);
+    while (InternalFetchMore(true)) {
+    }
     m_curIndex = InternalRecordCount() - 1;
     ReadCurrent();
     m_eof = true;
@@ -98,6 +100,9 @@ int TDataSet::MoveBy(int distance) {
     BeforeScroll(this);
     if (distance == 0 || (distance > 0 && m_eof) || (distance < 0 && m_bof))
         return 0;
+    while (distance > 0 && m_curIndex + distance >= InternalRecordCount() &&
+           InternalFetchMore(false)) {
+    }
     int count = InternalRecordCount();
     m_bof = m_eof = false;
     int target = m_curIndex + distance;
@@ -204,20 +209,24 @@ bool TDataSet::FindRecord(std::string_view keyFields, const Variant& keyValues,
         for (std::size_t i = 0; i < fields.size(); ++i)
             keys.push_back(keyValues.GetElement({lo + static_cast<int>(i)}));
     }
-    int count = InternalRecordCount();
-    for (int r = 0; r < count; ++r) {
-        TBookmark row = InternalRowAt(r);
-        bool match = true;
-        for (std::size_t i = 0; i < fields.size() && match; ++i) {
-            int slot = fields[i]->BufferIndex();
-            Variant value = slot < m_storedSlots ? InternalGetValue(row, slot) : Variant::Null();
-            match = keyMatches(value, keys[i], options);
+    // Rows fetched on demand may come in anywhere in a sorted view: search all again.
+    do {
+        int count = InternalRecordCount();
+        for (int r = 0; r < count; ++r) {
+            TBookmark row = InternalRowAt(r);
+            bool match = true;
+            for (std::size_t i = 0; i < fields.size() && match; ++i) {
+                int slot = fields[i]->BufferIndex();
+                Variant value =
+                    slot < m_storedSlots ? InternalGetValue(row, slot) : Variant::Null();
+                match = keyMatches(value, keys[i], options);
+            }
+            if (match) {
+                found = row;
+                return true;
+            }
         }
-        if (match) {
-            found = row;
-            return true;
-        }
-    }
+    } while (InternalFetchMore(true));
     return false;
 }
 

@@ -131,6 +131,21 @@ public:
     // The nested table of a master row's nested column (created empty on first use).
     TClientData& NestedData(int column, std::uint64_t masterRow);
 
+    // ---- after a provider applied updates (ClientDataDelta.cpp) ----
+    // Accepts one row's changes: its log entries go, its original is forgotten, a deleted
+    // row is dropped.
+    void MergeRow(std::uint64_t id);
+    // Forgets one row's changes and makes values its fetched values; without values (the
+    // server has no such row) the row is dropped.
+    void RefreshRow(std::uint64_t id, const std::vector<Variant>* values);
+    // Gives a changed row a new original (the server's row) and new current values; its log
+    // entries collapse into one at the place of the first. A deleted row takes the original
+    // as its values.
+    void RebaseRow(std::uint64_t id, std::span<const Variant> original,
+                   std::span<const Variant> current);
+    // Whether the log holds a change of the row of that kind.
+    bool Logged(std::uint64_t id, TChangeEntry::Kind kind) const;
+
 private:
     void undo(TChangeEntry& entry);
     void drop(std::uint64_t id);

@@ -188,8 +188,9 @@ public:
     // then OnChange and the data links' RecordChanged.
     void SetFieldValue(TField* field, const Variant& value);
     Variant GetOldFieldValue(const TField* field) const;
-    // The value as last posted (ignoring the pending edit).
-    Variant GetCurFieldValue(const TField* field) const;
+    // The value as last posted (ignoring the pending edit); a store that knows the server's
+    // copy of the record answers that instead.
+    virtual Variant GetCurFieldValue(const TField* field) const;
     void AddDataSource(TDataSource* source);
     void RemoveDataSource(TDataSource* source);
     // Sends event to the data sources (unless controls are disabled).
@@ -226,6 +227,13 @@ protected:
     virtual void InternalDelete(TBookmark row) = 0;
     // Re-reads rows from the backing store (nothing for a purely in-memory store).
     virtual void InternalRefresh() {}
+    // Asked when the cursor wants to move past the last row the store holds (Next, MoveBy,
+    // Last, Locate): a store that fetches on demand adds rows and answers true; all asks for
+    // every remaining row. Default: nothing more to fetch.
+    virtual bool InternalFetchMore(bool all) {
+        (void)all;
+        return false;
+    }
     // Starting values of a new record's stored slots (default: all Null).
     virtual void InternalInitRecord(std::span<Variant> buffer) { (void)buffer; }
     // Called when Filtered or the filter handler changes so the view can be rebuilt.
@@ -253,6 +261,8 @@ protected:
     bool Loading() const { return ComponentState().Contains(csLoading); }
     // Closes without events; descendants call it in their destructor while still whole.
     void CloseForDestroy();
+    // Rows were added after the current record (a packet appended): Eof no longer holds.
+    void ClearEof() { m_eof = InternalRecordCount() == 0; }
     // Goes to the first record without scroll events and tells the controls (a detail
     // following its master).
     void ResetCursor();

@@ -124,7 +124,8 @@ public:
     Variant OldValue() const;
     // The value being edited (the current value).
     Variant NewValue() const { return Value(); }
-    // The value as last posted, without the pending edit (the store has no server copy).
+    // The value as last posted, without the pending edit; inside a client dataset's
+    // OnReconcileError, the value the server holds now.
     Variant CurValue() const;
 
     // True when the field may be assigned now: not read-only and its dataset can modify.

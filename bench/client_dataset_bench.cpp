@@ -1,0 +1,142 @@
+// Client dataset throughput over an in-process provider of 100,000 rows x 40 fields: opening
+// from one packet, scrolling with field reads, and sorting by a string field.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "rt/data/ClientDataSet.h"
+#include "rt/data/MemoryAppServer.h"
+#include "rt/data/RemoteServer.h"
+
+using namespace rt;
+
+namespace {
+
+constexpr int kRows = 100000;
+constexpr int kFields = 40;
+
+// Fields cycle through string, integer, float and date; F0 is a string key.
+PacketFieldType TypeOf(int field) {
+    switch (field % 4) {
+    case 0:
+        return PacketFieldType::String;
+    case 1:
+        return PacketFieldType::Integer;
+    case 2:
+        return PacketFieldType::Float;
+    default:
+        return PacketFieldType::Date;
+    }
+}
+
+std::shared_ptr<MemoryAppServer> MakeServer() {
+    MemoryTable t;
+    for (int f = 0; f < kFields; ++f) {
+        PacketFieldDef d;
+        d.Name = "F" + std::to_string(f);
+        d.DataType = TypeOf(f);
+        d.Size = d.DataType == PacketFieldType::String ? 24 : 0;
+        t.Defs.push_back(d);
+    }
+    t.Defs[0].ProviderFlags |= PacketProviderFlags::InKey;
+    t.Rows.reserve(kRows);
+    // A fixed scramble so the sort has work to do.
+    unsigned seed = 12345;
+    for (int r = 0; r < kRows; ++r) {
+        PacketRow row;
+        row.reserve(kFields);
+        for (int f = 0; f < kFields; ++f) {
+            seed = seed * 1103515245u + 12345u;
+            switch (f % 4) {
+            case 0:
+                row.emplace_back("K" + std::to_string(seed % 1000003) + "-" + std::to_string(r));
+                break;
+            case 1:
+                row.emplace_back(static_cast<Integer>(seed % 100000));
+                break;
+            case 2:
+                row.emplace_back((seed % 100000) / 7.0);
+                break;
+            default:
+                row.push_back(VarFromDateTime(36000.0 + seed % 9000));
+            }
+        }
+        t.Rows.push_back(std::move(row));
+    }
+    auto server = std::make_shared<MemoryAppServer>();
+    server->AddProvider("pvdMain", std::move(t));
+    return server;
+}
+
+struct Setup {
+    std::shared_ptr<MemoryAppServer> server = MakeServer();
+    TComponent root;
+    TLocalConnection* connection = nullptr;
+    TClientDataSet* cds = nullptr;
+    Setup() {
+        connection = Create<TLocalConnection>(&root);
+        connection->SetAppServer(Variant(server));
+        cds = Create<TClientDataSet>(&root);
+        cds->SetRemoteServer(connection);
+        cds->SetProviderName("pvdMain");
+    }
+};
+
+Setup& Shared() {
+    static Setup setup;
+    return setup;
+}
+
+void BM_OpenAllRows(benchmark::State& state) {
+    Setup& s = Shared();
+    for (auto _ : state) {
+        s.cds->Close();
+        s.cds->Open();
+        benchmark::DoNotOptimize(s.cds->RecordCount());
+    }
+    state.counters["rows/s"] = benchmark::Counter(static_cast<double>(kRows) * state.iterations(),
+                                                  benchmark::Counter::kIsRate);
+}
+
+void BM_ScrollReadingFields(benchmark::State& state) {
+    Setup& s = Shared();
+    if (!s.cds->Active())
+        s.cds->Open();
+    TField* key = s.cds->FieldByName("F0");
+    TField* number = s.cds->FieldByName("F1");
+    TField* real = s.cds->FieldByName("F2");
+    TField* date = s.cds->FieldByName("F3");
+    for (auto _ : state) {
+        double sum = 0;
+        std::size_t chars = 0;
+        for (s.cds->First(); !s.cds->Eof(); s.cds->Next()) {
+            chars += key->AsString().size();
+            sum += number->AsInteger() + real->AsFloat() + date->AsDateTime();
+        }
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(chars);
+    }
+    state.counters["rows/s"] = benchmark::Counter(static_cast<double>(kRows) * state.iterations(),
+                                                  benchmark::Counter::kIsRate);
+}
+
+void BM_SortByStringField(benchmark::State& state) {
+    Setup& s = Shared();
+    if (!s.cds->Active())
+        s.cds->Open();
+    for (auto _ : state) {
+        s.cds->SetIndexFieldNames("F4");
+        state.PauseTiming();
+        s.cds->SetIndexFieldNames("");
+        state.ResumeTiming();
+    }
+    state.counters["rows/s"] = benchmark::Counter(static_cast<double>(kRows) * state.iterations(),
+                                                  benchmark::Counter::kIsRate);
+}
+
+} // namespace
+
+BENCHMARK(BM_OpenAllRows)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ScrollReadingFields)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SortByStringField)->Unit(benchmark::kMillisecond)->Iterations(2);

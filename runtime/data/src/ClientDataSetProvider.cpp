@@ -1,0 +1,228 @@
+// TClientDataSet's provider part: its published provider properties, fetching packets (at open,
+// on demand and through GetNextPacket), data requests, and Data as a packet.
+#include "rt/data/AppServer.h"
+#include "rt/data/ClientDataSet.h"
+
+namespace rt {
+
+namespace {
+
+void addDefs(TFieldDefs* target, const PacketFieldDefs& defs) {
+    for (const PacketFieldDef& d : defs) {
+        TFieldDef* def =
+            target->Add(d.Name, static_cast<TFieldType>(d.DataType), d.Size, d.Required);
+        TFieldAttributes attributes = def->Attributes();
+        if (d.ReadOnly)
+            attributes.Include(faReadonly);
+        if (d.Hidden)
+            attributes.Include(faHiddenCol);
+        def->SetAttributes(attributes);
+        def->SetPrecision(d.Precision);
+        if (!d.Nested.empty())
+            addDefs(def->ChildDefs(), d.Nested);
+    }
+}
+
+TProviderFlags flagsFromBits(int bits) {
+    TProviderFlags flags;
+    if (bits & PacketProviderFlags::InUpdate)
+        flags.Include(pfInUpdate);
+    if (bits & PacketProviderFlags::InWhere)
+        flags.Include(pfInWhere);
+    if (bits & PacketProviderFlags::InKey)
+        flags.Include(pfInKey);
+    if (bits & PacketProviderFlags::Hidden)
+        flags.Include(pfHidden);
+    return flags;
+}
+
+int bitsFromFlags(TProviderFlags flags) {
+    int bits = 0;
+    if (flags.Contains(pfInUpdate))
+        bits |= PacketProviderFlags::InUpdate;
+    if (flags.Contains(pfInWhere))
+        bits |= PacketProviderFlags::InWhere;
+    if (flags.Contains(pfInKey))
+        bits |= PacketProviderFlags::InKey;
+    if (flags.Contains(pfHidden))
+        bits |= PacketProviderFlags::Hidden;
+    return bits;
+}
+
+// A packet definition describing a persistent field (a dataset without a provider's packet).
+PacketFieldDef defOfField(const TField* f) {
+    PacketFieldDef d;
+    d.Name = f->FieldName();
+    d.DataType = static_cast<PacketFieldType>(f->DataType());
+    d.Size = f->IsBlob() ? 0 : f->Size();
+    d.Required = f->Required();
+    d.ReadOnly = f->ReadOnly();
+    d.ProviderFlags = bitsFromFlags(f->ProviderFlags());
+    return d;
+}
+
+} // namespace
+
+// ---- properties ----
+
+void TClientDataSet::SetProviderName(std::string_view name) {
+    if (AnsiString(name) == m_providerName)
+        return;
+    if (!Loading())
+        CheckInactive();
+    m_providerName = AnsiString(name);
+}
+
+void TClientDataSet::SetRemoteServer(TCustomRemoteServer* server) {
+    if (server == m_remoteServer)
+        return;
+    if (!Loading())
+        CheckInactive();
+    if (m_remoteServer)
+        RemoveFreeNotification(m_remoteServer);
+    m_remoteServer = server;
+    if (server)
+        FreeNotification(server);
+}
+
+void TClientDataSet::Notification(TComponent* component, TOperation operation) {
+    TDataSet::Notification(component, operation);
+    if (operation == opRemove && component == m_remoteServer)
+        m_remoteServer = nullptr;
+}
+
+Variant TClientDataSet::AppServer() const {
+    if (m_remoteServer)
+        return m_remoteServer->AppServer();
+    if (VarIsEmptyOrNull(m_appServer))
+        DatabaseError(Name() + ": Remote server not assigned");
+    return m_appServer;
+}
+
+void TClientDataSet::SetPacketRecords(int value) {
+    if (value < -1)
+        DatabaseError(Name() + ": Invalid PacketRecords " + std::to_string(value));
+    m_packetRecords = value;
+}
+
+bool TClientDataSet::providerBacked() const {
+    return m_fromProvider && !DataSetField() && Active();
+}
+
+// ---- fetching ----
+
+void TClientDataSet::defsFromPacket(const PacketFieldDefs& defs) {
+    FieldDefs()->Clear();
+    addDefs(FieldDefs(), defs);
+}
+
+void TClientDataSet::bindPacketColumns(const PacketFieldDefs& defs) {
+    m_packetDefs.clear();
+    m_packetSlots.clear();
+    if (defs.empty()) {
+        for (TField* f : *Fields())
+            if (f->FieldKind() == fkData && f->BufferIndex() >= 0) {
+                m_packetDefs.push_back(defOfField(f));
+                m_packetSlots.push_back(f->BufferIndex());
+            }
+        return;
+    }
+    for (const PacketFieldDef& d : defs) {
+        TField* f = FindField(d.Name);
+        if (!f || f->FieldKind() != fkData || f->BufferIndex() < 0)
+            continue;
+        // Dynamic fields take the provider's flags; persistent ones keep their own.
+        if (DefaultFields())
+            f->SetProviderFlags(flagsFromBits(d.ProviderFlags));
+        m_packetDefs.push_back(d);
+        m_packetSlots.push_back(f->BufferIndex());
+    }
+}
+
+void TClientDataSet::appendPacketRows(const PacketFieldDefs& defs, std::vector<PacketRow>& rows) {
+    std::vector<int> slots(defs.size(), -1);
+    for (std::size_t i = 0; i < defs.size(); ++i) {
+        // Nested rows are not carried into the nested tables (see the header).
+        if (defs[i].DataType == PacketFieldType::DataSet)
+            continue;
+        if (TField* f = FindField(defs[i].Name); f && f->FieldKind() == fkData)
+            slots[i] = f->BufferIndex();
+    }
+    std::vector<Variant> values(static_cast<std::size_t>(StoredSlotCount()));
+    for (PacketRow& row : rows) {
+        std::fill(values.begin(), values.end(), Variant::Null());
+        for (std::size_t i = 0; i < slots.size() && i < row.size(); ++i)
+            if (slots[i] >= 0)
+                values[static_cast<std::size_t>(slots[i])] = std::move(row[i]);
+        m_ownData->AppendFetched(values);
+    }
+}
+
+int TClientDataSet::fetchPacket(int count) {
+    TAppServerClient client(AppServer(), m_providerName);
+    DataPacket packet = client.GetRecords(count, GetRecordOptions::MetaData);
+    m_moreRows = packet.MoreRows();
+    const int fetched = static_cast<int>(packet.Rows.size());
+    if (fetched == 0)
+        return 0;
+    appendPacketRows(packet.Defs, packet.Rows);
+    if (State() == dsBrowse) {
+        DataChanged();
+        ClearEof();
+    } else {
+        // Editing: the cursor stays on the record being edited; the rows join the view.
+        rebuildView();
+    }
+    return fetched;
+}
+
+int TClientDataSet::GetNextPacket() {
+    CheckActive();
+    if (!providerBacked() || !m_moreRows)
+        return 0;
+    return fetchPacket(m_packetRecords);
+}
+
+bool TClientDataSet::InternalFetchMore(bool all) {
+    if (!m_fetchOnDemand || !providerBacked() || !m_moreRows || m_packetRecords == 0)
+        return false;
+    return fetchPacket(all ? -1 : m_packetRecords) > 0;
+}
+
+Variant TClientDataSet::DataRequest(const Variant& data) {
+    if (m_providerName.empty())
+        DatabaseError(Name() + ": Missing data provider or data packet");
+    TAppServerClient client(AppServer(), m_providerName);
+    return client.DataRequest(data);
+}
+
+// ---- packets ----
+
+Variant TClientDataSet::Data() const {
+    if (!Active() || !m_data)
+        return Variant::Null();
+    DataPacket packet;
+    packet.Defs = m_packetDefs;
+    for (std::uint64_t id : m_data->Order) {
+        if (!m_data->Visible(id))
+            continue;
+        PacketRow& row = packet.Rows.emplace_back();
+        row.reserve(m_packetSlots.size());
+        for (std::size_t i = 0; i < m_packetSlots.size(); ++i)
+            row.push_back(m_packetDefs[i].DataType == PacketFieldType::DataSet
+                              ? Variant::Null()
+                              : m_data->Rows.Get(id, m_packetSlots[i]));
+    }
+    return packet.Encode();
+}
+
+void TClientDataSet::SetData(const Variant& packet) {
+    auto decoded = DataPacket::Decode(packet);
+    if (!decoded)
+        throw EPacketError("Invalid data packet: " + decoded.Description());
+    Close();
+    m_pending = std::make_unique<DataPacket>(std::move(decoded.Packet));
+    Open();
+}
+
+} // namespace rt
