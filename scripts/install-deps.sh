@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
     g++ cmake ninja-build ccache pkg-config clang-format git
     libgtest-dev libgmock-dev libbenchmark-dev
+    qt6-base-dev libgl-dev fonts-wqy-zenhei xvfb xauth
 )
 
 missing=()
