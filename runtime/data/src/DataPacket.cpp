@@ -162,11 +162,14 @@ bool VarTreeEqual(const Variant& a, const Variant& b) {
             for (;;) {
                 if (!VarTreeEqual(a.GetElement(idx), b.GetElement(idx)))
                     return false;
+                // Step the index without passing the high bound (which may be INT_MAX).
                 int d = 0;
-                while (d < dims && ++idx[d] > hi[d]) {
+                while (d < dims && idx[d] == hi[d]) {
                     idx[d] = lo[d];
                     ++d;
                 }
+                if (d < dims)
+                    ++idx[d];
                 if (d == dims)
                     return true;
             }
@@ -175,8 +178,8 @@ bool VarTreeEqual(const Variant& a, const Variant& b) {
         const int hi = VarArrayHighBound(a, 1);
         if (lo != VarArrayLowBound(b, 1) || hi != VarArrayHighBound(b, 1))
             return false;
-        for (int i = lo; i <= hi; ++i)
-            if (!VarTreeEqual(a[i], b[i]))
+        for (Int64 i = lo; i <= hi; ++i)
+            if (!VarTreeEqual(a[static_cast<int>(i)], b[static_cast<int>(i)]))
                 return false;
         return true;
     }

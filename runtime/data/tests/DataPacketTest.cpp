@@ -419,3 +419,12 @@ TEST(DataPacket, VarTreeEqualIsExact) {
     shifted.PutElement({1}, 1);
     EXPECT_FALSE(VarTreeEqual(VarArrayOf({Variant(1)}), shifted)) << "bounds differ";
 }
+
+// Regression: stepping past a high bound of INT_MAX overflowed and raised.
+TEST(DataPacket, VarTreeEqualAtTheTopOfTheIndexRange) {
+    const int top = std::numeric_limits<int>::max();
+    EXPECT_TRUE(VarTreeEqual(VarArrayCreate({top - 1, top}, varInteger),
+                             VarArrayCreate({top - 1, top}, varInteger)));
+    EXPECT_TRUE(VarTreeEqual(VarArrayCreate({0, 1, top - 1, top}, varInteger),
+                             VarArrayCreate({0, 1, top - 1, top}, varInteger)));
+}

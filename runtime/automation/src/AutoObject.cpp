@@ -1,0 +1,94 @@
+// The member table behind TAutoObject and the mapping of failures to EOleException.
+
+#include "rt/automation/AutoObject.h"
+
+#include <atomic>
+#include <mutex>
+#include <shared_mutex>
+#include <unordered_map>
+
+#include "rt/SysUtils.h"
+
+namespace rt {
+
+struct DispatchTable::Impl {
+    mutable std::shared_mutex lock;
+    mutable std::atomic<bool> sealed{false};
+    // Keyed by the upper-cased name; node-based so found members stay put.
+    std::unordered_map<AnsiString, Member> members;
+};
+
+DispatchTable::DispatchTable() : m_impl(std::make_unique<Impl>()) {}
+DispatchTable::~DispatchTable() = default;
+
+bool DispatchTable::Sealed() const {
+    return m_impl->sealed.load(std::memory_order_acquire);
+}
+
+void DispatchTable::Add(Member member) {
+    AnsiString key = UpperCase(member.Name);
+    std::unique_lock guard(m_impl->lock);
+    m_impl->members.try_emplace(std::move(key), std::move(member));
+}
+
+const DispatchTable::Member* DispatchTable::Find(std::string_view name) const {
+    if (!m_impl->sealed.load(std::memory_order_acquire))
+        m_impl->sealed.store(true, std::memory_order_release);
+    const AnsiString key = UpperCase(name);
+    std::shared_lock guard(m_impl->lock);
+    auto it = m_impl->members.find(key);
+    return it == m_impl->members.end() ? nullptr : &it->second;
+}
+
+Variant InvokeDispatchMember(const DispatchTable& table, IDispatch& self, std::string_view name,
+                             DispatchKind kind, std::vector<Variant>& args) {
+    const DispatchTable::Member* member = table.Find(name);
+    if (!member)
+        throw EOleException("Unknown name: " + AnsiString(name), DISP_E_UNKNOWNNAME);
+    const DispatchTable::Call* call = &member->Get;
+    if (kind == DispatchKind::PropertyPut) {
+        if (!member->Put)
+            throw EOleException("Member not found: " + member->Name, DISP_E_MEMBERNOTFOUND);
+        call = &member->Put;
+    }
+    try {
+        return (*call)(self, args);
+    } catch (const EOleException&) {
+        throw;
+    } catch (const Exception& e) {
+        throw EOleException(e.Message(), E_UNEXPECTED, e.ClassName());
+    } catch (const std::exception& e) {
+        throw EOleException(e.what(), E_UNEXPECTED, "Exception");
+    } catch (...) {
+        throw EOleException("Unknown exception", E_UNEXPECTED);
+    }
+}
+
+namespace autoobject_detail {
+
+void ThrowBadParamCount(std::size_t given, std::size_t expected) {
+    throw EOleException("Invalid number of parameters (" + std::to_string(given) + " given, " +
+                            std::to_string(expected) + " expected)",
+                        DISP_E_BADPARAMCOUNT);
+}
+
+void ThrowArgumentMismatch(std::size_t index, const Exception& error) {
+    throw EOleException("Type mismatch in parameter " + std::to_string(index + 1) + ": " +
+                            error.Message(),
+                        DISP_E_TYPEMISMATCH, error.ClassName());
+}
+
+bool IsMissing(const std::vector<Variant>& args, std::size_t index) {
+    if (index >= args.size())
+        return true;
+    const Variant& arg = args[index];
+    return arg.Type() == varError && arg.AsErrorCode() == DISP_E_PARAMNOTFOUND;
+}
+
+Int64 IntegerArg(const Variant& value, TVarType type) {
+    return VarAsType(value, type).AsInt64();
+}
+
+} // namespace autoobject_detail
+
+} // namespace rt

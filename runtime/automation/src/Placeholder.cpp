@@ -1,1 +1,0 @@
-// Placeholder until the first automation source lands.
