@@ -213,9 +213,16 @@ void TSocketServer::Start() {
 }
 
 void TSocketServer::Stop() {
-    if (!m_active.exchange(false))
+    if (!m_active.load() || m_stopping.exchange(true))
         return;
-    m_stopping = true;
+    // Cut the links before the server reports itself inactive, so that a session call that
+    // ends because the server stops cannot slip its answer through to the client.
+    {
+        std::lock_guard guard(m_lock);
+        for (auto& c : m_connections)
+            shutdown(c->Fd, SHUT_RDWR);
+    }
+    m_active = false;
     wake();
     if (m_acceptThread.joinable()) {
         if (m_acceptThread.get_id() == std::this_thread::get_id())

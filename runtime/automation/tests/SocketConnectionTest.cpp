@@ -338,7 +338,7 @@ public:
     void StopServer() { (*m_server)->Stop(); }
     // Returns once the server stopped (or after a bounded wait).
     void WaitForStop() {
-        waitUntil([this] { return !(*m_server)->Active() || m_release; });
+        waitUntil([this] { return m_release || !(*m_server)->Active(); });
     }
     Integer Ping() { return 1; }
     std::atomic<bool> m_release{false};
@@ -388,10 +388,12 @@ TEST_F(SocketLink, ServerGoneMidCallIsReportedPromptly) {
 }
 
 TEST_F(SocketLink, SlowAnswerTimesOutAndDropsTheLink) {
-    TSocketServer* raw = nullptr;
-    auto doomed = std::make_shared<TDoomed>(&raw);
-    StartServer([doomed](const HandshakeInfo&) { return DispatchRef(doomed); });
-    raw = server.get();
+    // The session may still look at the server pointer after the test body, until the
+    // fixture's server is gone: keep the pointer alive as long as the object.
+    auto raw = std::make_shared<TSocketServer*>(nullptr);
+    auto doomed = std::make_shared<TDoomed>(raw.get());
+    StartServer([doomed, raw](const HandshakeInfo&) { return DispatchRef(doomed); });
+    *raw = server.get();
     connection.SetReadTimeout(100);
     const Variant app = connection.AppServer();
     try {

@@ -133,7 +133,7 @@ int VarArrayLowBound(const Variant& v, int dim) {
 
 int VarArrayHighBound(const Variant& v, int dim) {
     const auto& bound = boundOf(v, dim);
-    return bound.lowBound + bound.elementCount - 1;
+    return static_cast<int>(Int64{bound.lowBound} + bound.elementCount - 1);
 }
 
 void VarArrayRedim(Variant& v, int highBound) {
