@@ -1,0 +1,1 @@
+ DELETE FROM ATTACH  WHERE Parent = 'AJSI01'        AND CompanyID = 'DEMO'        AND KeyValues = 'A||01' 

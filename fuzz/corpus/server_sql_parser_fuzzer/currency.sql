@@ -1,0 +1,1 @@
+select top 1 MF001,MF003,MF004,MF005,MF006 from $$CMSMF CMSMF where MF001='NTD'

@@ -1,0 +1,1 @@
+((AJSMB.MB001 = 'A')) and  ( select count(*) FROM DEMO..AJSMC AJSMC where  (AJSMB.MB001=AJSMC.MC001) and  ( (AJSMC.MC003 = 'x') ) ) > 0 

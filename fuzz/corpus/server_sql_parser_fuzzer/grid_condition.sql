@@ -1,0 +1,1 @@
+ (AJSMB.MB001 = 'X' ) AND (AJSMB.MB010 >= 5) 

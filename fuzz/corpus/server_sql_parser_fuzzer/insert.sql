@@ -1,0 +1,1 @@
+INSERT INTO AJSMC (MC001, MC002) VALUES ('a', -1.5e3), ('b', NULL)

@@ -1,0 +1,1 @@
+AJSMB.MB001 asc,AJSMB.MB003 desc

@@ -1,0 +1,1 @@
+MB001 = N'固' AND [名] LIKE 'a%' ESCAPE '!' AND �

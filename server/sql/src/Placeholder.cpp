@@ -1,1 +1,0 @@
-// Placeholder until the first SQL front-end source lands.
