@@ -1,0 +1,33 @@
+#pragma once
+// Drives forms as a person would, for tests and scripts: keys and characters become real
+// window-system key events sent to the focused control's widget, clicks real mouse events,
+// so key preview, OnKeyDown clearing, focus moves and OnChange all run their normal path.
+
+#include <string_view>
+
+#include "rt/ui/Forms.h"
+
+namespace rt::testdriver {
+
+// The control that receives keys: the active form's active control (or the form itself).
+TWinControl* FocusedControl();
+// Presses and releases a virtual key with shift state on the focused control.
+void SendKey(Word key, TShiftState shift = {});
+// Presses and releases a virtual key on control, which is focused first.
+void SendKeyTo(TWinControl* control, Word key, TShiftState shift = {});
+// Types text (bytes in the focused control's code page) one character at a time.
+void TypeText(std::string_view bytes);
+// Focuses control (its form becomes the active form) and processes the events.
+void Focus(TWinControl* control);
+// Clicks the middle of control with the left button.
+void Click(TControl* control);
+void DblClick(TControl* control);
+// Handles pending events and posted messages.
+void ProcessMessages();
+// The component named by a dotted path starting at a form or data module ("frmMain.btnOk");
+// nullptr when a step is missing.
+TComponent* FindByPath(std::string_view path);
+// Writes a PNG image of the form's client area to path; false when it could not.
+bool GrabToPng(TCustomForm* form, std::string_view path);
+
+} // namespace rt::testdriver

@@ -1,0 +1,271 @@
+// Peers of the foundation's controls: forms, plain windowed controls, labels, panels,
+// buttons, edits and check boxes.
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "QtPeer.h"
+#include "rt/ui/ExtCtrls.h"
+#include "rt/ui/Forms.h"
+#include "rt/ui/StdCtrls.h"
+
+namespace rt::qt {
+
+namespace {
+
+Qt::Alignment horizontal(TAlignment a) {
+    switch (a) {
+    case taRightJustify:
+        return Qt::AlignRight;
+    case taCenter:
+        return Qt::AlignHCenter;
+    default:
+        return Qt::AlignLeft;
+    }
+}
+
+class PlainPeer : public QtControlPeer {
+public:
+    explicit PlainPeer(TControl& c) : QtControlPeer(c, new QWidget) {}
+};
+
+class FormPeer : public QtControlPeer {
+public:
+    explicit FormPeer(TControl& c) : QtControlPeer(c, new QWidget) {}
+
+protected:
+    TCustomForm& form() const { return static_cast<TCustomForm&>(*Control()); }
+
+    void UpdateText() override { Widget()->setWindowTitle(ToQString(form(), form().Caption())); }
+
+    void UpdateState() override {
+        TCustomForm& f = form();
+        Qt::WindowFlags flags = Qt::Window;
+        if (f.BorderStyle() == bsNone)
+            flags |= Qt::FramelessWindowHint;
+        if (f.BorderStyle() == bsToolWindow || f.BorderStyle() == bsSizeToolWin)
+            flags |= Qt::Tool;
+        if (f.FormStyle() == fsStayOnTop)
+            flags |= Qt::WindowStaysOnTopHint;
+        if (Widget()->windowFlags() != flags) {
+            bool shown = Widget()->isVisible();
+            Widget()->setWindowFlags(flags);
+            if (shown)
+                Widget()->show();
+        }
+        Widget()->setWindowModality(f.Modal() ? Qt::ApplicationModal : Qt::NonModal);
+        switch (f.WindowState()) {
+        case wsMinimized:
+            Widget()->setWindowState(Qt::WindowMinimized);
+            break;
+        case wsMaximized:
+            Widget()->setWindowState(Qt::WindowMaximized);
+            break;
+        default:
+            Widget()->setWindowState(Qt::WindowNoState);
+            break;
+        }
+    }
+
+    void UpdateVisible() override {
+        UpdateState();
+        QtControlPeer::UpdateVisible();
+    }
+};
+
+class LabelPeer : public QtControlPeer {
+public:
+    explicit LabelPeer(TControl& c) : QtControlPeer(c, new QLabel) {}
+
+protected:
+    QLabel& label() const { return static_cast<QLabel&>(*Widget()); }
+    TLabel& control() const { return static_cast<TLabel&>(*Control()); }
+
+    void UpdateText() override {
+        label().setText(WithoutAccelerator(ToQString(control(), control().Caption())));
+    }
+    void UpdateState() override {
+        Qt::Alignment v = control().Layout() == tlCenter   ? Qt::AlignVCenter
+                          : control().Layout() == tlBottom ? Qt::AlignBottom
+                                                           : Qt::AlignTop;
+        label().setAlignment(horizontal(control().Alignment()) | v);
+        label().setWordWrap(control().WordWrap());
+    }
+    void UpdateColor() override {
+        QtControlPeer::UpdateColor();
+        label().setAutoFillBackground(!control().Transparent());
+    }
+};
+
+class PanelPeer : public QtControlPeer {
+public:
+    explicit PanelPeer(TControl& c) : QtControlPeer(c, new QLabel) {}
+
+protected:
+    QLabel& frame() const { return static_cast<QLabel&>(*Widget()); }
+    TCustomPanel& panel() const { return static_cast<TCustomPanel&>(*Control()); }
+
+    void UpdateText() override {
+        frame().setText(WithoutAccelerator(ToQString(panel(), panel().Caption())));
+    }
+    void UpdateState() override {
+        frame().setAlignment(horizontal(panel().Alignment()) | Qt::AlignVCenter);
+        switch (panel().BevelOuter()) {
+        case bvRaised:
+            frame().setFrameStyle(QFrame::Panel | QFrame::Raised);
+            break;
+        case bvLowered:
+            frame().setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            break;
+        default:
+            frame().setFrameStyle(QFrame::NoFrame);
+            break;
+        }
+        frame().setLineWidth(panel().BevelWidth());
+    }
+};
+
+class ButtonPeer : public QtControlPeer {
+public:
+    explicit ButtonPeer(TControl& c) : QtControlPeer(c, new QPushButton) {
+        QObject::connect(&button(), &QPushButton::clicked, this, [this] {
+            if (Control() && !m_syncing)
+                Control()->Click();
+        });
+    }
+
+protected:
+    QPushButton& button() const { return static_cast<QPushButton&>(*Widget()); }
+    bool ClickOnRelease() const override { return false; }
+    void UpdateText() override { button().setText(ToQString(*Control(), Control()->Caption())); }
+    void UpdateState() override {
+        button().setDefault(static_cast<TButton&>(*Control()).Default());
+        // Enter and Escape are routed by the form, not by Qt's dialog logic.
+        button().setAutoDefault(false);
+    }
+};
+
+class EditPeer : public QtControlPeer {
+public:
+    explicit EditPeer(TControl& c) : QtControlPeer(c, new QLineEdit) {
+        QObject::connect(&edit(), &QLineEdit::textEdited, this, [this](const QString& text) {
+            if (!Control() || m_syncing)
+                return;
+            QPointer<QtControlPeer> alive(this);
+            if (!editControl().TextEditedByWindow(FromQString(editControl(), text)) && alive &&
+                Control()) {
+                // Refused (read-only or too long): show the control's text again.
+                m_syncing = true;
+                int pos = edit().cursorPosition();
+                edit().setText(ToQString(editControl(), editControl().Text()));
+                edit().setCursorPosition(std::min(pos, static_cast<int>(edit().text().size())));
+                m_syncing = false;
+            } else if (alive && Control() &&
+                       FromQString(editControl(), text) != editControl().Text()) {
+                Changed(PeerChange::Text); // CharCase changed what was typed
+            }
+        });
+        auto selection = [this] {
+            if (!Control() || m_syncing)
+                return;
+            int start =
+                edit().hasSelectedText() ? edit().selectionStart() : edit().cursorPosition();
+            int length = edit().hasSelectedText() ? edit().selectionLength() : 0;
+            QString text = edit().text();
+            int byteStart = static_cast<int>(FromQString(editControl(), text.left(start)).size());
+            int byteLength =
+                static_cast<int>(FromQString(editControl(), text.mid(start, length)).size());
+            editControl().SelectionChangedByWindow(byteStart, byteLength);
+        };
+        QObject::connect(&edit(), &QLineEdit::selectionChanged, this, selection);
+        QObject::connect(&edit(), &QLineEdit::cursorPositionChanged, this, selection);
+    }
+
+protected:
+    QLineEdit& edit() const { return static_cast<QLineEdit&>(*Widget()); }
+    TCustomEdit& editControl() const { return static_cast<TCustomEdit&>(*Control()); }
+
+    void UpdateText() override {
+        QString text = ToQString(editControl(), editControl().Text());
+        if (edit().text() != text)
+            edit().setText(text);
+    }
+    void UpdateState() override {
+        TCustomEdit& e = editControl();
+        edit().setReadOnly(e.ReadOnly());
+        edit().setEchoMode(e.PasswordChar() ? QLineEdit::Password : QLineEdit::Normal);
+        // Selection in bytes -> characters of the shown text.
+        const AnsiString& bytes = e.Text();
+        int start = ToQString(e, bytes.substr(0, static_cast<std::size_t>(e.SelStart()))).size();
+        int length = ToQString(e, e.SelText()).size();
+        if (length > 0)
+            edit().setSelection(start, length);
+        else
+            edit().setCursorPosition(start);
+    }
+    void InsertTypedText(const QString& text) override {
+        if (!Control())
+            return;
+        QString shown = edit().text();
+        int start = edit().hasSelectedText() ? edit().selectionStart() : edit().cursorPosition();
+        int length = edit().hasSelectedText() ? edit().selectionLength() : 0;
+        shown.replace(start, length, text);
+        QPointer<QtControlPeer> alive(this);
+        if (editControl().TextEditedByWindow(FromQString(editControl(), shown)) && alive &&
+            Control()) {
+            m_syncing = true;
+            edit().setText(ToQString(editControl(), editControl().Text()));
+            edit().setCursorPosition(start + static_cast<int>(text.size()));
+            m_syncing = false;
+        }
+    }
+};
+
+class CheckBoxPeer : public QtControlPeer {
+public:
+    explicit CheckBoxPeer(TControl& c) : QtControlPeer(c, new QCheckBox) {
+        QObject::connect(&box(), &QCheckBox::clicked, this, [this] {
+            if (!Control() || m_syncing)
+                return;
+            QPointer<QtControlPeer> alive(this);
+            static_cast<TCheckBox&>(*Control()).ToggledByWindow();
+            if (alive && Control())
+                Changed(PeerChange::State);
+        });
+    }
+
+protected:
+    QCheckBox& box() const { return static_cast<QCheckBox&>(*Widget()); }
+    bool ClickOnRelease() const override { return false; }
+    void UpdateText() override { box().setText(ToQString(*Control(), Control()->Caption())); }
+    void UpdateState() override {
+        auto& c = static_cast<TCheckBox&>(*Control());
+        box().setTristate(c.AllowGrayed() || c.State() == cbGrayed);
+        box().setCheckState(c.State() == cbChecked  ? Qt::Checked
+                            : c.State() == cbGrayed ? Qt::PartiallyChecked
+                                                    : Qt::Unchecked);
+        box().setLayoutDirection(c.Alignment() == taLeftJustify ? Qt::RightToLeft
+                                                                : Qt::LeftToRight);
+    }
+};
+
+template <class Peer> PeerFactory factory() {
+    return [](TControl& c) -> std::unique_ptr<ControlPeer> { return std::make_unique<Peer>(c); };
+}
+
+[[maybe_unused]] const bool registered = [] {
+    RegisterPeerFactory(TControl::StaticClass(), factory<PlainPeer>());
+    RegisterPeerFactory(TCustomForm::StaticClass(), factory<FormPeer>());
+    RegisterPeerFactory(TLabel::StaticClass(), factory<LabelPeer>());
+    RegisterPeerFactory(TCustomPanel::StaticClass(), factory<PanelPeer>());
+    RegisterPeerFactory(TButton::StaticClass(), factory<ButtonPeer>());
+    RegisterPeerFactory(TCustomEdit::StaticClass(), factory<EditPeer>());
+    RegisterPeerFactory(TCheckBox::StaticClass(), factory<CheckBoxPeer>());
+    return true;
+}();
+
+} // namespace
+
+} // namespace rt::qt

@@ -1,0 +1,169 @@
+// The test driver: real Qt key and mouse events sent to the controls' widgets.
+
+#include "rt/ui/TestDriver.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPixmap>
+
+#include "QtPeer.h"
+#include "rt/CodePage.h"
+
+namespace rt::testdriver {
+
+namespace {
+
+QWidget* widgetOf(TControl* control) {
+    if (!control)
+        throw EInvalidArgument("No control to send input to");
+    control->PeerNeeded();
+    ControlPeer* peer = control->Peer();
+    if (!peer || !peer->NativeWidget())
+        throw EInvalidOperation("Control " + control->Name() + " has no window");
+    return static_cast<QWidget*>(peer->NativeWidget());
+}
+
+QString textOfKey(Word key, TShiftState shift) {
+    if (shift.Contains(ssCtrl) || shift.Contains(ssAlt))
+        return {};
+    if (key >= 'A' && key <= 'Z')
+        return QString(QChar(shift.Contains(ssShift) ? key : key + ('a' - 'A')));
+    if (key >= '0' && key <= '9')
+        return QString(QChar(key));
+    switch (key) {
+    case VK_RETURN:
+        return QStringLiteral("\r");
+    case VK_ESCAPE:
+        return QStringLiteral("\x1b");
+    case VK_BACK:
+        return QStringLiteral("\b");
+    case VK_TAB:
+        return QStringLiteral("\t");
+    case VK_SPACE:
+        return QStringLiteral(" ");
+    default:
+        return {};
+    }
+}
+
+void postKey(QWidget* widget, int qtKey, Qt::KeyboardModifiers mods, const QString& text) {
+    QPointer<QWidget> target(widget);
+    QCoreApplication::postEvent(widget, new QKeyEvent(QEvent::KeyPress, qtKey, mods, text));
+    ProcessMessages();
+    // The release goes where the press went, unless the press closed the window.
+    if (target)
+        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, qtKey, mods, text));
+    ProcessMessages();
+}
+
+void postMouse(QWidget* widget, QEvent::Type type) {
+    QPointF local(widget->width() / 2.0, widget->height() / 2.0);
+    QPointF global = widget->mapToGlobal(local);
+    Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QCoreApplication::postEvent(
+        widget, new QMouseEvent(type, local, global, Qt::LeftButton, held, Qt::NoModifier));
+}
+
+} // namespace
+
+TWinControl* FocusedControl() {
+    TCustomForm* form = Screen()->ActiveForm();
+    if (!form)
+        return nullptr;
+    return form->ActiveControl() ? form->ActiveControl() : form;
+}
+
+void SendKey(Word key, TShiftState shift) {
+    TWinControl* target = FocusedControl();
+    if (!target)
+        throw EInvalidOperation("No active form to send keys to");
+    int qtKey = qt::QtKeyOf(key);
+    if (key == VK_TAB && shift.Contains(ssShift))
+        qtKey = Qt::Key_Backtab;
+    postKey(widgetOf(target), qtKey, qt::ModifiersOf(shift), textOfKey(key, shift));
+}
+
+void SendKeyTo(TWinControl* control, Word key, TShiftState shift) {
+    Focus(control);
+    SendKey(key, shift);
+}
+
+void TypeText(std::string_view bytes) {
+    TWinControl* first = FocusedControl();
+    if (!first)
+        throw EInvalidOperation("No active form to type into");
+    WideString chars = AnsiToWide(bytes, first->CodePage());
+    for (char16_t ch : chars) {
+        TWinControl* target = FocusedControl();
+        if (!target)
+            return;
+        QChar c(ch);
+        int qtKey = 0;
+        if (c.isLetter() && c.unicode() < 0x80)
+            qtKey = Qt::Key_A + (c.toUpper().unicode() - 'A');
+        else if (c.isDigit() && c.unicode() < 0x80)
+            qtKey = Qt::Key_0 + (c.unicode() - '0');
+        else if (c == u' ')
+            qtKey = Qt::Key_Space;
+        Qt::KeyboardModifiers mods = c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier;
+        postKey(widgetOf(target), qtKey, mods, QString(c));
+    }
+}
+
+void Focus(TWinControl* control) {
+    if (!control)
+        throw EInvalidArgument("No control to focus");
+    if (TCustomForm* form = control->ParentForm(); form && !form->Active())
+        form->Activate();
+    control->SetFocus();
+    ProcessMessages();
+}
+
+void Click(TControl* control) {
+    QWidget* w = widgetOf(control);
+    postMouse(w, QEvent::MouseButtonPress);
+    postMouse(w, QEvent::MouseButtonRelease);
+    ProcessMessages();
+}
+
+void DblClick(TControl* control) {
+    QWidget* w = widgetOf(control);
+    postMouse(w, QEvent::MouseButtonPress);
+    postMouse(w, QEvent::MouseButtonRelease);
+    postMouse(w, QEvent::MouseButtonDblClick);
+    postMouse(w, QEvent::MouseButtonRelease);
+    ProcessMessages();
+}
+
+void ProcessMessages() {
+    Application()->ProcessMessages();
+}
+
+TComponent* FindByPath(std::string_view path) {
+    std::size_t dot = path.find('.');
+    TComponent* c = Screen()->FindRoot(path.substr(0, dot));
+    while (c && dot != std::string_view::npos) {
+        path = path.substr(dot + 1);
+        dot = path.find('.');
+        c = c->FindComponent(path.substr(0, dot));
+    }
+    return c;
+}
+
+bool GrabToPng(TCustomForm* form, std::string_view path) {
+    if (!form)
+        return false;
+    form->PeerNeeded();
+    if (!form->Peer())
+        return false;
+    auto* w = static_cast<QWidget*>(form->Peer()->NativeWidget());
+    ProcessMessages();
+    QPixmap image = w->grab();
+    if (image.isNull())
+        return false;
+    return image.save(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())), "PNG");
+}
+
+} // namespace rt::testdriver
