@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kormel/sql/Renderer.h"
+#include "kormel/store/ResultSet.h"
+#include "kormel/store/StoreConfig.h"
+#include "kormel/store/StoreError.h"
+#include "kormel/store/Value.h"
+
+namespace kormel::store {
+
+// One connection to a store, for one server session. Not thread-safe. Every failure throws
+// StoreError. System tables live in the schema "sys", each company's tables in "c_<company>"
+// (SQLite: attached database files; PostgreSQL: schemas).
+class Database {
+public:
+    virtual ~Database();
+
+    // Opens the store the config names; creates the SQLite folder's system file or the
+    // PostgreSQL system schema when missing.
+    static std::unique_ptr<Database> open(const StoreConfig& config);
+
+    // The schema of a company's tables: "c_" + the name in lower case. Names hold ASCII
+    // letters, digits and '_' only (at most 60); anything else throws a Usage error.
+    static std::string companySchema(std::string_view company);
+    static constexpr std::string_view systemSchema = "sys";
+
+    virtual Backend backend() const = 0;
+
+    // Where the SQL front end should put a session's tables.
+    sql::RenderTarget renderTarget(std::string_view company) const;
+
+    // Runs one statement and returns the rows it changed (0 for statements that change none).
+    virtual std::int64_t execute(std::string_view sql, const Params& params = {}) = 0;
+
+    // Runs one statement and returns its rows, refusing results longer than the row limit.
+    virtual ResultSet query(std::string_view sql, const Params& params = {}) = 0;
+
+    // Plain transactions; prefer Transaction, which rolls back when it leaves scope. Begin
+    // inside a transaction is a Usage error. SQLite takes the write lock at begin (IMMEDIATE),
+    // so a change set waits for another writer instead of failing halfway.
+    virtual void begin() = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+    virtual bool inTransaction() const = 0;
+
+    // Makes the company's schema exist and be reachable from this connection. SQLite cannot
+    // attach inside a transaction, so call it outside one.
+    virtual void ensureCompany(std::string_view company) = 0;
+
+    virtual bool tableExists(std::string_view schema, std::string_view table) = 0;
+    virtual std::vector<ColumnInfo> columns(std::string_view schema, std::string_view table) = 0;
+
+    // The bounds every following statement runs under.
+    const StatementLimits& limits() const { return m_limits; }
+    void setLimits(const StatementLimits& limits) { m_limits = limits; }
+
+protected:
+    explicit Database(const StatementLimits& limits) : m_limits(limits) {}
+
+private:
+    StatementLimits m_limits;
+};
+
+// Double-quotes a name for either backend ("a""b").
+std::string quoteName(std::string_view name);
+
+} // namespace kormel::store

@@ -1,0 +1,53 @@
+#include "kormel/store/Database.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "PgDatabase.h"
+#include "SqliteDatabase.h"
+
+namespace kormel::store {
+
+Database::~Database() = default;
+
+std::unique_ptr<Database> Database::open(const StoreConfig& config) {
+    if (config.backend == Backend::Sqlite)
+        return std::make_unique<SqliteDatabase>(config);
+    return std::make_unique<PgDatabase>(config);
+}
+
+std::string Database::companySchema(std::string_view company) {
+    const bool valid = !company.empty() && company.size() <= 60 &&
+                       std::all_of(company.begin(), company.end(), [](unsigned char c) {
+                           return std::isalnum(c) != 0 || c == '_';
+                       });
+    if (!valid)
+        throw StoreError(Backend::Sqlite, ErrorKind::Usage, "",
+                         "invalid company name '" + std::string(company) + "'", "");
+    std::string schema = "c_";
+    for (unsigned char c : company)
+        schema += static_cast<char>(std::tolower(c));
+    return schema;
+}
+
+sql::RenderTarget Database::renderTarget(std::string_view company) const {
+    return sql::RenderTarget{backend() == Backend::Sqlite ? sql::Dialect::Sqlite
+                                                          : sql::Dialect::Postgres,
+                             companySchema(company), std::string(systemSchema)};
+}
+
+std::string quoteName(std::string_view name) {
+    std::string out = "\"";
+    for (char c : name) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+StatementLimits limitsOf(const sql::Limits& limits) {
+    return StatementLimits{limits.statementTimeoutMs, limits.maxResultRows};
+}
+
+} // namespace kormel::store

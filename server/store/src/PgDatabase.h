@@ -1,0 +1,65 @@
+#pragma once
+
+#include <libpq-fe.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "kormel/store/Database.h"
+
+namespace kormel::store {
+
+// PostgreSQL backend through libpq: system tables in schema "sys", one schema per company.
+// Statements are prepared once per text and run in single-row mode so the row limit stops
+// reading; the time limit is the session's statement_timeout, set when it changes.
+class PgDatabase final : public Database {
+public:
+    explicit PgDatabase(const StoreConfig& config);
+
+    Backend backend() const override { return Backend::Postgres; }
+    std::int64_t execute(std::string_view sql, const Params& params) override;
+    ResultSet query(std::string_view sql, const Params& params) override;
+    void begin() override;
+    void commit() override;
+    void rollback() override;
+    bool inTransaction() const override;
+    void ensureCompany(std::string_view company) override;
+    bool tableExists(std::string_view schema, std::string_view table) override;
+    std::vector<ColumnInfo> columns(std::string_view schema, std::string_view table) override;
+
+private:
+    struct Finish {
+        void operator()(PGconn* conn) const { PQfinish(conn); }
+    };
+    struct Clear {
+        void operator()(PGresult* result) const { PQclear(result); }
+    };
+    using ResultPtr = std::unique_ptr<PGresult, Clear>;
+
+    // What one run of a statement gave: rows (when collected), changed rows, or an error.
+    struct Outcome {
+        ResultSet rows;
+        std::int64_t changed = 0;
+        ResultPtr error;
+        bool tooLarge = false;
+    };
+
+    Outcome run(std::string_view sql, const Params& params, bool collect);
+    Outcome runOnce(const std::string& name, std::string_view sql, const Params& params,
+                    bool collect);
+    const std::string& prepare(std::string_view sql);
+    void applyTimeout();
+    void plain(const std::string& sql);
+    [[noreturn]] void fail(const PGresult* error, std::string_view sql);
+    [[noreturn]] void failConnection(std::string_view sql);
+    std::int64_t runChecked(std::string_view sql, const Params& params, ResultSet* rows);
+
+    std::unique_ptr<PGconn, Finish> m_conn;
+    std::map<std::string, std::string, std::less<>> m_statements; // text -> prepared name
+    std::uint64_t m_nextStatement = 0;
+    std::int64_t m_timeoutApplied = -1; // statement_timeout now set on the session
+};
+
+} // namespace kormel::store

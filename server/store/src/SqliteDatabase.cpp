@@ -1,0 +1,284 @@
+#include "SqliteDatabase.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace kormel::store {
+
+namespace {
+
+// Statements kept prepared per connection; past this the cache starts over.
+constexpr std::size_t kCachedStatements = 256;
+
+bool isBlank(const char* text) {
+    for (; *text != '\0'; ++text) {
+        if (*text != ' ' && *text != '\t' && *text != '\n' && *text != '\r' && *text != ';')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class SqliteDatabase::Run {
+public:
+    Run(SqliteDatabase& owner, sqlite3_stmt* stmt) : m_owner(owner), m_stmt(stmt) {
+        m_owner.m_deadline = Deadline(m_owner.limits().timeoutMs);
+        m_owner.m_timedOut = false;
+    }
+    ~Run() {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+        m_owner.m_deadline = Deadline();
+    }
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+
+private:
+    SqliteDatabase& m_owner;
+    sqlite3_stmt* m_stmt;
+};
+
+SqliteDatabase::SqliteDatabase(const StoreConfig& config)
+    : Database(config.limits), m_folder(config.folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(m_folder, ec);
+    if (ec)
+        throw StoreError(Backend::Sqlite, ErrorKind::Connection, "",
+                         "cannot create folder " + m_folder + ": " + ec.message(), "");
+    sqlite3* raw = nullptr;
+    const int rc =
+        sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    m_db.reset(raw);
+    if (rc != SQLITE_OK)
+        throw StoreError(Backend::Sqlite, ErrorKind::Connection, std::to_string(rc),
+                         raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc), "");
+    sqlite3_extended_result_codes(m_db.get(), 1);
+    sqlite3_busy_timeout(m_db.get(), static_cast<int>(config.busyTimeoutMs));
+    sqlite3_progress_handler(m_db.get(), 1000, &SqliteDatabase::onProgress, this);
+    plain("PRAGMA foreign_keys = ON");
+    attach(std::string(systemSchema), (std::filesystem::path(m_folder) / "sys.db").string());
+}
+
+int SqliteDatabase::onProgress(void* self) {
+    auto* db = static_cast<SqliteDatabase*>(self);
+    if (db->m_deadline.passed()) {
+        db->m_timedOut = true;
+        return 1;
+    }
+    return 0;
+}
+
+void SqliteDatabase::fail(int code, std::string_view sql) {
+    const int extended = sqlite3_extended_errcode(m_db.get());
+    const int used = extended != SQLITE_OK ? extended : code;
+    std::string message = sqlite3_errmsg(m_db.get());
+    ErrorKind kind = ErrorKind::Backend;
+    const ConstraintKind constraint = constraintOfSqliteCode(used);
+    if ((used & 0xff) == SQLITE_INTERRUPT && m_timedOut) {
+        kind = ErrorKind::Timeout;
+        message = "statement ran longer than " + std::to_string(limits().timeoutMs) + " ms";
+    } else if ((used & 0xff) == SQLITE_CONSTRAINT) {
+        kind = ErrorKind::Constraint;
+    }
+    throw StoreError(Backend::Sqlite, kind, std::to_string(used), std::move(message),
+                     std::string(sql), constraint);
+}
+
+void SqliteDatabase::plain(const std::string& sql) {
+    char* error = nullptr;
+    const int rc = sqlite3_exec(m_db.get(), sql.c_str(), nullptr, nullptr, &error);
+    sqlite3_free(error);
+    if (rc != SQLITE_OK)
+        fail(rc, sql);
+}
+
+sqlite3_stmt* SqliteDatabase::prepare(std::string_view sql) {
+    if (auto it = m_statements.find(sql); it != m_statements.end())
+        return it->second.get();
+    sqlite3_stmt* raw = nullptr;
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v3(m_db.get(), sql.data(), static_cast<int>(sql.size()),
+                                      SQLITE_PREPARE_PERSISTENT, &raw, &tail);
+    StmtPtr stmt(raw);
+    if (rc != SQLITE_OK)
+        fail(rc, sql);
+    if (!stmt)
+        throw StoreError(Backend::Sqlite, ErrorKind::Usage, "", "empty statement",
+                         std::string(sql));
+    if (tail != nullptr && !isBlank(tail))
+        throw StoreError(Backend::Sqlite, ErrorKind::Usage, "", "more than one statement",
+                         std::string(sql));
+    if (m_statements.size() >= kCachedStatements)
+        m_statements.clear();
+    return m_statements.emplace(std::string(sql), std::move(stmt)).first->second.get();
+}
+
+void SqliteDatabase::bind(sqlite3_stmt* stmt, const Params& params, std::string_view sql) {
+    if (params.size() > static_cast<std::size_t>(sqlite3_bind_parameter_count(stmt)))
+        throw StoreError(Backend::Sqlite, ErrorKind::Usage, "",
+                         std::to_string(params.size()) + " values for " +
+                             std::to_string(sqlite3_bind_parameter_count(stmt)) + " placeholders",
+                         std::string(sql));
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        const int index = static_cast<int>(i + 1);
+        const Value& v = params[i];
+        int rc = SQLITE_OK;
+        if (const auto* n = std::get_if<std::int64_t>(&v))
+            rc = sqlite3_bind_int64(stmt, index, *n);
+        else if (const auto* d = std::get_if<double>(&v))
+            rc = sqlite3_bind_double(stmt, index, *d);
+        else if (const auto* s = std::get_if<std::string>(&v))
+            rc = sqlite3_bind_text64(stmt, index, s->data(), s->size(), SQLITE_TRANSIENT,
+                                     SQLITE_UTF8);
+        else if (const auto* b = std::get_if<Blob>(&v))
+            rc = sqlite3_bind_blob64(stmt, index, b->bytes.data(), b->bytes.size(),
+                                     SQLITE_TRANSIENT);
+        else
+            rc = sqlite3_bind_null(stmt, index);
+        if (rc != SQLITE_OK)
+            fail(rc, sql);
+    }
+}
+
+std::int64_t SqliteDatabase::execute(std::string_view sql, const Params& params) {
+    sqlite3_stmt* stmt = prepare(sql);
+    Run run(*this, stmt);
+    bind(stmt, params, sql);
+    const sqlite3_int64 before = sqlite3_total_changes64(m_db.get());
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        fail(rc, sql);
+    // DDL leaves sqlite3_changes at the last DML's count; only a statement that changed rows
+    // moves the total.
+    return sqlite3_total_changes64(m_db.get()) == before ? 0 : sqlite3_changes64(m_db.get());
+}
+
+ResultSet SqliteDatabase::query(std::string_view sql, const Params& params) {
+    sqlite3_stmt* stmt = prepare(sql);
+    Run run(*this, stmt);
+    bind(stmt, params, sql);
+    ResultSet result;
+    int count = 0;
+    std::vector<bool> declared;
+    // Columns are read after the first step: a cached statement whose table changed shape is
+    // prepared again by that step.
+    const auto describe = [&] {
+        count = sqlite3_column_count(stmt);
+        for (int c = 0; c < count; ++c) {
+            result.columns.emplace_back(sqlite3_column_name(stmt, c));
+            const char* decl = sqlite3_column_decltype(stmt, c);
+            declared.push_back(decl != nullptr);
+            result.types.push_back(decl ? typeOfDeclared(decl) : ColumnType::Null);
+        }
+    };
+    const std::uint64_t maxRows = limits().maxRows;
+    int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE)
+        describe();
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
+        if (maxRows != 0 && result.rows.size() >= maxRows)
+            throw StoreError(Backend::Sqlite, ErrorKind::ResultTooLarge, "",
+                             "result too large: more than " + std::to_string(maxRows) + " rows",
+                             std::string(sql));
+        std::vector<Value>& row = result.rows.emplace_back();
+        row.reserve(count);
+        for (int c = 0; c < count; ++c) {
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER:
+                row.emplace_back(std::int64_t{sqlite3_column_int64(stmt, c)});
+                break;
+            case SQLITE_FLOAT:
+                row.emplace_back(sqlite3_column_double(stmt, c));
+                break;
+            case SQLITE_TEXT: {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+                row.emplace_back(std::string(text, sqlite3_column_bytes(stmt, c)));
+                break;
+            }
+            case SQLITE_BLOB: {
+                const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, c));
+                const int size = sqlite3_column_bytes(stmt, c);
+                row.emplace_back(Blob{bytes ? std::string(bytes, size) : std::string()});
+                break;
+            }
+            default:
+                row.emplace_back(std::monostate{});
+            }
+            if (!declared[c] && result.types[c] == ColumnType::Null)
+                result.types[c] = typeOf(row.back());
+        }
+    }
+    if (rc != SQLITE_DONE)
+        fail(rc, sql);
+    return result;
+}
+
+void SqliteDatabase::begin() {
+    if (inTransaction())
+        throw StoreError(Backend::Sqlite, ErrorKind::Usage, "", "transaction already open",
+                         "BEGIN");
+    execute("BEGIN IMMEDIATE", {});
+}
+
+void SqliteDatabase::commit() {
+    execute("COMMIT", {});
+}
+
+void SqliteDatabase::rollback() {
+    // SQLite may already have rolled back (e.g. after a full disk); that is no error here.
+    if (inTransaction())
+        execute("ROLLBACK", {});
+}
+
+bool SqliteDatabase::inTransaction() const {
+    return sqlite3_get_autocommit(m_db.get()) == 0;
+}
+
+void SqliteDatabase::attach(const std::string& schema, const std::string& file) {
+    execute("ATTACH DATABASE ?1 AS " + quoteName(schema), {file});
+    plain("PRAGMA " + quoteName(schema) + ".journal_mode = WAL");
+    m_attached.insert(schema);
+}
+
+void SqliteDatabase::ensureCompany(std::string_view company) {
+    const std::string schema = companySchema(company);
+    if (m_attached.count(schema) != 0)
+        return;
+    if (inTransaction())
+        throw StoreError(Backend::Sqlite, ErrorKind::Usage, "",
+                         "a company cannot be attached inside a transaction", "");
+    attach(schema, (std::filesystem::path(m_folder) / (schema + ".db")).string());
+}
+
+bool SqliteDatabase::tableExists(std::string_view schema, std::string_view table) {
+    if (m_attached.count(std::string(schema)) == 0)
+        return false;
+    const ResultSet r = query("SELECT 1 FROM " + quoteName(schema) +
+                                  ".sqlite_schema WHERE type IN ('table', 'view') AND name = ?1",
+                              {std::string(table)});
+    return !r.rows.empty();
+}
+
+std::vector<ColumnInfo> SqliteDatabase::columns(std::string_view schema, std::string_view table) {
+    std::vector<ColumnInfo> out;
+    if (m_attached.count(std::string(schema)) == 0)
+        return out;
+    const ResultSet r =
+        query("SELECT name, type, \"notnull\", pk FROM pragma_table_info(?1, ?2) ORDER BY cid",
+              {std::string(table), std::string(schema)});
+    for (const auto& row : r.rows) {
+        ColumnInfo info;
+        info.name = std::get<std::string>(row[0]);
+        info.declaredType = std::get<std::string>(row[1]);
+        info.type = typeOfDeclared(info.declaredType);
+        info.notNull = std::get<std::int64_t>(row[2]) != 0;
+        info.primaryKey = std::get<std::int64_t>(row[3]) != 0;
+        out.push_back(std::move(info));
+    }
+    return out;
+}
+
+} // namespace kormel::store

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <sqlite3.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "Deadline.h"
+#include "kormel/store/Database.h"
+
+namespace kormel::store {
+
+// SQLite backend: an in-memory main database with the folder's sys.db attached as "sys" and
+// each company's c_<company>.db attached under its schema name, all in WAL mode. A statement's
+// time limit is checked from a progress handler; its row limit while stepping.
+class SqliteDatabase final : public Database {
+public:
+    explicit SqliteDatabase(const StoreConfig& config);
+
+    Backend backend() const override { return Backend::Sqlite; }
+    std::int64_t execute(std::string_view sql, const Params& params) override;
+    ResultSet query(std::string_view sql, const Params& params) override;
+    void begin() override;
+    void commit() override;
+    void rollback() override;
+    bool inTransaction() const override;
+    void ensureCompany(std::string_view company) override;
+    bool tableExists(std::string_view schema, std::string_view table) override;
+    std::vector<ColumnInfo> columns(std::string_view schema, std::string_view table) override;
+
+private:
+    struct CloseDb {
+        void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+    };
+    struct FinalizeStmt {
+        void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+    };
+    using StmtPtr = std::unique_ptr<sqlite3_stmt, FinalizeStmt>;
+
+    // Resets a cached statement when a run ends, however it ends.
+    class Run;
+
+    static int onProgress(void* self);
+    sqlite3_stmt* prepare(std::string_view sql);
+    void bind(sqlite3_stmt* stmt, const Params& params, std::string_view sql);
+    [[noreturn]] void fail(int code, std::string_view sql);
+    void attach(const std::string& schema, const std::string& file);
+    void plain(const std::string& sql);
+
+    std::string m_folder;
+    std::unique_ptr<sqlite3, CloseDb> m_db;
+    std::map<std::string, StmtPtr, std::less<>> m_statements; // prepared, by text
+    std::set<std::string> m_attached;
+    Deadline m_deadline;
+    bool m_timedOut = false;
+};
+
+} // namespace kormel::store

@@ -1,0 +1,35 @@
+#include "kormel/store/Transaction.h"
+
+namespace kormel::store {
+
+Transaction::Transaction(Database& database) : m_database(database) {
+    m_database.begin();
+    m_active = true;
+}
+
+Transaction::~Transaction() {
+    if (!m_active)
+        return;
+    try {
+        m_database.rollback();
+    } catch (const StoreError&) {
+        // A broken connection has already lost the transaction; nothing more to undo.
+    }
+}
+
+void Transaction::commit() {
+    if (!m_active)
+        throw StoreError(m_database.backend(), ErrorKind::Usage, "",
+                         "commit of a finished transaction", "");
+    m_active = false; // a failed commit leaves nothing to roll back
+    m_database.commit();
+}
+
+void Transaction::rollback() {
+    if (!m_active)
+        return;
+    m_active = false;
+    m_database.rollback();
+}
+
+} // namespace kormel::store
