@@ -162,6 +162,12 @@ bool TDataLink::Edit() {
     return m_editing;
 }
 
+bool TFieldDataLink::Edit() {
+    if (CanModify())
+        TDataLink::Edit();
+    return Editing();
+}
+
 void TDataLink::UpdateRecord() {
     m_updating = true;
     try {

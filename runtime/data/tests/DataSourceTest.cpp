@@ -130,6 +130,15 @@ TEST_F(DataSourceTest, FieldDataLinkEditsThroughAutoEditAndWritesOnPost) {
     EXPECT_EQ(edit.text, "Bob");
 }
 
+// Regression: typing into a control bound to a read-only field put the dataset in edit.
+TEST_F(DataSourceTest, FieldDataLinkLeavesDataSetAloneForReadOnlyField) {
+    EditControl edit(source, "NAME");
+    cds->FieldByName("NAME")->SetReadOnly(true);
+    EXPECT_FALSE(edit.link.CanModify());
+    EXPECT_FALSE(edit.link.Edit());
+    EXPECT_EQ(cds->State(), dsBrowse);
+}
+
 TEST_F(DataSourceTest, FreeingDataSetDetachesSourceAndLinks) {
     EditControl edit(source, "NAME");
     delete cds;

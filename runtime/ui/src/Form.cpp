@@ -242,8 +242,22 @@ void TCustomForm::VisibleChanged() {
             m_active = false;
             OnDeactivate(this);
         }
-        if (Screen()->ActiveForm() == this)
+        if (Screen()->ActiveForm() == this) {
             Screen()->SetActiveForm(nullptr);
+            reactivatePrevious();
+        }
+    }
+}
+
+void TCustomForm::reactivatePrevious() {
+    TCustomForm* previous = m_previousActive;
+    m_previousActive = nullptr;
+    for (int i = 0; previous && i < Screen()->FormCount(); ++i) {
+        if (Screen()->Forms(i) == previous) {
+            if (previous->Visible())
+                previous->Activate();
+            return;
+        }
     }
 }
 
@@ -282,6 +296,8 @@ void TCustomForm::Activate() {
         previous->m_active = false;
         previous->OnDeactivate(previous);
     }
+    if (previous != this)
+        m_previousActive = previous;
     m_active = true;
     Screen()->SetActiveForm(this);
     OnActivate(this);

@@ -316,6 +316,21 @@ TEST_F(FormsTest, CloseRunsCloseQueryAndTheChosenAction) {
     }
 }
 
+// Regression: hiding the active form (a closed dialog) left no active form, so keys sent
+// afterwards had nowhere to go.
+TEST_F(FormsTest, HidingTheActiveFormActivatesThePreviousOneAgain) {
+    show();
+    ASSERT_EQ(Screen()->ActiveForm(), form);
+    auto* other = TForm::CreateFromLayout<TfrmProbe>(nullptr, probeLayout);
+    other->Show();
+    testdriver::ProcessMessages();
+    EXPECT_EQ(Screen()->ActiveForm(), other);
+    other->Hide();
+    EXPECT_EQ(Screen()->ActiveForm(), form);
+    EXPECT_TRUE(form->Active());
+    delete other;
+}
+
 TEST_F(FormsTest, ReleaseFiresOnDestroyAndPostMessageWaitsForTheLoop) {
     show();
     std::vector<std::string> seen;

@@ -126,6 +126,8 @@ public:
     void SetControl(TComponent* control) { m_control = control; }
     // True when the field exists, is writable and the dataset can be modified.
     bool CanModify() const;
+    // Like TDataLink::Edit, but leaves the dataset alone when the field cannot be modified.
+    bool Edit();
     // Marks the control's value as changed so UpdateRecord writes it.
     void Modified() { m_modified = true; }
     bool IsModified() const { return m_modified; }

@@ -155,6 +155,7 @@ protected:
 
 private:
     void placeOnShow();
+    void reactivatePrevious();
     void changeFocus(TWinControl* control, bool moveWindowFocus);
 
     TPosition m_position = poDesigned;
@@ -167,6 +168,9 @@ private:
     TWinControl* m_activeControl = nullptr;
     bool m_modal = false;
     bool m_active = false;
+    // The form that was active before this one (an observer: looked up among Screen's forms
+    // before use), activated again when this one is hidden.
+    TCustomForm* m_previousActive = nullptr;
     bool m_created = false;
     bool m_destroyFired = false;
     bool m_placed = false;
