@@ -5,6 +5,7 @@
 #include "ControlPeer.h"
 #include "HandleTable.h"
 #include "rt/Streaming.h"
+#include "rt/ui/Menus.h"
 #include "rt/ui/ModalDoor.h"
 
 namespace rt {
@@ -28,6 +29,7 @@ RT_REGISTER_CLASS(TCustomForm, [](ClassBuilder<TCustomForm>& b) {
         .SetDefault(wsNormal);
     b.integer("ModalResult", &TCustomForm::ModalResult, &TCustomForm::SetModalResult);
     b.object("ActiveControl", &TCustomForm::ActiveControl, &TCustomForm::SetActiveControl);
+    b.object("Menu", &TCustomForm::Menu, &TCustomForm::SetMenu);
     b.event("OnCreate", &TCustomForm::OnCreate);
     b.event("OnDestroy", &TCustomForm::OnDestroy);
     b.event("OnShow", &TCustomForm::OnShow);
@@ -139,6 +141,22 @@ void TCustomForm::SetClientWidth(int v) {
 
 void TCustomForm::SetClientHeight(int v) {
     SetHeight(v + 2 * FrameWidth() + CaptionHeight());
+}
+
+void TCustomForm::SetMenu(TMainMenu* menu) {
+    if (menu == m_menu)
+        return;
+    if (m_menu)
+        m_menu->RemoveFreeNotification(this);
+    m_menu = menu;
+    if (m_menu)
+        m_menu->FreeNotification(this);
+}
+
+void TCustomForm::Notification(TComponent* component, TOperation operation) {
+    TWinControl::Notification(component, operation);
+    if (operation == opRemove && component == m_menu)
+        m_menu = nullptr;
 }
 
 void TCustomForm::SetActiveControl(TWinControl* control) {

@@ -26,6 +26,8 @@
 
 namespace rt {
 
+class TMainMenu;
+
 using TModalResult = int;
 constexpr TModalResult mrNone = 0;
 constexpr TModalResult mrOk = 1;
@@ -90,6 +92,10 @@ public:
     // The control that has (or gets, when the form is shown) the focus.
     TWinControl* ActiveControl() const { return m_activeControl; }
     void SetActiveControl(TWinControl* control);
+    // The form's main menu: its shortcuts are the form's (nullptr: the first TMainMenu the form
+    // owns answers them).
+    TMainMenu* Menu() const { return m_menu; }
+    void SetMenu(TMainMenu* menu);
     // True while the form runs modally.
     bool Modal() const { return m_modal; }
     // True while the form is the active window.
@@ -153,6 +159,9 @@ protected:
     int FrameWidth() const;
     int CaptionHeight() const;
 
+protected:
+    void Notification(TComponent* component, TOperation operation) override;
+
 private:
     void placeOnShow();
     void reactivatePrevious();
@@ -171,6 +180,7 @@ private:
     // The form that was active before this one (an observer: looked up among Screen's forms
     // before use), activated again when this one is hidden.
     TCustomForm* m_previousActive = nullptr;
+    TMainMenu* m_menu = nullptr;
     bool m_created = false;
     bool m_destroyFired = false;
     bool m_placed = false;

@@ -1,13 +1,20 @@
 #pragma once
-// The standard controls the foundation provides: TLabel, TButton, TEdit, TCheckBox.
+// The standard controls: TLabel, TButton, TEdit, TMemo, TCheckBox, TRadioButton, TComboBox,
+// TListBox and TGroupBox.
 //
 // Deviations from the platform:
 // - TLabel.AutoSize is stored but the label is not measured (its layout size is kept).
 // - TEdit counts MaxLength, SelStart and SelLength in bytes of its code page, like the
 //   platform's ANSI edit; typing that would pass MaxLength is refused as a whole.
+// - TMemo keeps Lines and Text in step; Text joins the lines with CR LF (no trailing one).
+// - TComboBox: the user picking an item fires OnClick, then OnSelect, then OnChange. Setting
+//   ItemIndex or Text from code fires nothing. Owner-draw styles draw as csDropDownList.
+// - TListBox: Columns is stored, not applied (one column).
 
+#include <memory>
 #include <string_view>
 
+#include "rt/StringList.h"
 #include "rt/data/DB.h"
 #include "rt/ui/Controls.h"
 
@@ -167,6 +174,224 @@ private:
     TCheckBoxState m_state = cbUnchecked;
     bool m_allowGrayed = false;
     TAlignment m_alignment = taRightJustify;
+};
+
+// ---- Memo ------------------------------------------------------------------------------------
+
+enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+
+class TCustomMemo : public TCustomEdit {
+    RT_CLASS(TCustomMemo, TCustomEdit)
+public:
+    explicit TCustomMemo(TComponent* owner = nullptr);
+    ~TCustomMemo() override;
+
+    // The text as lines; changing them changes Text (and fires OnChange).
+    TStrings* Lines() const { return m_lines.get(); }
+    void SetLines(TStrings* v) { m_lines->Assign(v); }
+    TScrollStyle ScrollBars() const { return m_scrollBars; }
+    void SetScrollBars(TScrollStyle v);
+    bool WordWrap() const { return m_wordWrap; }
+    void SetWordWrap(bool v);
+    // Enter adds a line break (else it goes to the form: the default button).
+    bool WantReturns() const { return m_wantReturns; }
+    void SetWantReturns(bool v) { m_wantReturns = v; }
+    // Tab is typed into the text (else it moves the focus).
+    bool WantTabs() const { return m_wantTabs; }
+    void SetWantTabs(bool v) { m_wantTabs = v; }
+    TAlignment Alignment() const { return m_alignment; }
+    void SetAlignment(TAlignment v);
+
+    bool WantsKey(Word key) const override;
+
+protected:
+    void TextChanged() override;
+
+private:
+    void linesChanged(TObject* sender);
+
+    std::unique_ptr<TStringList> m_lines;
+    TScrollStyle m_scrollBars = ssNone;
+    bool m_wordWrap = true;
+    bool m_wantReturns = true;
+    bool m_wantTabs = false;
+    TAlignment m_alignment = taLeftJustify;
+    bool m_syncingLines = false;
+};
+
+class TMemo : public TCustomMemo {
+    RT_CLASS(TMemo, TCustomMemo)
+public:
+    using TCustomMemo::TCustomMemo;
+};
+
+// ---- Radio button ----------------------------------------------------------------------------
+
+class TRadioButton : public TButtonControl {
+    RT_CLASS(TRadioButton, TButtonControl)
+public:
+    explicit TRadioButton(TComponent* owner = nullptr);
+
+    // Checking one unchecks the other radio buttons of the same parent and fires OnClick.
+    bool Checked() const { return m_checked; }
+    void SetChecked(bool v);
+    TAlignment Alignment() const { return m_alignment; }
+    void SetAlignment(TAlignment v);
+
+    // The user clicked the button: it becomes checked.
+    void CheckedByWindow() { SetChecked(true); }
+    bool WantsKey(Word key) const override { return key == VK_SPACE; }
+
+private:
+    bool m_checked = false;
+    TAlignment m_alignment = taRightJustify;
+};
+
+// ---- Combo box -------------------------------------------------------------------------------
+
+enum TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
+
+class TCustomComboBox : public TWinControl {
+    RT_CLASS(TCustomComboBox, TWinControl)
+public:
+    explicit TCustomComboBox(TComponent* owner = nullptr);
+    ~TCustomComboBox() override;
+
+    TComboBoxStyle Style() const { return m_style; }
+    void SetStyle(TComboBoxStyle v);
+    // True for the styles without an edit part (the text is always one of the items).
+    bool IsListOnly() const { return m_style != csDropDown && m_style != csSimple; }
+    TStrings* Items() const { return m_items.get(); }
+    void SetItems(TStrings* v) { m_items->Assign(v); }
+    // -1 when no item is selected. Setting it shows the item's text (or clears the text).
+    int ItemIndex() const { return m_itemIndex; }
+    void SetItemIndex(int v);
+    int DropDownCount() const { return m_dropDownCount; }
+    void SetDropDownCount(int v) { m_dropDownCount = v; }
+    bool Sorted() const { return m_items->Sorted(); }
+    void SetSorted(bool v);
+    TEditCharCase CharCase() const { return m_charCase; }
+    void SetCharCase(TEditCharCase v);
+    int MaxLength() const { return m_maxLength; }
+    void SetMaxLength(int v) { m_maxLength = v < 0 ? 0 : v; }
+    int ItemHeight() const { return m_itemHeight; }
+    void SetItemHeight(int v) { m_itemHeight = v; }
+    bool DroppedDown() const { return m_droppedDown; }
+    // Opens or closes the list (fires OnDropDown / OnCloseUp).
+    void SetDroppedDown(bool v);
+    // Setting Text: in the list-only styles the text must name an item (else the text is
+    // cleared and ItemIndex is -1); in the others ItemIndex follows an exactly matching item.
+    void Clear();
+
+    bool WantsKey(Word key) const override;
+
+    // ---- From the peer ----
+    // The user picked item index (arrows, the list, typing a first letter).
+    void SelectedByWindow(int index);
+    // The user typed into the edit part; false when refused (MaxLength, list-only style).
+    bool TextEditedByWindow(const AnsiString& bytes);
+    void DropDownByWindow();
+    void CloseUpByWindow();
+
+    TNotifyEvent OnChange;
+    TNotifyEvent OnSelect;
+    TNotifyEvent OnDropDown;
+    TNotifyEvent OnCloseUp;
+
+protected:
+    virtual void Change() { OnChange(this); }
+    virtual void Select() { OnSelect(this); }
+    virtual void DropDown() { OnDropDown(this); }
+    virtual void CloseUp() { OnCloseUp(this); }
+    void TextChanged() override;
+
+private:
+    void itemsChanged(TObject* sender);
+    AnsiString applyCase(std::string_view text) const;
+
+    std::unique_ptr<TStringList> m_items;
+    TComboBoxStyle m_style = csDropDown;
+    int m_itemIndex = -1;
+    int m_dropDownCount = 8;
+    TEditCharCase m_charCase = ecNormal;
+    int m_maxLength = 0;
+    int m_itemHeight = 13;
+    bool m_droppedDown = false;
+    bool m_settingText = false;
+};
+
+class TComboBox : public TCustomComboBox {
+    RT_CLASS(TComboBox, TCustomComboBox)
+public:
+    using TCustomComboBox::TCustomComboBox;
+};
+
+// ---- List box --------------------------------------------------------------------------------
+
+class TCustomListBox : public TWinControl {
+    RT_CLASS(TCustomListBox, TWinControl)
+public:
+    explicit TCustomListBox(TComponent* owner = nullptr);
+    ~TCustomListBox() override;
+
+    TStrings* Items() const { return m_items.get(); }
+    void SetItems(TStrings* v) { m_items->Assign(v); }
+    // The focused item (-1: none). Without MultiSelect it is also the only selected one.
+    int ItemIndex() const { return m_itemIndex; }
+    void SetItemIndex(int v);
+    bool MultiSelect() const { return m_multiSelect; }
+    void SetMultiSelect(bool v);
+    // EListError when index is out of range.
+    bool Selected(int index) const;
+    void SetSelected(int index, bool v);
+    int SelCount() const;
+    bool Sorted() const { return m_items->Sorted(); }
+    void SetSorted(bool v) { m_items->SetSorted(v); }
+    int Columns() const { return m_columns; }
+    void SetColumns(int v) { m_columns = v; }
+    int ItemHeight() const { return m_itemHeight; }
+    void SetItemHeight(int v) { m_itemHeight = v; }
+    void Clear() { m_items->Clear(); }
+
+    bool WantsKey(Word key) const override;
+
+    // ---- From the peer ----
+    // The user moved to item index (click or arrows): it becomes the selection, OnClick fires.
+    void ItemClickedByWindow(int index);
+    // The user changed the selection of a multi-select list.
+    void SelectionChangedByWindow(const std::vector<int>& selected, int focused);
+
+private:
+    void itemsChanged(TObject* sender);
+
+    std::unique_ptr<TStringList> m_items;
+    std::vector<bool> m_selected;
+    int m_itemIndex = -1;
+    bool m_multiSelect = false;
+    int m_columns = 0;
+    int m_itemHeight = 13;
+};
+
+class TListBox : public TCustomListBox {
+    RT_CLASS(TListBox, TCustomListBox)
+public:
+    using TCustomListBox::TCustomListBox;
+};
+
+// ---- Group box -------------------------------------------------------------------------------
+
+class TCustomGroupBox : public TCustomControl {
+    RT_CLASS(TCustomGroupBox, TCustomControl)
+public:
+    explicit TCustomGroupBox(TComponent* owner = nullptr);
+    // Children are aligned below the caption line.
+    TRect AlignRect() const override;
+};
+
+class TGroupBox : public TCustomGroupBox {
+    RT_CLASS(TGroupBox, TCustomGroupBox)
+public:
+    using TCustomGroupBox::TCustomGroupBox;
 };
 
 } // namespace rt

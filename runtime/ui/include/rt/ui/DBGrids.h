@@ -1,0 +1,271 @@
+#pragma once
+// TDBGrid: a grid over the records of a data source's dataset. Rows are the dataset's records
+// in view order, columns its visible fields (or an explicit Columns collection). The current
+// row is the dataset's current record both ways; keys and clicks drive the dataset.
+//
+// The grid reads only the rows the window shows, by record number, and caches their texts
+// until the dataset changes.
+//
+// Deviations from the platform:
+// - Reading a row other than the current one moves the cursor with the controls disabled and
+//   BeforeScroll/AfterScroll detached, then returns; rows are only read while browsing (other
+//   rows show their cached text while the dataset edits).
+// - The in-place editor is drawn in the cell by the grid itself: typing appends to the cell's
+//   edit text, Backspace removes the last character, Enter writes it through the field's
+//   SetText and posts the record, Escape drops it (and, outside the cell editor, cancels the
+//   record's edit).
+// - ControlType "FIELD;CustomEdit;comboName": the cell shows the display text the named
+//   TDBComboBox (a component of the grid's owner) gives the code; editing such a cell still
+//   uses the grid's own cell editor on the code, not the combo. Without that combo the cell
+//   shows the raw code.
+// - Ctrl+Delete asks MessageDlg("Delete record?", mtConfirmation, [mbYes, mbNo]).
+
+#include <map>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "rt/Collection.h"
+#include "rt/StringList.h"
+#include "rt/data/DataSource.h"
+#include "rt/ui/Controls.h"
+#include "rt/ui/StdCtrls.h"
+
+namespace rt {
+
+class TDBGrid;
+
+enum TDBGridOption {
+    dgEditing,
+    dgAlwaysShowEditor,
+    dgTitles,
+    dgIndicator,
+    dgColumnResize,
+    dgColLines,
+    dgRowLines,
+    dgTabs,
+    dgRowSelect,
+    dgAlwaysShowSelection,
+    dgConfirmDelete,
+    dgCancelOnExit,
+    dgMultiSelect
+};
+using TDBGridOptions = TSet<TDBGridOption>;
+
+enum TGridDrawStateItem { gdSelected, gdFocused, gdFixed };
+using TGridDrawState = TSet<TGridDrawStateItem>;
+
+class TColumnTitle : public TPersistent {
+    RT_CLASS(TColumnTitle, TPersistent)
+public:
+    const AnsiString& Caption() const { return m_caption; }
+    void SetCaption(std::string_view v) { m_caption = AnsiString(v); }
+    TAlignment Alignment() const { return m_alignment; }
+    void SetAlignment(TAlignment v) { m_alignment = v; }
+
+private:
+    AnsiString m_caption;
+    TAlignment m_alignment = taLeftJustify;
+};
+
+class TColumn : public TCollectionItem {
+    RT_CLASS(TColumn, TCollectionItem)
+public:
+    explicit TColumn(TCollection* collection);
+    ~TColumn() override;
+
+    const AnsiString& FieldName() const { return m_fieldName; }
+    void SetFieldName(std::string_view v);
+    TColumnTitle* Title() const { return m_title.get(); }
+    // 0: the field's DisplayWidth in characters of the grid's font.
+    int Width() const { return m_width; }
+    void SetWidth(int v);
+    bool Visible() const { return m_visible; }
+    void SetVisible(bool v);
+    bool ReadOnly() const { return m_readOnly; }
+    void SetReadOnly(bool v) { m_readOnly = v; }
+    TAlignment Alignment() const { return m_alignment; }
+    void SetAlignment(TAlignment v) { m_alignment = v; }
+    TStrings* PickList() const { return m_pickList.get(); }
+    AnsiString DisplayName() const override { return m_fieldName; }
+
+private:
+    void changed();
+    AnsiString m_fieldName;
+    std::unique_ptr<TColumnTitle> m_title;
+    int m_width = 0;
+    bool m_visible = true;
+    bool m_readOnly = false;
+    TAlignment m_alignment = taLeftJustify;
+    std::unique_ptr<TStringList> m_pickList;
+};
+
+class TDBGridColumns : public TOwnedCollection {
+    RT_CLASS(TDBGridColumns, TOwnedCollection)
+public:
+    explicit TDBGridColumns(TDBGrid* grid);
+    TColumn* Items(int index) const { return static_cast<TColumn*>(TCollection::Items(index)); }
+    TColumn* Add() { return static_cast<TColumn*>(TCollection::Add()); }
+
+protected:
+    void Update(TCollectionItem* item) override;
+
+private:
+    TDBGrid* m_grid;
+};
+
+using TCalcCellColorsEvent = TEvent<void(TObject* Sender, TField* Field, TGridDrawState State,
+                                         bool Highlight, TFont* AFont, TColor& ABrush)>;
+using TCalcTitleAttributesEvent = TEvent<void(TObject* Sender, AnsiString AFieldName, TFont* AFont,
+                                              TAlignment& ATitleAlignment, TColor& ATitleColor)>;
+using TTitleButtonClickEvent = TEvent<void(TObject* Sender, AnsiString AFieldName)>;
+using TDrawColumnCellEvent = TEvent<void(TObject* Sender, const TRect& Rect, int DataCol,
+                                         TColumn* Column, TGridDrawState State)>;
+
+// How a column's cells are shown and edited (from the ControlType lines).
+struct TGridControlType {
+    enum Kind { Text, CheckBox, CustomEdit } kind = Text;
+    AnsiString checkedValue;   // CheckBox
+    AnsiString uncheckedValue; // CheckBox
+    AnsiString controlName;    // CustomEdit
+};
+
+class TDBGrid : public TCustomControl {
+    RT_CLASS(TDBGrid, TCustomControl)
+public:
+    explicit TDBGrid(TComponent* owner = nullptr);
+    ~TDBGrid() override;
+
+    // ---- published ----
+    TDataSource* DataSource() const;
+    void SetDataSource(TDataSource* source);
+    TDBGridOptions Options() const { return m_options; }
+    void SetOptions(TDBGridOptions v);
+    bool ReadOnly() const { return m_readOnly; }
+    void SetReadOnly(bool v) { m_readOnly = v; }
+    TDBGridColumns* Columns() const { return m_columns.get(); }
+    // Lines "FIELD;CheckBox;checked;unchecked" or "FIELD;CustomEdit;controlName".
+    TStrings* ControlType() const { return m_controlType.get(); }
+    bool TitleButtons() const { return m_titleButtons; }
+    void SetTitleButtons(bool v) { m_titleButtons = v; }
+    TColor TitleColor() const { return m_titleColor; }
+    void SetTitleColor(TColor v);
+
+    TCalcCellColorsEvent OnCalcCellColors;
+    TCalcTitleAttributesEvent OnCalcTitleAttributes;
+    TTitleButtonClickEvent OnTitleButtonClick;
+    TDrawColumnCellEvent OnDrawColumnCell;
+    TNotifyEvent OnColEnter;
+    TNotifyEvent OnColExit;
+
+    // ---- columns ----
+    // The shown columns: the explicit visible Columns, else the dataset's visible fields.
+    int FieldCount() const { return static_cast<int>(m_shown.size()); }
+    // The field of shown column index (nullptr when the column's field does not exist).
+    TField* Fields(int index) const;
+    AnsiString ColumnFieldName(int index) const;
+    AnsiString ColumnTitle(int index) const;
+    int ColumnWidth(int index) const;
+    TAlignment ColumnAlignment(int index) const;
+    bool ColumnReadOnly(int index) const;
+    TGridControlType ColumnControlType(int index) const;
+    int SelectedIndex() const { return m_col; }
+    void SetSelectedIndex(int index);
+    TField* SelectedField() const { return Fields(m_col); }
+    void SetSelectedField(TField* field);
+
+    // ---- rows ----
+    int RowCount() const;
+    // The row of the dataset's current record (-1 when none).
+    int CurrentRow() const;
+    // The text shown in a cell (the edit text while the cell editor is open).
+    AnsiString CellText(int row, int col);
+    // Checked state of a CheckBox column's cell: cbChecked, cbUnchecked or cbGrayed.
+    TCheckBoxState CellCheckState(int row, int col);
+    // Runs the colour events for a cell: brush and font come back as painted.
+    void CellColors(int row, int col, TFont* font, TColor& brush);
+    void TitleAttributes(int col, TFont* font, TAlignment& alignment, TColor& color);
+    // The average character width the window system measured for the font.
+    int AvgCharWidth() const { return m_avgCharWidth; }
+    void SetAvgCharWidth(int v);
+
+    // ---- editing ----
+    bool EditorMode() const { return m_editorMode; }
+    // Opens the cell editor on the current cell (false when the cell cannot be edited).
+    bool ShowEditor();
+    const AnsiString& EditText() const { return m_editText; }
+    // Writes the cell editor's text into the field and closes the editor.
+    void CommitEditor();
+    void HideEditor();
+    // Toggles a CheckBox cell of the current row.
+    void ToggleCheck(int col);
+
+    // ---- multi-select ----
+    const std::vector<TBookmark>& SelectedRows() const { return m_selected; }
+    int SelectedCount() const { return static_cast<int>(m_selected.size()); }
+    bool RowSelected(TBookmark bookmark) const;
+    void ToggleCurrentRowSelected();
+    void UnselectAll();
+
+    // ---- from the window ----
+    void CellClickedByWindow(int row, int col, TShiftState shift);
+    void TitleClickedByWindow(int col);
+    void ColumnResizedByWindow(int col, int width);
+    // What changed since the window last looked (the peer resets its model on a layout
+    // change and repaints on a data change).
+    int LayoutVersion() const { return m_layoutVersion; }
+
+    bool WantsKey(Word key) const override;
+    void DoKeyDown(Word& key, TShiftState shift) override;
+    void DoKeyPress(char& key) override;
+    void DoExit() override;
+
+    void Loaded() override;
+    // Rebuilds the shown columns (after Columns or the fields changed).
+    void LayoutChanged();
+
+protected:
+    void Notification(TComponent* component, TOperation operation) override;
+
+private:
+    class GridLink;
+    friend class GridLink;
+    // The open dataset behind the data source, or nullptr.
+    TDataSet* linkedDataSet() const;
+    // Puts the record into edit mode through the data source's AutoEdit; true when editing.
+    bool editRecord();
+    bool recordEditing() const;
+    void dataChanged();
+    void controlTypeChanged(TObject*) { LayoutChanged(); }
+    void scrolled();
+    bool canEditCell(int col) const;
+    void moveCol(int col);
+    void moveRow(int distance);
+    void deleteRecord();
+    void readRow(int row);
+    void invalidateRows();
+    AnsiString shownText(int col, const AnsiString& text) const;
+
+    std::unique_ptr<GridLink> m_link;
+    std::unique_ptr<TDBGridColumns> m_columns;
+    std::unique_ptr<TStringList> m_controlType;
+    TDBGridOptions m_options{dgEditing,  dgTitles, dgIndicator,     dgColumnResize, dgColLines,
+                             dgRowLines, dgTabs,   dgConfirmDelete, dgCancelOnExit};
+    bool m_readOnly = false;
+    bool m_titleButtons = false;
+    TColor m_titleColor = clBtnFace;
+    int m_avgCharWidth = 7;
+    // Shown columns: index into Columns, or -(field index + 1) for a default column.
+    std::vector<int> m_shown;
+    std::vector<int> m_widths;
+    int m_col = 0;
+    bool m_editorMode = false;
+    AnsiString m_editText;
+    std::vector<TBookmark> m_selected;
+    std::map<int, std::vector<AnsiString>> m_rowCache;
+    std::map<int, TBookmark> m_rowMarks;
+    bool m_reading = false;
+    int m_layoutVersion = 0;
+};
+
+} // namespace rt

@@ -1,0 +1,514 @@
+// TDBGrid: published properties, columns, rows read for the window, and cell colours.
+
+#include "rt/ui/DBGrids.h"
+
+#include <algorithm>
+
+#include "rt/SysUtils.h"
+#include "rt/ui/DBCtrls.h"
+#include "rt/ui/Dialogs.h"
+#include "rt/ui/Forms.h"
+
+namespace rt {
+
+namespace {
+
+const std::vector<AnsiString> alignmentNames{"taLeftJustify", "taRightJustify", "taCenter"};
+
+} // namespace
+
+RT_REGISTER_CLASS(TColumnTitle, [](ClassBuilder<TColumnTitle>& b) {
+    b.string("Caption", &TColumnTitle::Caption,
+             [](TColumnTitle& t, const AnsiString& v) { t.SetCaption(v); });
+    b.enumeration("Alignment", &TColumnTitle::Alignment, &TColumnTitle::SetAlignment,
+                  alignmentNames)
+        .SetDefault(taLeftJustify);
+})
+
+RT_REGISTER_CLASS(TColumn, [](ClassBuilder<TColumn>& b) {
+    b.string("FieldName", &TColumn::FieldName,
+             [](TColumn& c, const AnsiString& v) { c.SetFieldName(v); });
+    b.object("Title", &TColumn::Title);
+    b.integer("Width", &TColumn::Width, &TColumn::SetWidth).SetDefault(0);
+    b.boolean("Visible", &TColumn::Visible, &TColumn::SetVisible).SetDefault(1);
+    b.boolean("ReadOnly", &TColumn::ReadOnly, &TColumn::SetReadOnly);
+    b.enumeration("Alignment", &TColumn::Alignment, &TColumn::SetAlignment, alignmentNames)
+        .SetDefault(taLeftJustify);
+    b.object("PickList", &TColumn::PickList);
+})
+
+RT_REGISTER_CLASS(TDBGridColumns)
+
+RT_REGISTER_CLASS(TDBGrid, [](ClassBuilder<TDBGrid>& b) {
+    b.object("DataSource", &TDBGrid::DataSource, &TDBGrid::SetDataSource);
+    b.set("Options", &TDBGrid::Options, &TDBGrid::SetOptions,
+          {"dgEditing", "dgAlwaysShowEditor", "dgTitles", "dgIndicator", "dgColumnResize",
+           "dgColLines", "dgRowLines", "dgTabs", "dgRowSelect", "dgAlwaysShowSelection",
+           "dgConfirmDelete", "dgCancelOnExit", "dgMultiSelect"});
+    b.boolean("ReadOnly", &TDBGrid::ReadOnly, &TDBGrid::SetReadOnly);
+    b.object("Columns", &TDBGrid::Columns);
+    b.object("ControlType", &TDBGrid::ControlType);
+    b.boolean("TitleButtons", &TDBGrid::TitleButtons, &TDBGrid::SetTitleButtons);
+    b.integer("TitleColor", &TDBGrid::TitleColor, &TDBGrid::SetTitleColor);
+    b.event("OnCalcCellColors", &TDBGrid::OnCalcCellColors);
+    b.event("OnCalcTitleAttributes", &TDBGrid::OnCalcTitleAttributes);
+    b.event("OnTitleButtonClick", &TDBGrid::OnTitleButtonClick);
+    b.event("OnDrawColumnCell", &TDBGrid::OnDrawColumnCell);
+    b.event("OnColEnter", &TDBGrid::OnColEnter);
+    b.event("OnColExit", &TDBGrid::OnColExit);
+})
+
+// ---- TColumn ---------------------------------------------------------------------------------
+
+TColumn::TColumn(TCollection* collection)
+    : TCollectionItem(collection), m_title(std::make_unique<TColumnTitle>()),
+      m_pickList(std::make_unique<TStringList>()) {}
+
+TColumn::~TColumn() = default;
+
+void TColumn::changed() {
+    Changed(true);
+}
+
+void TColumn::SetFieldName(std::string_view v) {
+    m_fieldName = AnsiString(v);
+    changed();
+}
+
+void TColumn::SetWidth(int v) {
+    m_width = v;
+    changed();
+}
+
+void TColumn::SetVisible(bool v) {
+    m_visible = v;
+    changed();
+}
+
+TDBGridColumns::TDBGridColumns(TDBGrid* grid)
+    : TOwnedCollection(grid, TColumn::StaticClass()), m_grid(grid) {}
+
+void TDBGridColumns::Update(TCollectionItem*) {
+    m_grid->LayoutChanged();
+}
+
+// ---- the link --------------------------------------------------------------------------------
+
+class TDBGrid::GridLink : public TDataLink {
+public:
+    explicit GridLink(TDBGrid* grid) : m_grid(grid) {}
+
+protected:
+    void ActiveChanged() override { m_grid->LayoutChanged(); }
+    void LayoutChanged() override { m_grid->LayoutChanged(); }
+    void DataSetChanged() override { m_grid->dataChanged(); }
+    void DataSetScrolled(int) override { m_grid->scrolled(); }
+    void RecordChanged(TField*) override { m_grid->scrolled(); }
+    void EditingChanged() override { m_grid->dataChanged(); }
+    void UpdateData() override {
+        if (m_grid->m_editorMode)
+            m_grid->CommitEditor();
+    }
+
+private:
+    TDBGrid* m_grid;
+};
+
+// ---- TDBGrid ---------------------------------------------------------------------------------
+
+TDBGrid::TDBGrid(TComponent* owner)
+    : TCustomControl(owner), m_link(std::make_unique<GridLink>(this)),
+      m_columns(std::make_unique<TDBGridColumns>(this)),
+      m_controlType(std::make_unique<TStringList>()) {
+    SetBounds(0, 0, 320, 120);
+    SetTabStop(true);
+    SetColor(clWindow);
+    m_controlType->OnChange = TNotifyEvent::bind<&TDBGrid::controlTypeChanged>(this);
+}
+
+TDBGrid::~TDBGrid() {
+    m_controlType->OnChange = {};
+    m_link->SetDataSource(nullptr);
+}
+
+TDataSet* TDBGrid::linkedDataSet() const {
+    return m_link->Active() ? m_link->DataSet() : nullptr;
+}
+
+bool TDBGrid::editRecord() {
+    return m_link->Edit();
+}
+
+bool TDBGrid::recordEditing() const {
+    return m_link->Active() && m_link->Editing();
+}
+
+TDataSource* TDBGrid::DataSource() const {
+    return m_link->DataSource();
+}
+
+void TDBGrid::SetDataSource(TDataSource* source) {
+    if (m_link->DataSource())
+        m_link->DataSource()->RemoveFreeNotification(this);
+    m_link->SetDataSource(source);
+    if (source)
+        source->FreeNotification(this);
+    LayoutChanged();
+}
+
+void TDBGrid::Notification(TComponent* component, TOperation operation) {
+    TCustomControl::Notification(component, operation);
+    if (operation == opRemove && m_link && component == m_link->DataSource()) {
+        m_link->SetDataSource(nullptr);
+        LayoutChanged();
+    }
+}
+
+void TDBGrid::SetOptions(TDBGridOptions v) {
+    if (v.Contains(dgRowSelect))
+        v.Exclude(dgEditing);
+    m_options = v;
+    if (!v.Contains(dgMultiSelect))
+        m_selected.clear();
+    LayoutChanged();
+}
+
+void TDBGrid::SetTitleColor(TColor v) {
+    m_titleColor = v;
+    PeerChanged(PeerChange::State);
+}
+
+void TDBGrid::SetAvgCharWidth(int v) {
+    if (v > 0 && v != m_avgCharWidth) {
+        m_avgCharWidth = v;
+        LayoutChanged();
+    }
+}
+
+void TDBGrid::Loaded() {
+    TCustomControl::Loaded();
+    LayoutChanged();
+}
+
+void TDBGrid::LayoutChanged() {
+    if (m_reading)
+        return;
+    m_shown.clear();
+    TDataSet* ds = m_link->Active() ? m_link->DataSet() : nullptr;
+    if (m_columns->Count() > 0) {
+        for (int i = 0; i < m_columns->Count(); ++i)
+            if (m_columns->Items(i)->Visible())
+                m_shown.push_back(i);
+    } else if (ds) {
+        for (int i = 0; i < ds->FieldCount(); ++i)
+            if (ds->Fields()->Fields(i)->Visible())
+                m_shown.push_back(-(i + 1));
+    }
+    m_widths.assign(m_shown.size(), 0);
+    m_col = std::clamp(m_col, 0, std::max(0, FieldCount() - 1));
+    m_editorMode = false;
+    invalidateRows();
+    ++m_layoutVersion;
+    PeerChanged(PeerChange::State);
+}
+
+TField* TDBGrid::Fields(int index) const {
+    if (index < 0 || index >= FieldCount())
+        return nullptr;
+    TDataSet* ds = m_link->Active() ? m_link->DataSet() : nullptr;
+    if (!ds)
+        return nullptr;
+    int s = m_shown[static_cast<std::size_t>(index)];
+    if (s < 0)
+        return -s - 1 < ds->FieldCount() ? ds->Fields()->Fields(-s - 1) : nullptr;
+    return ds->FindField(m_columns->Items(s)->FieldName());
+}
+
+AnsiString TDBGrid::ColumnFieldName(int index) const {
+    if (index < 0 || index >= FieldCount())
+        return {};
+    int s = m_shown[static_cast<std::size_t>(index)];
+    if (s >= 0)
+        return m_columns->Items(s)->FieldName();
+    TField* f = Fields(index);
+    return f ? f->FieldName() : AnsiString();
+}
+
+AnsiString TDBGrid::ColumnTitle(int index) const {
+    if (index < 0 || index >= FieldCount())
+        return {};
+    int s = m_shown[static_cast<std::size_t>(index)];
+    if (s >= 0 && !m_columns->Items(s)->Title()->Caption().empty())
+        return m_columns->Items(s)->Title()->Caption();
+    TField* f = Fields(index);
+    return f ? f->DisplayLabel() : ColumnFieldName(index);
+}
+
+int TDBGrid::ColumnWidth(int index) const {
+    if (index < 0 || index >= FieldCount())
+        return 0;
+    if (int w = m_widths[static_cast<std::size_t>(index)]; w > 0)
+        return w;
+    int s = m_shown[static_cast<std::size_t>(index)];
+    if (s >= 0 && m_columns->Items(s)->Width() > 0)
+        return m_columns->Items(s)->Width();
+    TField* f = Fields(index);
+    int chars =
+        f ? std::max<int>(f->DisplayWidth(), static_cast<int>(ColumnTitle(index).size())) : 10;
+    return chars * m_avgCharWidth + 4;
+}
+
+TAlignment TDBGrid::ColumnAlignment(int index) const {
+    if (index < 0 || index >= FieldCount())
+        return taLeftJustify;
+    int s = m_shown[static_cast<std::size_t>(index)];
+    if (s >= 0)
+        return m_columns->Items(s)->Alignment();
+    TField* f = Fields(index);
+    return f ? f->Alignment() : taLeftJustify;
+}
+
+bool TDBGrid::ColumnReadOnly(int index) const {
+    if (m_readOnly || !m_options.Contains(dgEditing))
+        return true;
+    int s = index >= 0 && index < FieldCount() ? m_shown[static_cast<std::size_t>(index)] : -1;
+    if (s >= 0 && m_columns->Items(s)->ReadOnly())
+        return true;
+    TField* f = Fields(index);
+    return !f || !f->CanModify();
+}
+
+TGridControlType TDBGrid::ColumnControlType(int index) const {
+    TGridControlType t;
+    AnsiString name = ColumnFieldName(index);
+    if (name.empty())
+        return t;
+    for (int i = 0; i < m_controlType->Count(); ++i) {
+        std::vector<AnsiString> parts;
+        AnsiString line = m_controlType->Strings(i);
+        std::size_t start = 0;
+        while (true) {
+            std::size_t end = line.find(';', start);
+            parts.push_back(line.substr(start, end == AnsiString::npos ? end : end - start));
+            if (end == AnsiString::npos)
+                break;
+            start = end + 1;
+        }
+        if (parts.size() < 2 || !SameText(parts[0], name))
+            continue;
+        if (SameText(parts[1], "CheckBox")) {
+            t.kind = TGridControlType::CheckBox;
+            t.checkedValue = parts.size() > 2 ? parts[2] : AnsiString("True");
+            t.uncheckedValue = parts.size() > 3 ? parts[3] : AnsiString("False");
+        } else if (SameText(parts[1], "CustomEdit")) {
+            t.kind = TGridControlType::CustomEdit;
+            t.controlName = parts.size() > 2 ? parts[2] : AnsiString();
+        }
+        return t;
+    }
+    return t;
+}
+
+void TDBGrid::SetSelectedIndex(int index) {
+    if (index < 0 || index >= FieldCount() || index == m_col)
+        return;
+    moveCol(index);
+}
+
+void TDBGrid::SetSelectedField(TField* field) {
+    for (int i = 0; i < FieldCount(); ++i)
+        if (Fields(i) == field) {
+            SetSelectedIndex(i);
+            return;
+        }
+}
+
+void TDBGrid::moveCol(int col) {
+    if (m_editorMode)
+        CommitEditor();
+    OnColExit(this);
+    m_col = col;
+    PeerChanged(PeerChange::State);
+    OnColEnter(this);
+}
+
+// ---- rows ------------------------------------------------------------------------------------
+
+int TDBGrid::RowCount() const {
+    TDataSet* ds = m_link->Active() ? m_link->DataSet() : nullptr;
+    if (!ds)
+        return 0;
+    return ds->RecordCount() + (ds->State() == dsInsert ? 1 : 0);
+}
+
+int TDBGrid::CurrentRow() const {
+    TDataSet* ds = m_link->Active() ? m_link->DataSet() : nullptr;
+    if (!ds || RowCount() == 0)
+        return -1;
+    if (ds->State() == dsInsert && ds->RecNo() <= 0)
+        return RowCount() - 1;
+    return ds->RecNo() - 1;
+}
+
+void TDBGrid::invalidateRows() {
+    m_rowCache.clear();
+    m_rowMarks.clear();
+}
+
+void TDBGrid::readRow(int row) {
+    TDataSet* ds = m_link->DataSet();
+    std::vector<AnsiString> texts(m_shown.size());
+    if (ds->State() != dsBrowse)
+        return; // moving would post the edit: keep the cached text
+    TBookmark here = ds->GetBookmark();
+    // Reading is not a scroll: no events, no data links told.
+    TDataSetNotifyEvent before = ds->BeforeScroll;
+    TDataSetNotifyEvent after = ds->AfterScroll;
+    ds->BeforeScroll = {};
+    ds->AfterScroll = {};
+    m_reading = true;
+    ds->DisableControls();
+    try {
+        ds->SetRecNo(row + 1);
+        m_rowMarks[row] = ds->GetBookmark();
+        for (std::size_t c = 0; c < texts.size(); ++c)
+            if (TField* f = Fields(static_cast<int>(c)))
+                texts[c] = f->DisplayText();
+        ds->GotoBookmark(here);
+    } catch (...) {
+        ds->EnableControls();
+        m_reading = false;
+        ds->BeforeScroll = before;
+        ds->AfterScroll = after;
+        throw;
+    }
+    ds->EnableControls();
+    m_reading = false;
+    ds->BeforeScroll = before;
+    ds->AfterScroll = after;
+    m_rowCache[row] = std::move(texts);
+}
+
+AnsiString TDBGrid::shownText(int col, const AnsiString& text) const {
+    TGridControlType t = ColumnControlType(col);
+    if (t.kind != TGridControlType::CustomEdit || !Owner())
+        return text;
+    if (auto* combo = dynamic_cast<TDBComboBox*>(Owner()->FindComponent(t.controlName)))
+        return combo->DisplayOfCode(text);
+    return text;
+}
+
+AnsiString TDBGrid::CellText(int row, int col) {
+    if (col < 0 || col >= FieldCount() || row < 0 || row >= RowCount())
+        return {};
+    if (row == CurrentRow()) {
+        if (m_editorMode && col == m_col)
+            return m_editText;
+        TField* f = Fields(col);
+        return f ? shownText(col, f->DisplayText()) : AnsiString();
+    }
+    auto it = m_rowCache.find(row);
+    if (it == m_rowCache.end()) {
+        readRow(row);
+        it = m_rowCache.find(row);
+        if (it == m_rowCache.end())
+            return {};
+    }
+    return shownText(col, it->second[static_cast<std::size_t>(col)]);
+}
+
+TCheckBoxState TDBGrid::CellCheckState(int row, int col) {
+    TGridControlType t = ColumnControlType(col);
+    AnsiString text = CellText(row, col);
+    if (t.kind != TGridControlType::CheckBox)
+        return cbGrayed;
+    if (MatchesValueList(text, t.checkedValue))
+        return cbChecked;
+    if (MatchesValueList(text, t.uncheckedValue))
+        return cbUnchecked;
+    return cbGrayed;
+}
+
+void TDBGrid::CellColors(int row, int col, TFont* font, TColor& brush) {
+    bool current = row == CurrentRow();
+    TGridDrawState state;
+    if (current && (col == m_col || m_options.Contains(dgRowSelect)))
+        state.Include(gdSelected);
+    if (current && col == m_col && Focused())
+        state.Include(gdFocused);
+    TDataSet* ds = m_link->DataSet();
+    bool highlight =
+        state.Contains(gdSelected) && (Focused() || m_options.Contains(dgAlwaysShowSelection));
+    if (m_options.Contains(dgMultiSelect) && ds && row >= 0 && row < ds->RecordCount()) {
+        // Another row's bookmark is known once its texts were read.
+        auto mark = m_rowMarks.find(row);
+        TBookmark b =
+            current ? ds->GetBookmark() : (mark != m_rowMarks.end() ? mark->second : TBookmark{});
+        if (b && RowSelected(b))
+            highlight = true;
+    }
+    brush = highlight ? clHighlight : Color();
+    font->Assign(Font());
+    if (highlight)
+        font->SetColor(clHighlightText);
+    if (!Assigned(OnCalcCellColors))
+        return;
+    // The handler sees the cell's record as the current one.
+    TField* field = Fields(col);
+    if (current || !ds || ds->State() != dsBrowse) {
+        OnCalcCellColors(this, field, state, highlight, font, brush);
+        return;
+    }
+    TBookmark here = ds->GetBookmark();
+    TDataSetNotifyEvent before = ds->BeforeScroll;
+    TDataSetNotifyEvent after = ds->AfterScroll;
+    ds->BeforeScroll = {};
+    ds->AfterScroll = {};
+    m_reading = true;
+    ds->DisableControls();
+    try {
+        ds->SetRecNo(row + 1);
+        OnCalcCellColors(this, field, state, highlight, font, brush);
+    } catch (...) {
+        ds->GotoBookmark(here);
+        ds->EnableControls();
+        m_reading = false;
+        ds->BeforeScroll = before;
+        ds->AfterScroll = after;
+        throw;
+    }
+    ds->GotoBookmark(here);
+    ds->EnableControls();
+    m_reading = false;
+    ds->BeforeScroll = before;
+    ds->AfterScroll = after;
+}
+
+void TDBGrid::TitleAttributes(int col, TFont* font, TAlignment& alignment, TColor& color) {
+    font->Assign(Font());
+    alignment = taLeftJustify;
+    int s = col >= 0 && col < FieldCount() ? m_shown[static_cast<std::size_t>(col)] : -1;
+    if (s >= 0)
+        alignment = m_columns->Items(s)->Title()->Alignment();
+    color = m_titleColor;
+    OnCalcTitleAttributes(this, ColumnFieldName(col), font, alignment, color);
+}
+
+void TDBGrid::dataChanged() {
+    if (m_reading)
+        return;
+    invalidateRows();
+    ++m_layoutVersion; // the row count may have changed
+    PeerChanged(PeerChange::State);
+}
+
+void TDBGrid::scrolled() {
+    if (m_reading)
+        return;
+    if (m_editorMode)
+        m_editorMode = false;
+    invalidateRows();
+    PeerChanged(PeerChange::State);
+}
+
+} // namespace rt

@@ -1,0 +1,146 @@
+// What the common controls' widgets show: status panel texts, tabs, and a grab of a form with
+// Chinese text in its status bar.
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "rt/ui/ComCtrls.h"
+#include "rt/ui/Forms.h"
+#include "rt/ui/Menus.h"
+#include "rt/ui/TestDriver.h"
+
+// Reaches the widget behind a control (the peer interface is internal to the library).
+#include "../src/ControlPeer.h"
+
+namespace rt {
+namespace {
+
+QWidget* widgetOf(TControl* c) {
+    c->PeerNeeded();
+    return c->Peer() ? static_cast<QWidget*>(c->Peer()->NativeWidget()) : nullptr;
+}
+
+QStringList labelTexts(QWidget* w) {
+    QStringList out;
+    for (QLabel* l : w->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        out << l->text();
+    return out;
+}
+
+TEST(ComCtrlsQtTest, StatusBarShowsItsPanelsOrItsSimpleText) {
+    TForm form;
+    form.SetBounds(0, 0, 400, 300);
+    auto* bar = new TStatusBar(&form);
+    bar->SetParent(&form);
+    bar->Font()->SetCharset(GB2312_CHARSET);
+    bar->Panels()->Add()->SetText("\xBE\xCD\xD0\xF7"); // "就绪" in GBK
+    bar->Panels()->Add()->SetText("2");
+    form.Show();
+    testdriver::ProcessMessages();
+    QWidget* w = widgetOf(bar);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(labelTexts(w), (QStringList{QString::fromUtf8("就绪"), "2"}));
+    bar->Panels()->Items(1)->SetText("changed");
+    EXPECT_EQ(labelTexts(w).value(1), "changed");
+    bar->SetSimpleText("simple");
+    bar->SetSimplePanel(true);
+    EXPECT_EQ(labelTexts(w), QStringList{"simple"});
+    bar->SetSimplePanel(false);
+    bar->Panels()->Delete(0);
+    EXPECT_EQ(labelTexts(w), QStringList{"changed"});
+    form.Hide();
+}
+
+TEST(ComCtrlsQtTest, TabsListTheVisiblePagesAndAClickTurnsThePage) {
+    TForm form;
+    form.SetBounds(0, 0, 400, 300);
+    auto* pc = new TPageControl(&form);
+    pc->SetParent(&form);
+    const char* captions[] = {"One", "Two", "Three"};
+    for (const char* caption : captions) {
+        auto* sheet = new TTabSheet(&form);
+        sheet->SetCaption(caption);
+        sheet->SetPageControl(pc);
+    }
+    pc->Pages(1)->SetTabVisible(false);
+    form.Show();
+    testdriver::ProcessMessages();
+    auto* tabs = widgetOf(pc)->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->tabText(1), "Three");
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    emit tabs->tabBarClicked(1);
+    EXPECT_EQ(pc->ActivePage(), pc->Pages(2));
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    form.Hide();
+}
+
+TEST(ComCtrlsQtTest, DropDownEndOfAToolButtonOpensItsMenu) {
+    TForm form;
+    form.SetBounds(0, 0, 400, 300);
+    auto* bar = new TToolBar(&form);
+    bar->SetParent(&form);
+    auto* menu = new TPopupMenu(&form);
+    auto* button = new TToolButton(&form);
+    button->SetParent(bar);
+    button->SetStyle(tbsDropDown);
+    button->SetDropdownMenu(menu);
+    form.Show();
+    testdriver::ProcessMessages();
+    EXPECT_EQ(menu->PopupComponent(), nullptr);
+    QWidget* w = widgetOf(button);
+    ASSERT_NE(w, nullptr);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(w->width() - 3, 5),
+                      w->mapToGlobal(QPointF(w->width() - 3, 5)), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &press);
+    EXPECT_EQ(menu->PopupComponent(), button);
+    EXPECT_EQ(menu->PopupY(), button->Top() + button->Height());
+    form.Hide();
+}
+
+TEST(ComCtrlsQtTest, GrabShowsChineseStatusText) {
+    TForm form;
+    form.SetBounds(0, 0, 300, 200);
+    form.SetColor(clWhite);
+    auto* bar = new TStatusBar(&form);
+    bar->SetParent(&form);
+    bar->SetColor(clWhite);
+    bar->Font()->SetCharset(GB2312_CHARSET);
+    bar->Font()->SetColor(clBlack);
+    bar->Panels()->Add()->SetText("\xD6\xD0\xCE\xC4\xD7\xB4\xCC\xAC"); // "中文状态"
+    bar->Panels()->Items(0)->SetWidth(200);
+    bar->Panels()->Items(0)->SetBevel(pbNone);
+    form.Show();
+    testdriver::ProcessMessages();
+    QTemporaryDir dir;
+    QString path = dir.filePath("form.png");
+    ASSERT_TRUE(testdriver::GrabToPng(&form, path.toStdString()));
+    QImage image(path);
+    ASSERT_FALSE(image.isNull());
+    // Dark pixels in the status bar's strip: the glyphs were drawn.
+    int dark = 0;
+    for (int y = bar->Top(); y < bar->Top() + bar->Height() && y < image.height(); ++y)
+        for (int x = 0; x < 200 && x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                ++dark;
+    EXPECT_GT(dark, 10);
+    // The area above the bar stays background.
+    int above = 0;
+    for (int y = 0; y < bar->Top() - 5; ++y)
+        for (int x = 0; x < 200 && x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                ++above;
+    EXPECT_EQ(above, 0);
+    form.Hide();
+}
+
+} // namespace
+} // namespace rt

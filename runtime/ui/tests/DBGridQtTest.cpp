@@ -1,0 +1,148 @@
+// The grid's Qt view: the model's cells, colours from OnCalcCellColors, the header, and the
+// current index kept in step with the dataset.
+
+#include <QAbstractItemModel>
+#include <QHeaderView>
+#include <QTableView>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "rt/data/ClientDataSet.h"
+#include "rt/ui/DBGrids.h"
+#include "rt/ui/Forms.h"
+#include "rt/ui/TestDriver.h"
+
+// Reaches the widget behind a control (the peer interface is internal to the library).
+#include "../src/ControlPeer.h"
+
+namespace rt {
+namespace {
+
+// Paints ID 2 red and records which field and record each call saw.
+struct Painter {
+    struct Call {
+        AnsiString field;
+        int id;
+        bool highlight;
+    };
+    std::vector<Call> calls;
+    void CalcCellColors(TObject*, TField* field, TGridDrawState, bool highlight, TFont* font,
+                        TColor& brush) {
+        int id = field->DataSet()->FieldByName("ID")->AsInteger();
+        calls.push_back({field->FieldName(), id, highlight});
+        if (id == 2)
+            brush = clRed;
+        if (field->FieldName() == "NAME")
+            font->SetColor(clBlue);
+    }
+    void CalcTitle(TObject*, AnsiString name, TFont*, TAlignment& alignment, TColor& color) {
+        if (name == "NAME") {
+            alignment = taCenter;
+            color = clYellow;
+        }
+    }
+};
+
+class DBGridQtTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form = new TForm(nullptr);
+        form->SetBounds(10, 10, 400, 300);
+        cds = new TClientDataSet(form);
+        cds->FieldDefs()->Add("ID", ftInteger);
+        cds->FieldDefs()->Add("NAME", ftString, 10);
+        cds->CreateDataSet();
+        for (int i = 1; i <= 4; ++i)
+            cds->AppendRecord({i, "n" + std::to_string(i)});
+        cds->First();
+        source = new TDataSource(form);
+        source->SetDataSet(cds);
+        grid = new TDBGrid(form);
+        grid->SetParent(form);
+        grid->SetBounds(0, 0, 380, 200);
+        grid->SetDataSource(source);
+        form->Show();
+        testdriver::ProcessMessages();
+        view = qobject_cast<QTableView*>(static_cast<QWidget*>(grid->Peer()->NativeWidget()));
+        ASSERT_NE(view, nullptr);
+        model = view->model();
+    }
+    void TearDown() override { delete form; }
+
+    TForm* form = nullptr;
+    TClientDataSet* cds = nullptr;
+    TDataSource* source = nullptr;
+    TDBGrid* grid = nullptr;
+    QTableView* view = nullptr;
+    QAbstractItemModel* model = nullptr;
+};
+
+TEST_F(DBGridQtTest, ModelShowsFieldsTitlesAndCells) {
+    ASSERT_EQ(model->rowCount(), 4);
+    ASSERT_EQ(model->columnCount(), 2);
+    EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("NAME"));
+    EXPECT_EQ(model->data(model->index(2, 1)).toString(), QStringLiteral("n3"));
+    EXPECT_EQ(model->data(model->index(3, 0)).toString(), QStringLiteral("4"));
+    cds->AppendRecord({5, "n5"});
+    EXPECT_EQ(model->rowCount(), 5);
+    EXPECT_EQ(model->data(model->index(4, 1)).toString(), QStringLiteral("n5"));
+    // Widths follow DisplayWidth (characters) of the measured font.
+    EXPECT_EQ(view->columnWidth(1), grid->ColumnWidth(1));
+}
+
+TEST_F(DBGridQtTest, CalcCellColorsSeesEachCellsRecordAndSetsItsBrush) {
+    Painter painter;
+    grid->OnCalcCellColors = TCalcCellColorsEvent::bind<&Painter::CalcCellColors>(&painter);
+    QColor red = model->data(model->index(1, 0), Qt::BackgroundRole).value<QBrush>().color();
+    EXPECT_EQ(red, QColor(255, 0, 0));
+    ASSERT_FALSE(painter.calls.empty());
+    EXPECT_EQ(painter.calls.back().field, "ID");
+    EXPECT_EQ(painter.calls.back().id, 2) << "the handler sees the painted row as current";
+    EXPECT_EQ(cds->RecNo(), 1) << "and the cursor comes back";
+    QColor other = model->data(model->index(2, 1), Qt::BackgroundRole).value<QBrush>().color();
+    EXPECT_NE(other, QColor(255, 0, 0));
+    EXPECT_EQ(painter.calls.back().field, "NAME");
+    EXPECT_EQ(painter.calls.back().id, 3);
+    QColor text = model->data(model->index(2, 1), Qt::ForegroundRole).value<QBrush>().color();
+    EXPECT_EQ(text, QColor(0, 0, 255));
+
+    grid->OnCalcTitleAttributes = TCalcTitleAttributesEvent::bind<&Painter::CalcTitle>(&painter);
+    EXPECT_EQ(model->headerData(1, Qt::Horizontal, Qt::BackgroundRole).value<QBrush>().color(),
+              QColor(255, 255, 0));
+    EXPECT_NE(model->headerData(0, Qt::Horizontal, Qt::BackgroundRole).value<QBrush>().color(),
+              QColor(255, 255, 0));
+}
+
+TEST_F(DBGridQtTest, CurrentIndexAndDatasetFollowEachOther) {
+    cds->SetRecNo(3);
+    testdriver::ProcessMessages();
+    EXPECT_EQ(view->currentIndex().row(), 2);
+    // A click in the view moves the dataset.
+    QRect cell = view->visualRect(model->index(1, 1));
+    ASSERT_TRUE(cell.isValid());
+    grid->CellClickedByWindow(view->rowAt(cell.center().y()), view->columnAt(cell.center().x()),
+                              {});
+    EXPECT_EQ(cds->RecNo(), 2);
+    EXPECT_EQ(view->currentIndex(), model->index(1, 1));
+}
+
+TEST_F(DBGridQtTest, LargeDatasetIsReadOnlyForVisibleRows) {
+    cds->DisableControls();
+    for (int i = 5; i <= 20000; ++i)
+        cds->AppendRecord({i, "r"});
+    cds->First();
+    cds->EnableControls();
+    testdriver::ProcessMessages();
+    Painter painter;
+    grid->OnCalcCellColors = TCalcCellColorsEvent::bind<&Painter::CalcCellColors>(&painter);
+    view->viewport()->repaint();
+    EXPECT_EQ(model->rowCount(), 20000);
+    EXPECT_FALSE(painter.calls.empty());
+    // Only rows on screen were painted, not the whole dataset.
+    for (const Painter::Call& c : painter.calls)
+        EXPECT_LT(c.id, 100) << "row " << c.id << " is far off screen";
+}
+
+} // namespace
+} // namespace rt
