@@ -77,8 +77,8 @@ private:
 };
 
 // Formats args by format. Raises EConvertError "Format '<format>' invalid or incompatible with
-// argument" for a bad specifier or a wrong argument type, "No argument for format '<directive>'" when
-// the arguments run out.
+// argument" for a bad specifier or a wrong argument type, "No argument for format '<directive>'"
+// when the arguments run out.
 AnsiString Format(std::string_view format, std::initializer_list<FormatArg> args);
 // Format over an argument array, with explicit separators.
 AnsiString Format(std::string_view format, std::span<const FormatArg> args,
