@@ -96,11 +96,10 @@ bool VarIsStr(const Variant& v) {
     return v.Type() == varString || v.Type() == varOleStr;
 }
 
-bool VarIsOrdinal(const Variant& v) {
-    switch (v.Type()) {
+bool VarTypeIsInteger(TVarType type) {
+    switch (type) {
     case varSmallint:
     case varInteger:
-    case varBoolean:
     case varShortInt:
     case varByte:
     case varWord:
@@ -110,6 +109,10 @@ bool VarIsOrdinal(const Variant& v) {
     default:
         return false;
     }
+}
+
+bool VarIsOrdinal(const Variant& v) {
+    return v.Type() == varBoolean || VarTypeIsInteger(v.Type());
 }
 
 bool VarIsFloat(const Variant& v) {

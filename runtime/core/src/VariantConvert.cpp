@@ -38,21 +38,6 @@ IntRange rangeOf(TVarType type) {
     }
 }
 
-bool isIntegerType(TVarType type) {
-    switch (type) {
-    case varSmallint:
-    case varInteger:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Round half to even, as OLE does when it turns reals into integers.
 double roundHalfEven(double value) {
     const double floor = std::floor(value);
@@ -385,7 +370,7 @@ Variant VarAsType(const Variant& v, TVarType type) {
         return v;
     if (v.IsArray() || (type & varArray))
         VarCastError(v.Type(), type);
-    if (isIntegerType(type))
+    if (VarTypeIsInteger(type))
         return VariantImpl::make(type, toIntegral(v, type));
     switch (type) {
     case varEmpty:

@@ -58,18 +58,7 @@ bool needArray(Ctx& ctx, const Variant& v, ArrayView& out, std::string_view what
 }
 
 bool isInteger(const Variant& v) {
-    switch (v.Type()) {
-    case varSmallint:
-    case varInteger:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64:
-        return true;
-    default:
-        return false;
-    }
+    return VarTypeIsInteger(v.Type());
 }
 
 bool needInt(Ctx& ctx, const Variant& v, Int64 lo, Int64 hi, Int64& out, std::string_view what) {

@@ -240,6 +240,8 @@ bool VarIsEmptyOrNull(const Variant& v);
 bool VarIsArray(const Variant& v);
 // varString or varOleStr.
 bool VarIsStr(const Variant& v);
+// True for the integer variant types (ShortInt to Int64; not Boolean).
+bool VarTypeIsInteger(TVarType type);
 // Integer types and Boolean.
 bool VarIsOrdinal(const Variant& v);
 // Single, Double, Currency.
