@@ -103,6 +103,46 @@ int TApplication::MessageBox(std::string_view text, std::string_view caption, in
     return dialog->ShowModal();
 }
 
+void TApplication::SetHint(std::string_view hint) {
+    if (hint == m_hint)
+        return;
+    m_hint = AnsiString(hint);
+    OnHint(this);
+}
+
+namespace {
+// The innermost control with a hint speaks for the place under the mouse.
+AnsiString hintOf(const TControl* control) {
+    const TControl* c = control;
+    while (c && c->Hint().empty())
+        c = c->Parent();
+    return c ? c->Hint() : AnsiString();
+}
+} // namespace
+
+AnsiString TApplication::HintTextFor(const TControl* control) const {
+    if (!control || !m_showHint || !control->ShowHint())
+        return {};
+    return GetShortHint(hintOf(control));
+}
+
+void TApplication::HintMouseEnter(TControl* control) {
+    m_hintControl = control;
+    SetHint(GetLongHint(hintOf(control)));
+}
+
+void TApplication::HintMouseLeave(TControl* control) {
+    if (control != m_hintControl)
+        return;
+    m_hintControl = nullptr;
+    SetHint("");
+}
+
+void TApplication::ControlDestroying(TControl* control) {
+    if (control == m_hintControl)
+        m_hintControl = nullptr;
+}
+
 void TApplication::Notification(TComponent* component, TOperation operation) {
     TComponent::Notification(component, operation);
     if (operation == opRemove && component == m_mainForm)

@@ -157,7 +157,8 @@ void TTabSheet::TextChanged() {
 
 // ---- TPageControl ------------------------------------------------------------------------------
 
-TPageControl::TPageControl(TComponent* owner) : TWinControl(owner) {
+TPageControl::TPageControl(TComponent* owner)
+    : TWinControl(owner), m_images(this, [this] { PeerChanged(PeerChange::State); }) {
     SetBounds(0, 0, 289, 193);
     SetTabStop(true);
 }
@@ -282,18 +283,9 @@ void TPageControl::SetTabHeight(int v) {
     PeerChanged(PeerChange::State);
 }
 
-void TPageControl::SetImages(TComponent* v) {
-    if (m_images)
-        m_images->RemoveFreeNotification(this);
-    m_images = v;
-    if (v)
-        v->FreeNotification(this);
-}
-
 void TPageControl::Notification(TComponent* component, TOperation operation) {
     TWinControl::Notification(component, operation);
-    if (operation == opRemove && component == m_images)
-        m_images = nullptr;
+    m_images.Notify(component, operation);
 }
 
 TRect TPageControl::DisplayRect() const {
@@ -425,7 +417,12 @@ void TToolButton::SetParent(TWinControl* parent) {
 
 // ---- TToolBar ----------------------------------------------------------------------------------
 
-TToolBar::TToolBar(TComponent* owner) : TWinControl(owner) {
+TToolBar::TToolBar(TComponent* owner)
+    : TWinControl(owner), m_images(this, [this] {
+          // The buttons show the list's images.
+          for (int i = 0; i < ButtonCount(); ++i)
+              Buttons(i)->SetImageIndex(Buttons(i)->ImageIndex());
+      }) {
     SetBounds(0, 0, 150, 29);
     SetAlign(alTop);
 }
@@ -467,18 +464,9 @@ void TToolBar::SetFlat(bool v) {
     PeerChanged(PeerChange::State);
 }
 
-void TToolBar::SetImages(TComponent* v) {
-    if (m_images)
-        m_images->RemoveFreeNotification(this);
-    m_images = v;
-    if (v)
-        v->FreeNotification(this);
-}
-
 void TToolBar::Notification(TComponent* component, TOperation operation) {
     TWinControl::Notification(component, operation);
-    if (operation == opRemove && component == m_images)
-        m_images = nullptr;
+    m_images.Notify(component, operation);
 }
 
 void TToolBar::LayoutButtons() {

@@ -60,6 +60,7 @@ TControl::TControl(TComponent* owner) : TComponent(owner), m_font(std::make_uniq
 }
 
 TControl::~TControl() {
+    Application()->ControlDestroying(this);
     DestroyPeer();
     if (m_parent)
         m_parent->RemoveControl(this);
@@ -378,15 +379,32 @@ void TControl::PeerChanged(PeerChange what) {
 }
 
 void TControl::MouseDownFromWindow(TMouseButton button, TShiftState shift, int x, int y) {
-    OnMouseDown(this, button, shift, x, y);
+    MouseDown(button, shift, x, y);
 }
 
 void TControl::MouseUpFromWindow(TMouseButton button, TShiftState shift, int x, int y) {
-    OnMouseUp(this, button, shift, x, y);
+    MouseUp(button, shift, x, y);
 }
 
 void TControl::MouseMoveFromWindow(TShiftState shift, int x, int y) {
-    OnMouseMove(this, shift, x, y);
+    MouseMove(shift, x, y);
+}
+
+void TControl::MouseEnterFromWindow() {
+    Application()->HintMouseEnter(this);
+}
+
+void TControl::MouseLeaveFromWindow() {
+    Application()->HintMouseLeave(this);
+}
+
+AnsiString GetShortHint(std::string_view hint) {
+    return AnsiString(hint.substr(0, hint.find('|')));
+}
+
+AnsiString GetLongHint(std::string_view hint) {
+    std::size_t bar = hint.find('|');
+    return AnsiString(bar == std::string_view::npos ? hint : hint.substr(bar + 1));
 }
 
 } // namespace rt

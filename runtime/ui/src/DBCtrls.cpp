@@ -1,4 +1,4 @@
-// TDBText, TDBEdit, TDBDateTimeCombo, TDBCheckBox, TDBRadioGroup and TDBComboBox.
+// TDBText, TDBEdit, TDBDateTimeCombo, TDBMemo, TDBCheckBox, TDBRadioGroup and TDBComboBox.
 
 #include "rt/ui/DBCtrls.h"
 
@@ -21,6 +21,13 @@ RT_REGISTER_CLASS(TDBEdit, [](ClassBuilder<TDBEdit>& b) {
 })
 
 RT_REGISTER_CLASS(TDBDateTimeCombo)
+
+RT_REGISTER_CLASS(TDBMemo, [](ClassBuilder<TDBMemo>& b) {
+    b.object("DataSource", &TDBMemo::DataSource, &TDBMemo::SetDataSource);
+    b.string("DataField", &TDBMemo::DataField,
+             [](TDBMemo& c, const AnsiString& v) { c.SetDataField(v); });
+    b.boolean("ReadOnly", &TDBMemo::ReadOnly, &TDBMemo::SetReadOnly);
+})
 
 RT_REGISTER_CLASS(TDBCheckBox, [](ClassBuilder<TDBCheckBox>& b) {
     b.object("DataSource", &TDBCheckBox::DataSource, &TDBCheckBox::SetDataSource);
@@ -115,7 +122,7 @@ void TDBText::dataChange(TObject*) {
 // ---- TDBEdit ---------------------------------------------------------------------------------
 
 TDBEdit::TDBEdit(TComponent* owner)
-    : TCustomEdit(owner), m_link(std::make_unique<TFieldDataLink>()) {
+    : TCustomMaskEdit(owner), m_link(std::make_unique<TFieldDataLink>()) {
     m_link->SetControl(this);
     m_link->OnDataChange = TNotifyEvent::bind<&TDBEdit::dataChange>(this);
     m_link->OnEditingChange = TNotifyEvent::bind<&TDBEdit::editingChange>(this);
@@ -142,7 +149,7 @@ void TDBEdit::SetReadOnly(bool v) {
 }
 
 void TDBEdit::Notification(TComponent* component, TOperation operation) {
-    TCustomEdit::Notification(component, operation);
+    TCustomMaskEdit::Notification(component, operation);
     if (operation == opRemove && component == m_link->DataSource())
         m_link->SetDataSource(nullptr);
 }
@@ -162,9 +169,13 @@ void TDBEdit::TextToField(TField* field, const AnsiString& text) {
 void TDBEdit::showField() {
     TField* field = m_link->Field();
     m_showing = true;
+    // The field's edit mask shapes the text, as the platform's edit takes it over.
+    AnsiString mask = field ? field->EditMask() : AnsiString();
+    if (mask != EditMask())
+        SetEditMask(mask);
     if (field) {
-        // A string field limits typing to its size unless MaxLength was set.
-        if (m_ownMaxLength == 0 &&
+        // A string field limits typing to its size unless MaxLength was set or a mask rules.
+        if (m_ownMaxLength == 0 && !IsMasked() &&
             (field->DataType() == ftString || field->DataType() == ftFixedChar ||
              field->DataType() == ftWideString))
             TCustomEdit::SetMaxLength(field->Size());
@@ -213,11 +224,11 @@ void TDBEdit::Change() {
         }
         m_link->Modified();
     }
-    TCustomEdit::Change();
+    TCustomMaskEdit::Change();
 }
 
 void TDBEdit::DoKeyDown(Word& key, TShiftState shift) {
-    TCustomEdit::DoKeyDown(key, shift);
+    TCustomMaskEdit::DoKeyDown(key, shift);
     if (key == VK_ESCAPE && m_link->IsModified()) {
         Reset();
         key = 0;
@@ -228,16 +239,19 @@ void TDBEdit::DoKeyDown(Word& key, TShiftState shift) {
 }
 
 void TDBEdit::DoKeyPress(char& key) {
-    TCustomEdit::DoKeyPress(key);
+    TCustomMaskEdit::DoKeyPress(key);
     unsigned char c = static_cast<unsigned char>(key);
     if ((c >= 32 || key == '\b') && m_link->Field() && !startEdit(*m_link))
         key = 0;
 }
 
 void TDBEdit::DoExit() {
+    // An incomplete masked text stops here (EMaskError), before it reaches the field.
+    if (m_link->Active() && m_link->IsModified())
+        ValidateEdit();
     if (m_link->Active())
         m_link->UpdateRecord();
-    TCustomEdit::DoExit();
+    TCustomMaskEdit::DoExit();
 }
 
 // ---- TDBDateTimeCombo ------------------------------------------------------------------------
@@ -284,6 +298,110 @@ void TDBDateTimeCombo::TextToField(TField* field, const AnsiString& text) {
         return;
     }
     field->SetAsString(FormatDateTime("yyyymmdd", date));
+}
+
+// ---- TDBMemo ---------------------------------------------------------------------------------
+
+TDBMemo::TDBMemo(TComponent* owner)
+    : TCustomMemo(owner), m_link(std::make_unique<TFieldDataLink>()) {
+    m_link->SetControl(this);
+    m_link->OnDataChange = TNotifyEvent::bind<&TDBMemo::dataChange>(this);
+    m_link->OnEditingChange = TNotifyEvent::bind<&TDBMemo::editingChange>(this);
+    m_link->OnUpdateData = TNotifyEvent::bind<&TDBMemo::updateData>(this);
+    m_link->OnActiveChange = TNotifyEvent::bind<&TDBMemo::dataChange>(this);
+    updateReadOnly();
+}
+
+TDBMemo::~TDBMemo() {
+    m_link->OnDataChange = {};
+    m_link->OnEditingChange = {};
+    m_link->OnUpdateData = {};
+    m_link->OnActiveChange = {};
+}
+
+void TDBMemo::SetDataSource(TDataSource* source) {
+    linkSource(this, *m_link, source);
+    showField();
+}
+
+void TDBMemo::SetReadOnly(bool v) {
+    m_link->SetReadOnly(v);
+    updateReadOnly();
+}
+
+void TDBMemo::Notification(TComponent* component, TOperation operation) {
+    TCustomMemo::Notification(component, operation);
+    if (operation == opRemove && component == m_link->DataSource())
+        m_link->SetDataSource(nullptr);
+}
+
+void TDBMemo::updateReadOnly() {
+    TCustomEdit::SetReadOnly(!m_link->CanModify());
+}
+
+void TDBMemo::showField() {
+    TField* field = m_link->Field();
+    m_showing = true;
+    SetText(field ? field->AsString() : AnsiString());
+    SetModified(false);
+    m_showing = false;
+    updateReadOnly();
+}
+
+void TDBMemo::dataChange(TObject*) {
+    showField();
+}
+
+void TDBMemo::editingChange(TObject*) {
+    if (!m_link->IsModified())
+        showField();
+    updateReadOnly();
+}
+
+void TDBMemo::updateData(TObject*) {
+    if (TField* field = m_link->Field())
+        field->SetAsString(Text());
+}
+
+void TDBMemo::Change() {
+    if (!m_showing) {
+        if (!m_link->Editing()) {
+            AnsiString typed = Text();
+            if (!startEdit(*m_link)) {
+                showField();
+                return;
+            }
+            m_showing = true;
+            SetText(typed);
+            m_showing = false;
+        }
+        m_link->Modified();
+    }
+    TCustomMemo::Change();
+}
+
+void TDBMemo::DoKeyDown(Word& key, TShiftState shift) {
+    TCustomMemo::DoKeyDown(key, shift);
+    if (key == VK_ESCAPE && m_link->IsModified()) {
+        m_link->Reset();
+        key = 0;
+    } else if (key == VK_DELETE || (key == VK_INSERT && shift.Contains(ssShift))) {
+        if (!startEdit(*m_link))
+            key = 0;
+    }
+}
+
+void TDBMemo::DoKeyPress(char& key) {
+    TCustomMemo::DoKeyPress(key);
+    unsigned char c = static_cast<unsigned char>(key);
+    if ((c >= 32 || key == '\b' || key == '\r') && m_link->Field() && !startEdit(*m_link))
+        key = 0;
+}
+
+void TDBMemo::DoExit() {
+    if (m_link->Active())
+        m_link->UpdateRecord();
+    TCustomMemo::DoExit();
 }
 
 // ---- TDBCheckBox -----------------------------------------------------------------------------

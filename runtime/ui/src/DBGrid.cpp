@@ -53,6 +53,8 @@ RT_REGISTER_CLASS(TDBGrid, [](ClassBuilder<TDBGrid>& b) {
     b.event("OnCalcCellColors", &TDBGrid::OnCalcCellColors);
     b.event("OnCalcTitleAttributes", &TDBGrid::OnCalcTitleAttributes);
     b.event("OnTitleButtonClick", &TDBGrid::OnTitleButtonClick);
+    b.object("TitleImageList", &TDBGrid::TitleImageList, &TDBGrid::SetTitleImageList);
+    b.event("OnCalcTitleImage", &TDBGrid::OnCalcTitleImage);
     b.event("OnDrawColumnCell", &TDBGrid::OnDrawColumnCell);
     b.event("OnColEnter", &TDBGrid::OnColEnter);
     b.event("OnColExit", &TDBGrid::OnColExit);
@@ -119,7 +121,8 @@ private:
 TDBGrid::TDBGrid(TComponent* owner)
     : TCustomControl(owner), m_link(std::make_unique<GridLink>(this)),
       m_columns(std::make_unique<TDBGridColumns>(this)),
-      m_controlType(std::make_unique<TStringList>()) {
+      m_controlType(std::make_unique<TStringList>()),
+      m_titleImages(this, [this] { PeerChanged(PeerChange::State); }) {
     SetBounds(0, 0, 320, 120);
     SetTabStop(true);
     SetColor(clWindow);
@@ -158,6 +161,7 @@ void TDBGrid::SetDataSource(TDataSource* source) {
 
 void TDBGrid::Notification(TComponent* component, TOperation operation) {
     TCustomControl::Notification(component, operation);
+    m_titleImages.Notify(component, operation);
     if (operation == opRemove && m_link && component == m_link->DataSource()) {
         m_link->SetDataSource(nullptr);
         LayoutChanged();
@@ -389,13 +393,27 @@ void TDBGrid::readRow(int row) {
     m_rowCache[row] = std::move(texts);
 }
 
-AnsiString TDBGrid::shownText(int col, const AnsiString& text) const {
+TDBComboBox* TDBGrid::ColumnCombo(int col) const {
     TGridControlType t = ColumnControlType(col);
     if (t.kind != TGridControlType::CustomEdit || !Owner())
-        return text;
-    if (auto* combo = dynamic_cast<TDBComboBox*>(Owner()->FindComponent(t.controlName)))
+        return nullptr;
+    return dynamic_cast<TDBComboBox*>(Owner()->FindComponent(t.controlName));
+}
+
+AnsiString TDBGrid::shownText(int col, const AnsiString& text) const {
+    if (TDBComboBox* combo = ColumnCombo(col))
         return combo->DisplayOfCode(text);
     return text;
+}
+
+int TDBGrid::TitleImage(int col, TTitleImageAttributes& attributes) {
+    attributes = TTitleImageAttributes{};
+    if (!m_titleImages.Get() || col < 0 || col >= FieldCount())
+        return -1;
+    OnCalcTitleImage(this, Fields(col), attributes);
+    if (attributes.ImageIndex >= m_titleImages.Get()->Count())
+        attributes.ImageIndex = -1;
+    return attributes.ImageIndex;
 }
 
 AnsiString TDBGrid::CellText(int row, int col) {

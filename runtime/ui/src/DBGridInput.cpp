@@ -1,6 +1,7 @@
 // TDBGrid input: the cell editor, check-box cells, multi-select, clicks and keys.
 
 #include <algorithm>
+#include <cctype>
 
 #include "rt/SysUtils.h"
 #include "rt/ui/DBCtrls.h"
@@ -23,7 +24,8 @@ bool TDBGrid::ShowEditor() {
     if (!canEditCell(m_col))
         return false;
     TField* f = Fields(m_col);
-    m_editText = f->Text();
+    TDBComboBox* combo = ColumnCombo(m_col);
+    m_editText = combo ? combo->DisplayOfCode(f->Text()) : f->Text();
     m_editorMode = true;
     PeerChanged(PeerChange::State);
     return true;
@@ -41,12 +43,23 @@ void TDBGrid::CommitEditor() {
         return;
     TField* f = Fields(m_col);
     TDataSet* ds = linkedDataSet();
-    if (f && ds) {
-        if (ds->State() == dsBrowse && f->Text() != m_editText)
+    AnsiString value = m_editText;
+    bool store = true;
+    if (TDBComboBox* combo = ColumnCombo(m_col)) {
+        // The editor holds a display text; the field stores its item's code.
+        bool found = false;
+        AnsiString code = combo->CodeOfDisplay(m_editText, &found);
+        if (found)
+            value = code;
+        else if (!m_editText.empty() && combo->IsListOnly())
+            store = false; // names no item: the field keeps its code
+    }
+    if (f && ds && store) {
+        if (ds->State() == dsBrowse && f->Text() != value)
             ds->Edit();
         if (ds->State() == dsEdit || ds->State() == dsInsert) {
-            if (f->Text() != m_editText)
-                f->SetText(m_editText); // raising keeps the editor open
+            if (f->Text() != value)
+                f->SetText(value); // raising keeps the editor open
         }
     }
     m_editorMode = false;
@@ -63,6 +76,41 @@ void TDBGrid::ToggleCheck(int col) {
     bool checked = MatchesValueList(f->Text(), t.checkedValue);
     AnsiString value = checked ? t.uncheckedValue : t.checkedValue;
     f->SetText(value.substr(0, value.find(';')));
+}
+
+void TDBGrid::stepComboEditor(int delta) {
+    TDBComboBox* combo = ColumnCombo(m_col);
+    const TStrings* shown = combo ? combo->TCustomComboBox::Items() : nullptr;
+    if (!shown || shown->Count() == 0)
+        return;
+    int at = -1;
+    for (int i = 0; i < shown->Count(); ++i)
+        if (SameText(shown->Strings(i), m_editText))
+            at = i;
+    at = at < 0 ? (delta > 0 ? 0 : shown->Count() - 1)
+                : std::clamp(at + delta, 0, shown->Count() - 1);
+    m_editText = shown->Strings(at);
+    PeerChanged(PeerChange::State);
+}
+
+void TDBGrid::typeIntoComboEditor(char key) {
+    TDBComboBox* combo = ColumnCombo(m_col);
+    const TStrings* shown = combo->TCustomComboBox::Items();
+    int n = shown->Count();
+    int at = -1;
+    for (int i = 0; i < n; ++i)
+        if (SameText(shown->Strings(i), m_editText))
+            at = i;
+    // The next item after the current one whose display text starts with the character.
+    for (int step = 1; step <= n; ++step) {
+        const AnsiString& text = shown->Strings((at + step + n) % n);
+        if (!text.empty() && std::toupper(static_cast<unsigned char>(text[0])) ==
+                                 std::toupper(static_cast<unsigned char>(key))) {
+            m_editText = text;
+            PeerChanged(PeerChange::State);
+            return;
+        }
+    }
 }
 
 // ---- multi-select ----------------------------------------------------------------------------
@@ -173,6 +221,10 @@ void TDBGrid::DoKeyDown(Word& key, TShiftState shift) {
     int pageRows = std::max(1, Height() / 18 - 1);
     Word k = key;
     key = 0;
+    if (m_editorMode && (k == VK_UP || k == VK_DOWN) && ColumnCombo(m_col)) {
+        stepComboEditor(k == VK_UP ? -1 : 1);
+        return;
+    }
     switch (k) {
     case VK_UP:
         moveRow(-1);
@@ -300,9 +352,17 @@ void TDBGrid::DoKeyPress(char& key) {
             return;
         if (!ShowEditor())
             return;
-        m_editText.clear(); // typing replaces the cell's text
+        // Typing replaces the cell's text; a list-only combo's picks from where it stands.
+        TDBComboBox* combo = ColumnCombo(m_col);
+        if (!combo || !combo->IsListOnly())
+            m_editText.clear();
     }
-    TField* f = Fields(m_col);
+    if (TDBComboBox* combo = ColumnCombo(m_col); combo && combo->IsListOnly()) {
+        typeIntoComboEditor(key);
+        key = 0;
+        return;
+    }
+    TField* f = ColumnCombo(m_col) ? nullptr : Fields(m_col); // display texts are not codes
     if (f && f->Size() > 0 && static_cast<int>(m_editText.size()) >= f->Size() &&
         (f->DataType() == ftString || f->DataType() == ftFixedChar))
         return;

@@ -215,6 +215,12 @@ void TCustomForm::changeFocus(TWinControl* control, bool moveWindowFocus) {
                 return;
         }
     }
+    // A control scrolled out of view is scrolled back in when it gets the focus.
+    if (control)
+        for (TWinControl* p = control->Parent(); p; p = p->Parent())
+            if (auto* scrolling = dynamic_cast<TScrollingWinControl*>(p);
+                scrolling && scrolling->AutoScroll())
+                scrolling->ScrollInView(control);
     if (moveWindowFocus && control)
         if (ControlPeer* p = control->Peer())
             p->SetFocus();
@@ -384,6 +390,11 @@ LRESULT TCustomForm::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 bool TCustomForm::DialogKey(Word key, TShiftState shift) {
+    // Alt+letter opens the main menu's item with that accelerator.
+    bool letter = (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9');
+    if (letter && shift == TShiftState{ssAlt})
+        if (TMainMenu* menu = FormMenu(this))
+            return menu->OpenByHotkey(static_cast<char>(key));
     switch (key) {
     case VK_TAB:
         if (shift.Contains(ssCtrl) || shift.Contains(ssAlt))

@@ -45,6 +45,7 @@ namespace {
 struct MenuWindowHooks {
     menuwindow::PopupShower shower = nullptr;
     menuwindow::KeyHookInstaller installer = nullptr;
+    menuwindow::BarChanged barChanged = nullptr;
     bool installed = false;
 };
 
@@ -349,7 +350,9 @@ void TMenuItem::Notification(TComponent* component, TOperation operation) {
 
 // ---- TMenu -------------------------------------------------------------------------------------
 
-TMenu::TMenu(TComponent* owner) : TComponent(owner), m_items(std::make_unique<TMenuItem>()) {
+TMenu::TMenu(TComponent* owner)
+    : TComponent(owner), m_items(std::make_unique<TMenuItem>()),
+      m_images(this, [this] { ItemChanged(m_items.get()); }) {
     m_items->m_menu = this;
     installKeyHook();
 }
@@ -359,18 +362,9 @@ TMenu::~TMenu() {
     m_items.reset();
 }
 
-void TMenu::SetImages(TComponent* v) {
-    if (m_images)
-        m_images->RemoveFreeNotification(this);
-    m_images = v;
-    if (v)
-        v->FreeNotification(this);
-}
-
 void TMenu::Notification(TComponent* component, TOperation operation) {
     TComponent::Notification(component, operation);
-    if (operation == opRemove && component == m_images)
-        m_images = nullptr;
+    m_images.Notify(component, operation);
 }
 
 bool TMenu::IsShortCut(Word key, TShiftState shift) {
@@ -383,7 +377,198 @@ bool TMenu::IsShortCut(Word key, TShiftState shift) {
 
 TMainMenu::TMainMenu(TComponent* owner) : TMenu(owner) {}
 
-TMainMenu::~TMainMenu() = default;
+TMainMenu::~TMainMenu() {
+    m_open.clear();
+}
+
+bool MenuItemSelectable(const TMenuItem* item) {
+    return item && item->Visible() && item->Enabled() && !item->IsLine();
+}
+
+void TMainMenu::changed() {
+    if (ComponentState().Contains(csDestroying))
+        return;
+    // The highlighted item speaks for itself in Application's Hint (a status bar shows it).
+    if (TMenuItem* hot = HotItem())
+        Application()->SetHint(GetLongHint(hot->Hint()));
+    if (hooks().barChanged)
+        hooks().barChanged(*this);
+}
+
+void TMainMenu::ItemChanged(TMenuItem* item) {
+    TMenu::ItemChanged(item);
+    // An open menu whose items changed under it is closed rather than left pointing anywhere.
+    if (!m_open.empty() && item && item != Items()) {
+        bool stillThere = true;
+        for (TMenuItem* open : m_open)
+            stillThere = stillThere && open->GetParentMenu() == this && MenuItemSelectable(open);
+        if (!stillThere) {
+            m_open.clear();
+            m_hot = -1;
+        } else if (m_hot >= m_open.back()->Count()) {
+            m_hot = -1;
+        }
+    }
+    changed();
+}
+
+TMenuItem* TMainMenu::HotItem() const {
+    if (m_open.empty() || m_hot < 0 || m_hot >= m_open.back()->Count())
+        return nullptr;
+    return m_open.back()->Items(m_hot);
+}
+
+void TMainMenu::moveHot(int step) {
+    TMenuItem* menu = m_open.back();
+    int n = menu->Count();
+    if (n == 0)
+        return;
+    int i = m_hot;
+    for (int tries = 0; tries < n; ++tries) {
+        i = i < 0 ? (step > 0 ? 0 : n - 1) : (i + step + n) % n;
+        if (MenuItemSelectable(menu->Items(i))) {
+            m_hot = i;
+            return;
+        }
+    }
+}
+
+bool TMainMenu::OpenMenu(TMenuItem* topItem) {
+    if (!topItem || topItem->Parent() != Items() || !MenuItemSelectable(topItem))
+        return false;
+    if (topItem->Count() == 0) {
+        CloseMenu();
+        topItem->Click();
+        return true;
+    }
+    m_open.assign(1, topItem);
+    m_hot = -1;
+    moveHot(1);
+    changed();
+    return true;
+}
+
+bool TMainMenu::OpenByHotkey(char letter) {
+    char wanted = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    for (int i = 0; i < Items()->Count(); ++i) {
+        TMenuItem* item = Items()->Items(i);
+        if (MenuItemSelectable(item) && GetHotkey(item->Caption()) == wanted)
+            return OpenMenu(item);
+    }
+    return false;
+}
+
+void TMainMenu::CloseMenu() {
+    if (m_open.empty())
+        return;
+    m_open.clear();
+    m_hot = -1;
+    Application()->SetHint("");
+    changed();
+}
+
+void TMainMenu::choose(TMenuItem* item) {
+    if (!MenuItemSelectable(item))
+        return;
+    if (item->Count() > 0) {
+        m_open.push_back(item);
+        m_hot = -1;
+        moveHot(1);
+        changed();
+        return;
+    }
+    CloseMenu();
+    item->Click();
+}
+
+bool TMainMenu::MenuKey(Word key, TShiftState shift) {
+    if (m_open.empty())
+        return false;
+    auto topStep = [this](int step) {
+        // The neighbouring selectable bar item, wrapping around.
+        TMenuItem* bar = Items();
+        int n = bar->Count();
+        int i = bar->IndexOf(m_open.front());
+        for (int tries = 0; tries < n; ++tries) {
+            i = (i + step + n) % n;
+            TMenuItem* item = bar->Items(i);
+            if (MenuItemSelectable(item) && item->Count() > 0) {
+                OpenMenu(item);
+                return;
+            }
+        }
+    };
+    switch (key) {
+    case VK_UP:
+        moveHot(-1);
+        break;
+    case VK_DOWN:
+        moveHot(1);
+        break;
+    case VK_RIGHT:
+        if (TMenuItem* hot = HotItem(); hot && hot->Count() > 0)
+            choose(hot);
+        else
+            topStep(1);
+        return true;
+    case VK_LEFT:
+        if (m_open.size() > 1) {
+            TMenuItem* closed = m_open.back();
+            m_open.pop_back();
+            m_hot = m_open.back()->IndexOf(closed);
+        } else {
+            topStep(-1);
+            return true;
+        }
+        break;
+    case VK_RETURN:
+        if (TMenuItem* hot = HotItem())
+            choose(hot);
+        return true;
+    case VK_ESCAPE:
+        CloseMenu();
+        return true;
+    case VK_MENU:
+    case VK_SHIFT:
+    case VK_CONTROL:
+        return true;
+    default: {
+        bool letter = (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9');
+        if (letter && !shift.Contains(ssCtrl)) {
+            TMenuItem* menu = m_open.back();
+            for (int i = 0; i < menu->Count(); ++i)
+                if (TMenuItem* item = menu->Items(i);
+                    MenuItemSelectable(item) &&
+                    GetHotkey(item->Caption()) == static_cast<char>(key)) {
+                    choose(item);
+                    return true;
+                }
+        }
+        return true;
+    }
+    }
+    changed();
+    return true;
+}
+
+void TMainMenu::ItemPickedByWindow(TMenuItem* item) {
+    if (!item || item->GetParentMenu() != this)
+        return;
+    if (item->Parent() == Items()) {
+        if (!m_open.empty() && m_open.front() == item)
+            CloseMenu(); // a second click on the open bar item closes it
+        else
+            OpenMenu(item);
+        return;
+    }
+    // Picking an item of a shallower open menu closes the deeper ones first.
+    while (!m_open.empty() && m_open.back() != item->Parent())
+        m_open.pop_back();
+    if (m_open.empty())
+        return;
+    m_hot = m_open.back()->IndexOf(item);
+    choose(item);
+}
 
 TPopupMenu::TPopupMenu(TComponent* owner) : TMenu(owner) {}
 
@@ -440,6 +625,9 @@ namespace menuwindow {
 void SetWindowHooks(PopupShower shower, KeyHookInstaller installer) {
     hooks().shower = shower;
     hooks().installer = installer;
+}
+void SetBarHook(BarChanged changed) {
+    hooks().barChanged = changed;
 }
 } // namespace menuwindow
 

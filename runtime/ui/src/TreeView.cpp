@@ -242,7 +242,8 @@ void TTreeNodes::changed() {
 // ---- TTreeView ---------------------------------------------------------------------------------
 
 TTreeView::TTreeView(TComponent* owner)
-    : TWinControl(owner), m_items(std::make_unique<TTreeNodes>(this)) {
+    : TWinControl(owner), m_items(std::make_unique<TTreeNodes>(this)),
+      m_images(this, [this] { NodesChanged(); }) {
     SetBounds(0, 0, 121, 97);
     SetTabStop(true);
     SetColor(clWindow);
@@ -285,18 +286,9 @@ void TTreeView::SetShowRoot(bool v) {
     PeerChanged(PeerChange::State);
 }
 
-void TTreeView::SetImages(TComponent* v) {
-    if (m_images)
-        m_images->RemoveFreeNotification(this);
-    m_images = v;
-    if (v)
-        v->FreeNotification(this);
-}
-
 void TTreeView::Notification(TComponent* component, TOperation operation) {
     TWinControl::Notification(component, operation);
-    if (operation == opRemove && component == m_images)
-        m_images = nullptr;
+    m_images.Notify(component, operation);
 }
 
 void TTreeView::FullExpand() {

@@ -55,6 +55,7 @@ void TWinControl::InsertControl(TControl* control) {
             m_tabList.push_back(w);
     if (control->Align() != alNone)
         Realign();
+    ChildrenChanged();
 }
 
 void TWinControl::RemoveControl(TControl* control) {
@@ -67,8 +68,11 @@ void TWinControl::RemoveControl(TControl* control) {
     if (auto* w = dynamic_cast<TWinControl*>(control))
         std::erase(m_tabList, w);
     control->m_parent = nullptr;
-    if (control->Align() != alNone && !ComponentState().Contains(csDestroying))
+    if (ComponentState().Contains(csDestroying))
+        return;
+    if (control->Align() != alNone)
         Realign();
+    ChildrenChanged();
 }
 
 void TWinControl::Notification(TComponent* component, TOperation operation) {
@@ -170,13 +174,45 @@ void TWinControl::doAlign() {
 void TWinControl::childBoundsChanged(TControl* child) {
     if (child->Align() != alNone && !m_aligning)
         Realign();
+    if (!Quiet())
+        ChildrenChanged();
 }
 
 void TWinControl::SetBounds(int left, int top, int width, int height) {
     bool resized = width != Width() || height != Height();
+    int oldClientWidth = ClientWidth();
+    int oldClientHeight = ClientHeight();
     TControl::SetBounds(left, top, width, height);
-    if (resized)
-        Realign();
+    if (!resized)
+        return;
+    if (!Quiet())
+        applyAnchors(ClientWidth() - oldClientWidth, ClientHeight() - oldClientHeight);
+    Realign();
+}
+
+void TWinControl::applyAnchors(int dw, int dh) {
+    if (dw == 0 && dh == 0)
+        return;
+    // A copy: a child's resize handler may add or remove controls.
+    std::vector<TControl*> children = m_controls;
+    for (TControl* c : children) {
+        TAnchors a = c->Anchors();
+        if (c->Align() != alNone || a == TAnchors{akLeft, akTop})
+            continue;
+        int left = c->Left();
+        int top = c->Top();
+        int width = c->Width();
+        int height = c->Height();
+        if (a.Contains(akRight))
+            (a.Contains(akLeft) ? width : left) += dw;
+        else if (!a.Contains(akLeft))
+            left += dw / 2;
+        if (a.Contains(akBottom))
+            (a.Contains(akTop) ? height : top) += dh;
+        else if (!a.Contains(akTop))
+            top += dh / 2;
+        c->SetBounds(left, top, width, height);
+    }
 }
 
 void TWinControl::ResizedByWindow(int width, int height) {

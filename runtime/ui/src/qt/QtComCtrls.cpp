@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "QtImages.h"
 #include "QtPeer.h"
 #include "rt/ui/Buttons.h"
 #include "rt/ui/ComCtrls.h"
@@ -61,6 +62,11 @@ protected:
             for (const QString& t : wanted)
                 m_tabs->addTab(t);
         }
+        for (int i = 0, tab = 0; i < pc.PageCount(); ++i)
+            if (TTabSheet* p = pc.Pages(i); p->TabVisible())
+                m_tabs->setTabIcon(tab++, pc.Images() && p->ImageIndex() >= 0
+                                              ? IconOf(pc.Images(), p->ImageIndex())
+                                              : QIcon());
         int current = pc.ActivePage() ? pc.ActivePage()->TabIndex() : -1;
         if (current >= 0)
             m_tabs->setCurrentIndex(current);
@@ -110,6 +116,12 @@ protected:
         button().setAutoRaise(bar && bar->Flat());
         button().setEnabled(!t.IsSeparator() && t.Enabled());
         button().setArrowType(Qt::NoArrow);
+        TCustomImageList* images = bar ? bar->Images() : nullptr;
+        button().setIcon(images && t.ImageIndex() >= 0 ? IconOf(images, t.ImageIndex()) : QIcon());
+        if (images)
+            button().setIconSize(QSize(images->Width(), images->Height()));
+        button().setToolButtonStyle(captions ? Qt::ToolButtonTextUnderIcon
+                                             : Qt::ToolButtonIconOnly);
     }
 
     // The drop-down part of a tbsDropDown button is its right end: it opens the menu.
@@ -282,6 +294,12 @@ private:
     void add(QTreeWidgetItem* parent, TTreeNode* node, QTreeWidgetItem*& current) {
         auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(&tree());
         item->setText(0, ToQString(view(), node->Text()));
+        if (TCustomImageList* images = view().Images()) {
+            int index = node->Selected() && node->SelectedIndex() >= 0 ? node->SelectedIndex()
+                                                                       : node->ImageIndex();
+            if (index >= 0)
+                item->setIcon(0, IconOf(images, index));
+        }
         item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(node)));
         if (node->Selected())
             current = item;

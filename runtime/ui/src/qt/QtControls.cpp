@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "QtMenuBar.h"
 #include "QtPeer.h"
 #include "rt/ui/ExtCtrls.h"
 #include "rt/ui/Forms.h"
@@ -33,12 +34,37 @@ public:
 
 class FormPeer : public QtControlPeer {
 public:
-    explicit FormPeer(TControl& c) : QtControlPeer(c, new QWidget) {}
+    explicit FormPeer(TControl& c) : QtControlPeer(c, new QWidget) {
+        // Children sit in a client widget below the menu bar (when the form has one).
+        m_client = new QWidget(Widget());
+        m_client->setObjectName(QStringLiteral("client"));
+        WatchWidget(m_client);
+        m_menuBar = std::make_unique<FormMenuBar>(Widget());
+    }
+
+    QWidget* ChildParent() const override { return m_client; }
+    int NonClientTop() const override { return m_barHeight; }
 
 protected:
     TCustomForm& form() const { return static_cast<TCustomForm&>(*Control()); }
 
-    void UpdateText() override { Widget()->setWindowTitle(ToQString(form(), form().Caption())); }
+    void UpdateBounds() override {
+        TCustomForm& f = form();
+        Widget()->move(f.Left(), f.Top());
+        Widget()->resize(f.ClientWidth(), f.ClientHeight() + m_barHeight);
+        m_client->setGeometry(0, m_barHeight, f.ClientWidth(), f.ClientHeight());
+        m_menuBar->Place(f.ClientWidth());
+    }
+
+    void UpdateText() override {
+        Widget()->setWindowTitle(ToQString(form(), form().Caption()));
+        updateMenuBar();
+    }
+
+    void UpdateFont() override {
+        QtControlPeer::UpdateFont();
+        updateMenuBar();
+    }
 
     void UpdateState() override {
         TCustomForm& f = form();
@@ -67,12 +93,26 @@ protected:
             Widget()->setWindowState(Qt::WindowNoState);
             break;
         }
+        updateMenuBar();
     }
 
     void UpdateVisible() override {
         UpdateState();
         QtControlPeer::UpdateVisible();
     }
+
+private:
+    void updateMenuBar() {
+        int height = m_menuBar->Update(form());
+        if (height == m_barHeight)
+            return;
+        m_barHeight = height;
+        UpdateBounds();
+    }
+
+    QWidget* m_client;
+    std::unique_ptr<FormMenuBar> m_menuBar;
+    int m_barHeight = 0;
 };
 
 class LabelPeer : public QtControlPeer {

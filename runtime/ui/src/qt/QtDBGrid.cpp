@@ -2,12 +2,15 @@
 // paints, so only visible rows are ever read from the dataset.
 
 #include <QAbstractTableModel>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QTableView>
 
+#include "QtImages.h"
 #include "QtPeer.h"
+#include "rt/ui/DBCtrls.h"
 #include "rt/ui/DBGrids.h"
 
 namespace rt::qt {
@@ -95,6 +98,12 @@ public:
         switch (role) {
         case Qt::DisplayRole:
             return ToQString(*m_grid, m_grid->ColumnTitle(section));
+        case Qt::DecorationRole: {
+            TTitleImageAttributes attributes;
+            int image = m_grid->TitleImage(section, attributes);
+            QIcon icon = IconOf(m_grid->TitleImageList(), image);
+            return icon.isNull() ? QVariant() : QVariant(icon);
+        }
         case Qt::TextAlignmentRole:
         case Qt::BackgroundRole:
         case Qt::ForegroundRole:
@@ -195,8 +204,48 @@ protected:
                 view().setCurrentIndex(index);
             view().scrollTo(index);
         }
+        showComboEditor();
     }
 
+private:
+    // A combo column's editor shows its combo's items over the cell; keys stay with the grid.
+    void showComboEditor() {
+        TDBGrid& g = grid();
+        TDBComboBox* combo = g.EditorMode() ? g.ColumnCombo(g.SelectedIndex()) : nullptr;
+        QModelIndex index =
+            combo ? m_model->index(g.CurrentRow(), g.SelectedIndex()) : QModelIndex();
+        if (m_combo && m_comboIndex != QPersistentModelIndex(index)) {
+            view().setIndexWidget(m_comboIndex, nullptr);
+            m_combo = nullptr;
+        }
+        if (!combo || !index.isValid())
+            return;
+        if (!m_combo) {
+            auto* box = new QComboBox;
+            box->setObjectName(QStringLiteral("cellCombo"));
+            box->setFocusPolicy(Qt::NoFocus);
+            view().setIndexWidget(index, box);
+            m_combo = box;
+            m_comboIndex = index;
+        }
+        const TStrings* items = combo->TCustomComboBox::Items();
+        QStringList texts;
+        for (int i = 0; i < items->Count(); ++i)
+            texts << ToQString(g, items->Strings(i));
+        QStringList shown;
+        for (int i = 0; i < m_combo->count(); ++i)
+            shown << m_combo->itemText(i);
+        if (shown != texts) {
+            m_combo->clear();
+            m_combo->addItems(texts);
+        }
+        m_combo->setCurrentIndex(static_cast<int>(texts.indexOf(ToQString(g, g.EditText()))));
+    }
+
+    QPointer<QComboBox> m_combo;
+    QPersistentModelIndex m_comboIndex;
+
+protected:
 private:
     GridModel* m_model;
     int m_layoutVersion = -1;

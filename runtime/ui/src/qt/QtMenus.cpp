@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPointer>
 
+#include "QtImages.h"
 #include "QtPeer.h"
 #include "WindowSystem.h"
 #include "rt/ui/Forms.h"
@@ -44,10 +45,43 @@ protected:
         TCustomForm* form = formOfWidget(static_cast<QWidget*>(watched));
         if (!form)
             return false;
+        // While one of the bar's menus is open, every key is the menu's.
+        if (TMainMenu* menu = FormMenu(form); menu && menu->MenuOpen())
+            return menu->MenuKey(key, ShiftOf(ke.modifiers()));
         TWinControl* focused = form->ActiveControl() ? form->ActiveControl() : form;
         return DispatchShortCut(focused, key, ShiftOf(ke.modifiers()));
     }
 };
+
+// A click anywhere else in the form closes its open menu.
+class MenuCloseFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::MouseButtonPress || !watched->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        for (QWidget* w = widget; w; w = w->parentWidget())
+            if (w->objectName() == QLatin1String("menuBar") ||
+                w->objectName() == QLatin1String("openMenu"))
+                return false;
+        if (TCustomForm* form = formOfWidget(widget))
+            if (TMainMenu* menu = FormMenu(form); menu && menu->MenuOpen())
+                menu->CloseMenu();
+        return false;
+    }
+};
+
+void barChanged(TMainMenu& menu) {
+    TScreen* screen = Screen();
+    for (int i = 0; i < screen->FormCount(); ++i) {
+        TCustomForm* form = screen->Forms(i);
+        if (form->Peer() && FormMenu(form) == &menu)
+            form->Peer()->Changed(PeerChange::State);
+    }
+}
 
 void fillMenu(QMenu& menu, TMenuItem& item, const TControl* textControl) {
     for (int i = 0; i < item.Count(); ++i) {
@@ -67,6 +101,10 @@ void fillMenu(QMenu& menu, TMenuItem& item, const TControl* textControl) {
             continue;
         }
         QAction* action = menu.addAction(caption);
+        if (TCustomImageList* images =
+                item.GetParentMenu() ? item.GetParentMenu()->Images() : nullptr;
+            images && sub->ImageIndex() >= 0)
+            action->setIcon(IconOf(images, sub->ImageIndex()));
         action->setEnabled(sub->Enabled());
         action->setCheckable(sub->Checked() || sub->RadioItem());
         action->setChecked(sub->Checked());
@@ -90,13 +128,16 @@ void showPopup(TPopupMenu& popup, int x, int y) {
 
 bool installKeyHook() {
     QCoreApplication* app = QCoreApplication::instance();
-    if (app)
+    if (app) {
         app->installEventFilter(new ShortCutFilter(app));
+        app->installEventFilter(new MenuCloseFilter(app));
+    }
     return app != nullptr;
 }
 
 [[maybe_unused]] const bool registered = [] {
     menuwindow::SetWindowHooks(&showPopup, &installKeyHook);
+    menuwindow::SetBarHook(&barChanged);
     return true;
 }();
 

@@ -234,8 +234,10 @@ QtControlPeer::QtControlPeer(TControl& control, QWidget* widget)
     peerRegistry().live.insert(this);
     QWidget* parent = nullptr;
     if (TWinControl* p = control.Parent())
-        if (ControlPeer* pp = p->Peer())
-            parent = static_cast<QWidget*>(pp->NativeWidget());
+        if (ControlPeer* pp = p->Peer()) {
+            auto* qp = dynamic_cast<QtControlPeer*>(pp);
+            parent = qp ? qp->ChildParent() : static_cast<QWidget*>(pp->NativeWidget());
+        }
     if (parent)
         widget->setParent(parent);
     else if (dynamic_cast<TCustomForm*>(&control))
@@ -245,6 +247,7 @@ QtControlPeer::QtControlPeer(TControl& control, QWidget* widget)
 }
 
 QtControlPeer::~QtControlPeer() {
+    StopHint(this);
     peerRegistry().live.erase(this);
     m_control = nullptr;
     if (m_widget) {
@@ -460,6 +463,23 @@ bool QtControlPeer::eventFilter(QObject* watched, QEvent* event) {
         }
         return false;
     }
+    case QEvent::Enter:
+        if (watched == m_widget) {
+            QPointer<QtControlPeer> alive(this);
+            control.MouseEnterFromWindow();
+            if (alive && m_control)
+                StartHintTimer(this);
+        }
+        return false;
+    case QEvent::Leave:
+        if (watched == m_widget) {
+            StopHint(this);
+            control.MouseLeaveFromWindow();
+        }
+        return false;
+    case QEvent::ToolTip:
+        // Hints show through the runtime's own pause and switches, not Qt's.
+        return true;
     case QEvent::MouseMove: {
         auto& me = static_cast<QMouseEvent&>(*event);
         QPoint pos = me.position().toPoint();
@@ -471,7 +491,7 @@ bool QtControlPeer::eventFilter(QObject* watched, QEvent* event) {
             return false;
         auto& re = static_cast<QResizeEvent&>(*event);
         int w = re.size().width() + control.Width() - control.ClientWidth();
-        int h = re.size().height() + control.Height() - control.ClientHeight();
+        int h = re.size().height() - NonClientTop() + control.Height() - control.ClientHeight();
         if (w != control.Width() || h != control.Height())
             control.ResizedByWindow(w, h);
         return false;

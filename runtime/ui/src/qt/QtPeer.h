@@ -35,6 +35,14 @@ int QtKeyOf(Word virtualKey);
 TShiftState ShiftOf(Qt::KeyboardModifiers modifiers);
 Qt::KeyboardModifiers ModifiersOf(TShiftState shift);
 
+class QtControlPeer;
+
+// Starts the hint pause (Application's HintPause) for the peer's control; when it ends with
+// the mouse still there, the hint window shows the control's short hint.
+void StartHintTimer(QtControlPeer* peer);
+// Cancels the pause or hides the hint shown for peer.
+void StopHint(QtControlPeer* peer);
+
 class QtControlPeer : public QObject, public ControlPeer {
 public:
     // Takes ownership of widget and parents it under the control's parent's widget.
@@ -51,6 +59,10 @@ public:
 
     TControl* Control() const { return m_control; }
     QWidget* Widget() const { return m_widget.data(); }
+    // The widget the children's widgets sit in (an inner client widget for some controls).
+    virtual QWidget* ChildParent() const { return m_widget.data(); }
+    // Height the widget has above the control's client area (a form's menu bar).
+    virtual int NonClientTop() const { return 0; }
     // Drops the widget (the Qt application is going away).
     void DropWidget();
 

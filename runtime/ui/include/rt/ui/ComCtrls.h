@@ -1,13 +1,12 @@
 #pragma once
-// The common controls: TPageControl/TTabSheet, TToolBar/TToolButton, TStatusBar and
-// TProgressBar.
+// The common controls: TPageControl/TTabSheet, TToolBar/TToolButton, TStatusBar,
+// TProgressBar and TTreeView (TListView lives in ListView.h, included here).
 //
 // Deviations from the platform:
 // - Ctrl+Tab / Ctrl+Shift+Tab with the focus inside a page control turn its pages before the
 //   form's key preview sees the key (the platform turns them after OnKeyDown, as a dialog key).
 // - Tool buttons are laid out in one row in child order (no Wrap, no AutoSize measuring);
 //   a separator or divider is Width wide (8 by default).
-// - A tool bar's Images and a menu's Images take any component until ImgList.h exists.
 // - TStatusPanel.Style psOwnerDraw draws as text; Bevel is stored only.
 // - TTreeView: nodes are not streamed from layouts (the platform's binary Items.Data); no
 //   in-place editing, drag and drop, state images or sorting yet.
@@ -19,6 +18,8 @@
 #include "rt/Collection.h"
 #include "rt/data/DB.h"
 #include "rt/ui/Controls.h"
+#include "rt/ui/ImgList.h"
+#include "rt/ui/ListView.h"
 
 namespace rt {
 
@@ -82,8 +83,8 @@ public:
     void SetTabWidth(int v);
     int TabHeight() const { return m_tabHeight; }
     void SetTabHeight(int v);
-    TComponent* Images() const { return m_images; }
-    void SetImages(TComponent* v);
+    TCustomImageList* Images() const { return m_images.Get(); }
+    void SetImages(TCustomImageList* v) { m_images.Set(v); }
     // The area the sheets fill (below the tabs), in client coordinates.
     TRect DisplayRect() const;
 
@@ -113,7 +114,7 @@ private:
     TTabSheet* m_activePage = nullptr;
     int m_tabWidth = 0;
     int m_tabHeight = 0;
-    TComponent* m_images = nullptr;
+    TImageListRef m_images;
 };
 
 // ---- Tool bar --------------------------------------------------------------------------------
@@ -181,8 +182,8 @@ public:
     void SetShowCaptions(bool v);
     bool Flat() const { return m_flat; }
     void SetFlat(bool v);
-    TComponent* Images() const { return m_images; }
-    void SetImages(TComponent* v);
+    TCustomImageList* Images() const { return m_images.Get(); }
+    void SetImages(TCustomImageList* v) { m_images.Set(v); }
     // Places the buttons left to right.
     void LayoutButtons();
 
@@ -196,7 +197,7 @@ private:
     int m_buttonHeight = 22;
     bool m_showCaptions = false;
     bool m_flat = false;
-    TComponent* m_images = nullptr;
+    TImageListRef m_images;
 };
 
 // ---- Status bar ------------------------------------------------------------------------------
@@ -420,8 +421,8 @@ public:
     void SetShowRoot(bool v);
     bool HideSelection() const { return m_hideSelection; }
     void SetHideSelection(bool v) { m_hideSelection = v; }
-    TComponent* Images() const { return m_images; }
-    void SetImages(TComponent* v);
+    TCustomImageList* Images() const { return m_images.Get(); }
+    void SetImages(TCustomImageList* v) { m_images.Set(v); }
     void FullExpand();
     void FullCollapse();
 
@@ -459,7 +460,7 @@ private:
     bool m_showLines = true;
     bool m_showRoot = true;
     bool m_hideSelection = true;
-    TComponent* m_images = nullptr;
+    TImageListRef m_images;
 };
 
 namespace testdriver {

@@ -11,7 +11,9 @@
 // - Every control, windowed or not, gets a peer; only TWinControl has a Handle number.
 // - Focused() means "the active control of its form", also while the form is not the active
 //   window (the offscreen test platform has no real activation).
-// - Anchors are stored but not applied; only Align takes part in layout.
+// - Anchors apply to controls with Align alNone when their parent's size changes: a control
+//   anchored to both sides of a direction stretches, to the far side only moves, to neither
+//   keeps its centre (all by the change, not by proportions remembered from design time).
 // - Text and Caption are the same bytes for every control (no separate window text).
 // - A parent frees its child controls when it is freed, as on the platform; the children are
 //   still removed from their owner by their own destructors.
@@ -170,6 +172,9 @@ public:
     void MouseDownFromWindow(TMouseButton button, TShiftState shift, int x, int y);
     void MouseUpFromWindow(TMouseButton button, TShiftState shift, int x, int y);
     void MouseMoveFromWindow(TShiftState shift, int x, int y);
+    // The mouse entered or left the control (Application's Hint follows it).
+    void MouseEnterFromWindow();
+    void MouseLeaveFromWindow();
     // The peer's widget was resized by the window system (client size).
     virtual void ResizedByWindow(int width, int height);
 
@@ -197,6 +202,14 @@ protected:
     virtual void ParentColorChanged();
     // Called once a peer exists for this control (children's are made here by TWinControl).
     virtual void PeerCreated() {}
+    // Mouse input in client coordinates; the defaults fire the events.
+    virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+        OnMouseDown(this, button, shift, x, y);
+    }
+    virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+        OnMouseUp(this, button, shift, x, y);
+    }
+    virtual void MouseMove(TShiftState shift, int x, int y) { OnMouseMove(this, shift, x, y); }
     void Notification(TComponent* component, TOperation operation) override;
     void DestroyPeer();
     // True while the control is being loaded or freed (no layout, no events).
@@ -332,6 +345,8 @@ public:
     virtual bool DialogKey(Word key, TShiftState shift);
 
 protected:
+    // A child was inserted, removed, moved or resized.
+    virtual void ChildrenChanged() {}
     void PeerCreated() override;
     void VisibleChanged() override;
     void FontChanged() override;
@@ -342,6 +357,7 @@ protected:
 private:
     friend class TControl;
     void childBoundsChanged(TControl* child);
+    void applyAnchors(int dw, int dh);
     void fixupTabList();
     void doAlign();
 
@@ -364,5 +380,10 @@ public:
 
 // The form control sits on (nullptr when none).
 TCustomForm* GetParentForm(const TControl* control);
+
+// The parts of a "short|long" hint: the short one is shown by the hint window, the long one
+// (the whole hint when it has no '|') goes to Application's Hint.
+AnsiString GetShortHint(std::string_view hint);
+AnsiString GetLongHint(std::string_view hint);
 
 } // namespace rt

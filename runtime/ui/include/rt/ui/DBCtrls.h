@@ -4,7 +4,10 @@
 //
 // Deviations from the platform:
 // - TDBEdit: the edit is read-only when the link is ReadOnly or the field/dataset cannot be
-//   modified (the platform keeps it writable and refuses keys); EditMask is not applied.
+//   modified (the platform keeps it writable and refuses keys). It takes its EditMask from
+//   the field (masked edit rules, see Mask.h); an incomplete masked text raises EMaskError
+//   on exit and stays in the edit.
+// - TDBMemo holds the field's AsString; it writes on exit or when the record is posted.
 // - TDBCheckBox and TDBEdit write their value on exit or when the record is posted, as on the
 //   platform; a value that fails (OnSetText/OnValidate raising) propagates from Exit/Post.
 // - TDBDateTimeCombo is an edit with date validation, no drop-down calendar. A string field
@@ -16,6 +19,7 @@
 #include "rt/StringList.h"
 #include "rt/data/DataSource.h"
 #include "rt/ui/ExtCtrls.h"
+#include "rt/ui/Mask.h"
 #include "rt/ui/StdCtrls.h"
 
 namespace rt {
@@ -43,8 +47,8 @@ private:
 
 // An edit bound to a field: shows the edit text while the dataset edits and the display text
 // otherwise; typing starts editing through the data source's AutoEdit.
-class TDBEdit : public TCustomEdit {
-    RT_CLASS(TDBEdit, TCustomEdit)
+class TDBEdit : public TCustomMaskEdit {
+    RT_CLASS(TDBEdit, TCustomMaskEdit)
 public:
     explicit TDBEdit(TComponent* owner = nullptr);
     ~TDBEdit() override;
@@ -96,6 +100,41 @@ public:
 protected:
     AnsiString FieldToText(TField* field, bool editing) const override;
     void TextToField(TField* field, const AnsiString& text) override;
+};
+
+// A memo bound to a (memo or string) field.
+class TDBMemo : public TCustomMemo {
+    RT_CLASS(TDBMemo, TCustomMemo)
+public:
+    explicit TDBMemo(TComponent* owner = nullptr);
+    ~TDBMemo() override;
+
+    TDataSource* DataSource() const { return m_link->DataSource(); }
+    void SetDataSource(TDataSource* source);
+    const AnsiString& DataField() const { return m_link->FieldName(); }
+    void SetDataField(std::string_view name) { m_link->SetFieldName(name); }
+    TField* Field() const { return m_link->Field(); }
+    bool ReadOnly() const { return m_link->ReadOnly(); }
+    void SetReadOnly(bool v);
+    TFieldDataLink* DataLink() const { return m_link.get(); }
+
+    void DoExit() override;
+    void DoKeyDown(Word& key, TShiftState shift) override;
+    void DoKeyPress(char& key) override;
+
+protected:
+    void Change() override;
+    void Notification(TComponent* component, TOperation operation) override;
+
+private:
+    void dataChange(TObject* sender);
+    void editingChange(TObject* sender);
+    void updateData(TObject* sender);
+    void updateReadOnly();
+    void showField();
+
+    std::unique_ptr<TFieldDataLink> m_link;
+    bool m_showing = false;
 };
 
 // A check box bound to a field: checked when the field's text is ValueChecked (or the Boolean

@@ -15,9 +15,14 @@
 //   SetText and posts the record, Escape drops it (and, outside the cell editor, cancels the
 //   record's edit).
 // - ControlType "FIELD;CustomEdit;comboName": the cell shows the display text the named
-//   TDBComboBox (a component of the grid's owner) gives the code; editing such a cell still
-//   uses the grid's own cell editor on the code, not the combo. Without that combo the cell
-//   shows the raw code.
+//   TDBComboBox (a component of the grid's owner) gives the code, and its editor chooses
+//   through that combo's items: it opens on the display text, Up/Down step through the
+//   items, and committing stores the code of the item whose display text it holds. With a
+//   drop-down-list combo a typed character picks the next item starting with it (other text
+//   cannot be entered); with a drop-down combo text that names no item is stored as typed.
+//   Without that combo the cell shows and edits the raw code.
+// - Title images (TitleImageList, OnCalcTitleImage) show left of the caption; the
+//   attributes' Alignment and Margin are stored for the handler only.
 // - Ctrl+Delete asks MessageDlg("Delete record?", mtConfirmation, [mbYes, mbNo]).
 
 #include <map>
@@ -29,6 +34,7 @@
 #include "rt/StringList.h"
 #include "rt/data/DataSource.h"
 #include "rt/ui/Controls.h"
+#include "rt/ui/ImgList.h"
 #include "rt/ui/StdCtrls.h"
 
 namespace rt {
@@ -122,6 +128,18 @@ using TTitleButtonClickEvent = TEvent<void(TObject* Sender, AnsiString AFieldNam
 using TDrawColumnCellEvent = TEvent<void(TObject* Sender, const TRect& Rect, int DataCol,
                                          TColumn* Column, TGridDrawState State)>;
 
+// What OnCalcTitleImage decides for a column title: the image of the grid's TitleImageList
+// (-1: none) and where it goes.
+struct TTitleImageAttributes {
+    int ImageIndex = -1;
+    TAlignment Alignment = taLeftJustify;
+    int Margin = 2;
+};
+using TCalcTitleImageEvent =
+    TEvent<void(TObject* Sender, TField* Field, TTitleImageAttributes& TitleImageAttributes)>;
+
+class TDBComboBox;
+
 // How a column's cells are shown and edited (from the ControlType lines).
 struct TGridControlType {
     enum Kind { Text, CheckBox, CustomEdit } kind = Text;
@@ -150,10 +168,13 @@ public:
     void SetTitleButtons(bool v) { m_titleButtons = v; }
     TColor TitleColor() const { return m_titleColor; }
     void SetTitleColor(TColor v);
+    TCustomImageList* TitleImageList() const { return m_titleImages.Get(); }
+    void SetTitleImageList(TCustomImageList* v) { m_titleImages.Set(v); }
 
     TCalcCellColorsEvent OnCalcCellColors;
     TCalcTitleAttributesEvent OnCalcTitleAttributes;
     TTitleButtonClickEvent OnTitleButtonClick;
+    TCalcTitleImageEvent OnCalcTitleImage;
     TDrawColumnCellEvent OnDrawColumnCell;
     TNotifyEvent OnColEnter;
     TNotifyEvent OnColExit;
@@ -185,6 +206,12 @@ public:
     // Runs the colour events for a cell: brush and font come back as painted.
     void CellColors(int row, int col, TFont* font, TColor& brush);
     void TitleAttributes(int col, TFont* font, TAlignment& alignment, TColor& color);
+    // Asks OnCalcTitleImage (with a TitleImageList) for the image of a column's title;
+    // returns its index (-1: none).
+    int TitleImage(int col, TTitleImageAttributes& attributes);
+    // The combo a CustomEdit column edits through (nullptr for other columns or when the
+    // named combo does not exist).
+    TDBComboBox* ColumnCombo(int col) const;
     // The average character width the window system measured for the font.
     int AvgCharWidth() const { return m_avgCharWidth; }
     void SetAvgCharWidth(int v);
@@ -246,6 +273,10 @@ private:
     void invalidateRows();
     AnsiString shownText(int col, const AnsiString& text) const;
 
+    // Steps the editor of a combo column through its items.
+    void stepComboEditor(int delta);
+    void typeIntoComboEditor(char key);
+
     std::unique_ptr<GridLink> m_link;
     std::unique_ptr<TDBGridColumns> m_columns;
     std::unique_ptr<TStringList> m_controlType;
@@ -266,6 +297,7 @@ private:
     std::map<int, TBookmark> m_rowMarks;
     bool m_reading = false;
     int m_layoutVersion = 0;
+    TImageListRef m_titleImages;
 };
 
 } // namespace rt

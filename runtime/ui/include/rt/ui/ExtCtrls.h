@@ -2,9 +2,12 @@
 // TPanel: a bevelled container. Its aligned children are laid out inside the bevels.
 // TRadioGroup: a group box of radio buttons made from its Items.
 // TBevel: a framed box or line. TTimer: OnTimer every Interval ms from the event loop.
+// TImage: shows a picture. TSplitter: dragging it resizes the aligned control before it.
 //
 // Deviations from the platform:
 // - TRadioGroup keeps no TRadioButton children; its peer draws one button per item.
+// - TSplitter resizes live while dragged (ResizeStyle is stored only) and has no keyboard
+//   interface, like the platform's.
 // - TTimer ticks only while the window system's event loop runs (Application.ProcessMessages,
 //   Run, a modal loop); without a window system it never fires.
 
@@ -13,6 +16,7 @@
 #include "rt/StringList.h"
 #include "rt/data/DB.h"
 #include "rt/ui/Controls.h"
+#include "rt/ui/ImgList.h"
 #include "rt/ui/StdCtrls.h"
 
 namespace rt {
@@ -107,6 +111,93 @@ public:
 private:
     TBevelShape m_shape = bsBox;
     TBevelStyle m_style = bsLowered;
+};
+
+// Shows Picture: at its own size from the top left, centred (Center), or scaled to the
+// control (Stretch, keeping the aspect ratio with Proportional).
+class TImage : public TGraphicControl {
+    RT_CLASS(TImage, TGraphicControl)
+public:
+    explicit TImage(TComponent* owner = nullptr);
+    ~TImage() override;
+
+    TPicture* Picture() const { return m_picture.get(); }
+    void SetPicture(TPicture* v) { m_picture->Assign(v); }
+    bool Stretch() const { return m_stretch; }
+    void SetStretch(bool v);
+    bool Center() const { return m_center; }
+    void SetCenter(bool v);
+    bool Proportional() const { return m_proportional; }
+    void SetProportional(bool v);
+    bool Transparent() const { return m_transparent; }
+    void SetTransparent(bool v);
+    // Takes the picture's size whenever the picture changes (needs the window system).
+    bool AutoSize() const { return m_autoSize; }
+    void SetAutoSize(bool v);
+    // Where the picture is drawn, in client coordinates (empty without a measured picture).
+    TRect DestRect() const;
+
+private:
+    void pictureChanged(TObject* sender);
+
+    std::unique_ptr<TPicture> m_picture;
+    bool m_stretch = false;
+    bool m_center = false;
+    bool m_proportional = false;
+    bool m_transparent = false;
+    bool m_autoSize = false;
+};
+
+enum TResizeStyle { rsNone, rsLine, rsUpdate, rsPattern };
+using TCanResizeEvent = TEvent<void(TObject* Sender, int& NewSize, bool& Accept)>;
+
+class TSplitter : public TGraphicControl {
+    RT_CLASS(TSplitter, TGraphicControl)
+public:
+    explicit TSplitter(TComponent* owner = nullptr);
+
+    // The smallest size the resized control and the space left over may get.
+    int MinSize() const { return m_minSize; }
+    void SetMinSize(int v) { m_minSize = v < 1 ? 1 : v; }
+    // Dragging below MinSize closes the control (size 0) instead of stopping at MinSize.
+    bool AutoSnap() const { return m_autoSnap; }
+    void SetAutoSnap(bool v) { m_autoSnap = v; }
+    bool Beveled() const { return m_beveled; }
+    void SetBeveled(bool v);
+    TResizeStyle ResizeStyle() const { return m_resizeStyle; }
+    void SetResizeStyle(TResizeStyle v) { m_resizeStyle = v; }
+
+    // The control the splitter resizes: the visible control of the same Align whose edge
+    // touches the splitter's near side (nullptr when none).
+    TControl* ResizeControl() const;
+    // Drags the splitter by delta pixels along its axis (right/down positive) as a mouse drag
+    // would, OnMoved included; false when nothing changed.
+    bool DragBy(int delta);
+
+    TCanResizeEvent OnCanResize;
+    TNotifyEvent OnMoved;
+
+protected:
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseMove(TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+
+private:
+    bool vertical() const { return Align() == alTop || Align() == alBottom; }
+    // The size control would get when the splitter is dragged by delta (after MinSize).
+    int sizeFor(TControl* control, int startSize, int delta) const;
+    bool applySize(TControl* control, int size);
+
+    int m_minSize = 30;
+    bool m_autoSnap = true;
+    bool m_beveled = false;
+    TResizeStyle m_resizeStyle = rsPattern;
+    // The drag in progress: the resized control, its size and the mouse in parent coordinates
+    // when the drag started.
+    TControl* m_dragControl = nullptr;
+    int m_dragStartSize = 0;
+    int m_dragStartPos = 0;
+    bool m_dragMoved = false;
 };
 
 class TTimer : public TComponent {

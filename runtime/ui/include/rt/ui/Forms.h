@@ -1,5 +1,5 @@
 #pragma once
-// Forms, data modules, Application and Screen.
+// Forms, data modules, Application and Screen, and the scrolling controls (TScrollBox).
 //
 // A form is built by code and then streamed from its object-text layout with LoadLayout
 // (or TForm::CreateFromLayout<T>), which binds the layout's handlers by name to the form's
@@ -17,6 +17,8 @@
 // - ShowModal goes through ModalDoor (see ModalDoor.h); closing a modal form runs the same
 //   OnCloseQuery/OnClose steps as the platform's modal loop.
 // - Application and Screen live as long as the process (never destroyed).
+// - Scrolling controls measure their range from their unaligned children only; their scroll
+//   bars are ScrollBarSize pixels wide whatever the system's metrics.
 
 #include <memory>
 #include <string_view>
@@ -199,6 +201,103 @@ public:
     }
 };
 
+enum TScrollBarKind { sbHorizontal, sbVertical };
+
+class TScrollingWinControl;
+
+// One scroll bar of a scrolling control: Range is the extent of the contents, Position the
+// part scrolled out of view at the start.
+class TControlScrollBar : public TPersistent {
+    RT_CLASS(TControlScrollBar, TPersistent)
+public:
+    TControlScrollBar(TScrollingWinControl* control, TScrollBarKind kind)
+        : m_control(control), m_kind(kind) {}
+
+    TScrollBarKind Kind() const { return m_kind; }
+    // Kept within 0..Range - the client extent; changing it scrolls the children.
+    int Position() const { return m_position; }
+    void SetPosition(int v);
+    // Set from code it switches AutoScroll's measuring off for this bar, as on the platform.
+    int Range() const { return m_range; }
+    void SetRange(int v);
+    bool Visible() const { return m_visible; }
+    void SetVisible(bool v);
+    // The distance of one arrow step.
+    int Increment() const { return m_increment; }
+    void SetIncrement(int v) { m_increment = v < 1 ? 1 : v; }
+    // True when the bar is shown (Visible and the contents do not fit).
+    bool IsScrollBarVisible() const;
+    // The client extent along the bar.
+    int ClientExtent() const;
+
+private:
+    friend class TScrollingWinControl;
+    TScrollingWinControl* m_control;
+    TScrollBarKind m_kind;
+    int m_position = 0;
+    int m_range = 0;
+    bool m_visible = true;
+    int m_increment = 8;
+};
+
+// A windowed control whose children scroll: scrolling moves them (their Left/Top change).
+class TScrollingWinControl : public TWinControl {
+    RT_CLASS(TScrollingWinControl, TWinControl)
+public:
+    explicit TScrollingWinControl(TComponent* owner = nullptr);
+    ~TScrollingWinControl() override;
+
+    // With AutoScroll the ranges follow the children's extent.
+    bool AutoScroll() const { return m_autoScroll; }
+    void SetAutoScroll(bool v);
+    TControlScrollBar* HorzScrollBar() const { return m_horz.get(); }
+    TControlScrollBar* VertScrollBar() const { return m_vert.get(); }
+    // Scrolls so that control (inside this one) is wholly visible where it can be.
+    void ScrollInView(TControl* control);
+    // Moves the children by dx, dy.
+    void ScrollBy(int dx, int dy);
+
+    int ClientWidth() const override;
+    int ClientHeight() const override;
+    // Width lost to the border on each side.
+    virtual int BorderSize() const { return 0; }
+    static constexpr int ScrollBarSize = 16;
+
+    // From the peer: the user moved a bar.
+    void ScrolledByWindow(TScrollBarKind kind, int position);
+
+protected:
+    void ChildrenChanged() override;
+    void Loaded() override;
+
+private:
+    friend class TControlScrollBar;
+    void updateRanges();
+
+    bool m_autoScroll = true;
+    bool m_horzRangeSet = false;
+    bool m_vertRangeSet = false;
+    bool m_scrolling = false;
+    std::unique_ptr<TControlScrollBar> m_horz;
+    std::unique_ptr<TControlScrollBar> m_vert;
+};
+
+// A framed box whose children scroll.
+class TScrollBox : public TScrollingWinControl {
+    RT_CLASS(TScrollBox, TScrollingWinControl)
+public:
+    explicit TScrollBox(TComponent* owner = nullptr);
+
+    // bsSingle (a 2 px sunken frame) or bsNone.
+    TFormBorderStyle BorderStyle() const { return m_borderStyle; }
+    void SetBorderStyle(TFormBorderStyle v);
+    int BorderSize() const override { return m_borderStyle == bsNone ? 0 : 2; }
+    TRect AlignRect() const override;
+
+private:
+    TFormBorderStyle m_borderStyle = bsSingle;
+};
+
 // A non-visual container of components (datasets, sources), streamed like a form.
 class TDataModule : public TComponent {
     RT_CLASS(TDataModule, TComponent)
@@ -240,10 +339,26 @@ public:
 
     const AnsiString& Title() const { return m_title; }
     void SetTitle(std::string_view title) { m_title = AnsiString(title); }
+    // Hints: the hint window shows a control's short hint once the mouse rested HintPause ms
+    // on it (while ShowHint is true here and for the control); Hint holds the long hint of the
+    // control under the mouse, announced by OnHint.
     bool ShowHint() const { return m_showHint; }
     void SetShowHint(bool v) { m_showHint = v; }
     int HintPause() const { return m_hintPause; }
-    void SetHintPause(int v) { m_hintPause = v; }
+    void SetHintPause(int v) { m_hintPause = v < 0 ? 0 : v; }
+    int HintHidePause() const { return m_hintHidePause; }
+    void SetHintHidePause(int v) { m_hintHidePause = v < 0 ? 0 : v; }
+    const AnsiString& Hint() const { return m_hint; }
+    // Fires OnHint when the text changes.
+    void SetHint(std::string_view hint);
+    // The text the hint window shows for control ("" when it shows none).
+    AnsiString HintTextFor(const TControl* control) const;
+    // The control the mouse is over (nullptr when none).
+    TControl* HintControl() const { return m_hintControl; }
+    void HintMouseEnter(TControl* control);
+    void HintMouseLeave(TControl* control);
+    // A control is going away: forget it.
+    void ControlDestroying(TControl* control);
 
     // Handles the pending window-system events and posted messages.
     void ProcessMessages();
@@ -258,6 +373,7 @@ public:
     int MessageBox(std::string_view text, std::string_view caption, int flags = 0);
 
     TExceptionEvent OnException;
+    TNotifyEvent OnHint;
 
     void Notification(TComponent* component, TOperation operation) override;
 
@@ -266,6 +382,9 @@ private:
     AnsiString m_title;
     bool m_showHint = true;
     int m_hintPause = 500;
+    int m_hintHidePause = 2500;
+    AnsiString m_hint;
+    TControl* m_hintControl = nullptr;
     bool m_terminated = false;
 };
 

@@ -8,8 +8,11 @@
 //
 // Deviations from the platform:
 // - A form without a Menu property set takes the first TMainMenu it owns as its main menu.
-// - The main menu is not drawn as a menu bar; items run by shortcut, by code or through
-//   testdriver::ClickMenuItem. Alt+letter does not open menus.
+// - The main menu is drawn as a bar at the top of its form's window, above the client area
+//   (Height does not count it). Its keyboard loop is the menu's own state: Alt+letter (after
+//   the form's key preview, as a dialog key) opens the top item with that accelerator; while a
+//   menu is open the arrows move, Enter or an item's accelerator letter chooses, Escape closes
+//   the menu. The open menus are drawn inside the form's window (not as separate windows).
 // - TPopupMenu::Popup does not block: it fires OnPopup and shows the menu; an item picked
 //   later runs its OnClick. On the offscreen (test) platform nothing is shown.
 // - Menu items have no Action, Bitmap or owner-draw support.
@@ -20,6 +23,7 @@
 
 #include "rt/Component.h"
 #include "rt/ui/Controls.h"
+#include "rt/ui/ImgList.h"
 
 namespace rt {
 
@@ -136,9 +140,9 @@ public:
     ~TMenu() override;
 
     TMenuItem* Items() const { return m_items.get(); }
-    // The image list of the items' ImageIndex (a TCustomImageList; any component is accepted).
-    TComponent* Images() const { return m_images; }
-    void SetImages(TComponent* v);
+    // The image list of the items' ImageIndex.
+    TCustomImageList* Images() const { return m_images.Get(); }
+    void SetImages(TCustomImageList* v) { m_images.Set(v); }
     // Runs the item with this key's shortcut; true when one ran.
     bool IsShortCut(Word key, TShiftState shift);
     // The item with that shortcut (enabled and visible), or nullptr.
@@ -154,7 +158,7 @@ protected:
 
 private:
     std::unique_ptr<TMenuItem> m_items;
-    TComponent* m_images = nullptr;
+    TImageListRef m_images;
 };
 
 class TMainMenu : public TMenu {
@@ -162,7 +166,42 @@ class TMainMenu : public TMenu {
 public:
     explicit TMainMenu(TComponent* owner = nullptr);
     ~TMainMenu() override;
+
+    // ---- The menu bar's keyboard loop ----
+    // True while one of the bar's menus is open.
+    bool MenuOpen() const { return !m_open.empty(); }
+    // The open menus, the bar's item first, then each open sub-menu.
+    const std::vector<TMenuItem*>& OpenItems() const { return m_open; }
+    // The highlighted item of the innermost open menu (nullptr: none).
+    TMenuItem* HotItem() const;
+    // Opens a top item's menu with its first selectable item highlighted; a top item without
+    // sub-items runs at once. False when the item cannot be chosen (hidden or disabled).
+    bool OpenMenu(TMenuItem* topItem);
+    // Opens the top item whose caption has letter as its accelerator; false when none has.
+    bool OpenByHotkey(char letter);
+    void CloseMenu();
+    // A key while a menu is open: Up/Down move, Right opens a sub-menu or moves to the next
+    // bar item, Left closes a sub-menu or moves to the previous bar item, Enter or an
+    // accelerator letter chooses, Escape closes. True when the key was used (always while a
+    // menu is open).
+    bool MenuKey(Word key, TShiftState shift);
+    // The user picked item with the mouse (a bar item or one of an open menu).
+    void ItemPickedByWindow(TMenuItem* item);
+
+    void ItemChanged(TMenuItem* item) override;
+
+private:
+    // Runs item after closing the menus; opens it when it has sub-items.
+    void choose(TMenuItem* item);
+    void moveHot(int step);
+    void changed();
+
+    std::vector<TMenuItem*> m_open;
+    int m_hot = -1;
 };
+
+// True when the item can be highlighted and chosen in an open menu.
+bool MenuItemSelectable(const TMenuItem* item);
 
 enum TPopupAlignment { paLeft, paRight, paCenter };
 
@@ -213,6 +252,9 @@ using PopupShower = void (*)(TPopupMenu& popup, int x, int y);
 // the window system is not running yet (asked again for the next menu).
 using KeyHookInstaller = bool (*)();
 void SetWindowHooks(PopupShower shower, KeyHookInstaller installer);
+// Set by the window system: a main menu's items or its open menus changed.
+using BarChanged = void (*)(TMainMenu& menu);
+void SetBarHook(BarChanged changed);
 } // namespace menuwindow
 
 namespace testdriver {

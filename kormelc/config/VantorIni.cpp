@@ -1,0 +1,125 @@
+// The part of the launcher readers shared by the client and the server reader.
+
+#include "config/VantorIni.h"
+
+#include "lib/StrUtils.h"
+
+#include "rt/CodePage.h"
+#include "rt/FileUtils.h"
+#include "rt/IniFiles.h"
+#include "rt/Registry.h"
+#include "rt/StringList.h"
+#include "rt/SysUtils.h"
+
+namespace kc {
+
+using rt::AnsiString;
+
+AnsiString SystemCodePageText() {
+    const rt::Cardinal acp = rt::GetACP();
+    if (acp == 936 || acp == 950)
+        return rt::IntToStr(acp);
+    return "437";
+}
+
+rt::Byte UIConvertModeOf(std::string_view uiCodePage, std::string_view systemCodePage) {
+    if (uiCodePage == "950")
+        return 2;
+    if (uiCodePage == "936" && systemCodePage == "950")
+        return 4;
+    return 0;
+}
+
+rt::Byte DBConvertModeOf(std::string_view uiCodePage, std::string_view dbCodePage) {
+    if (uiCodePage == "950" && dbCodePage == "936")
+        return 2;
+    if (uiCodePage == "936" && dbCodePage == "950")
+        return 1;
+    return 0;
+}
+
+AnsiString LanguageCodeOf(std::string_view codePage) {
+    if (codePage == "936")
+        return "CHS";
+    if (codePage == "950")
+        return "CHT";
+    if (codePage == "437")
+        return "ENG";
+    return {};
+}
+
+bool LauncherFlag(std::string_view text) {
+    const AnsiString upper = rt::UpperCase(text);
+    return upper == "1" || upper == "Y" || upper == "YES" || upper == "TRUE";
+}
+
+bool ReadUseKBIG5() {
+    return rt::ReadRegistryString(rt::HKEY_LOCAL_MACHINE, VantorRegistryKey, "UseKBIG5") != "0";
+}
+
+TVantorIni::TVantorIni(std::string_view rootValue, std::string_view iniName) {
+    // Step 1: defaults that hold even when nothing can be read.
+    m_systemCodePage = SystemCodePageText();
+    m_uiCodePage = m_systemCodePage;
+    ComputeConvertModes();
+
+    rt::TRegistry reg;
+    reg.SetRootKey(rt::HKEY_LOCAL_MACHINE);
+    if (!reg.OpenKeyReadOnly(VantorRegistryKey)) {
+        m_errorCode = AnsiString(ErrNoLauncherKey);
+        return;
+    }
+    m_root = reg.ReadString(rootValue);
+    if (reg.ValueExists("ProfileType"))
+        m_profileType = reg.ReadString("ProfileType");
+    if (m_root.empty())
+        return;
+    m_root = rt::IncludeTrailingBackslash(m_root);
+
+    if (!m_profileType.empty() && m_profileType != "0") {
+        m_profileName = rt::GetUserName();
+        m_profileFolder = m_root + "Profile\\" + m_profileName + "\\";
+    } else {
+        m_profileFolder = m_root;
+    }
+    m_iniFileName = m_profileFolder + AnsiString(iniName);
+    if (!rt::FileExists(m_iniFileName)) {
+        // No file of the user's own: everybody shares the one under the root.
+        m_profileFolder = m_root;
+        m_iniFileName = m_root + AnsiString(iniName);
+    }
+    m_rootFound = true;
+}
+
+TVantorIni::~TVantorIni() = default;
+
+void TVantorIni::ComputeConvertModes() {
+    m_uiConvertMode = UIConvertModeOf(m_uiCodePage, m_systemCodePage);
+    m_dbConvertMode = DBConvertModeOf(m_uiCodePage, m_dbCodePage);
+}
+
+void TVantorIni::ReadCodePages() {
+    rt::TIniFile ini(m_iniFileName);
+    m_uiCodePage = ini.ReadString("CodePage", "UICodePage", m_systemCodePage);
+    m_dbCodePage = ini.ReadString("CodePage", "DBCodePage", "936");
+}
+
+void TVantorIni::ReadVersion() {
+    rt::TIniFile ini(m_iniFileName);
+    m_version = ini.ReadString("ProductVersion", "Version", "");
+}
+
+void TVantorIni::ReadWorkDLLPaths(std::string_view fallback) {
+    rt::TIniFile ini(m_iniFileName);
+    rt::TStringList entries;
+    ini.ReadSectionValues("WorkDLLPath", &entries);
+    m_workDLLPaths.clear();
+    for (int i = 0; i < entries.Count(); ++i) {
+        const AnsiString folder = rt::IncludeTrailingBackslash(entries.ValueFromIndex(i));
+        m_workDLLPaths.push_back(ResolvePath(folder, m_root));
+    }
+    if (m_workDLLPaths.empty())
+        m_workDLLPaths.push_back(m_root + AnsiString(fallback));
+}
+
+} // namespace kc

@@ -1,0 +1,48 @@
+#pragma once
+// The client's alert logs: plain-text files, one per source and day (or month, or year), that
+// collect the failures the framework catches without showing them. Log writers never raise.
+//
+// Folders come from the launcher's registry values ClientPath, else ServerPath, below
+// HKEY_LOCAL_MACHINE\Software\ZEV\Vantor. Lines end with CR LF, as every other text file the
+// launcher and the framework write.
+
+#include <exception>
+#include <string_view>
+
+#include "rt/Types.h"
+
+namespace kc {
+
+using rt::AnsiString;
+using rt::TDateTime;
+
+// The launcher's registry key and its folder values.
+inline constexpr std::string_view VantorRegistryKey = "Software\\ZEV\\Vantor";
+// Last resort of the generator log when no folder is configured. Not absolute on Linux: the
+// runtime maps it to the relative folder "C:/Temp" below the current directory.
+inline constexpr std::string_view FallbackTempFolder = "C:\\Temp";
+
+// The alert log folder: ClientPath, else ServerPath, else the host program's folder, then
+// "\Log". Not created here.
+AnsiString AlertLogFolder();
+// folder + "\Alert_" + source + "_" + date + ".log"; the date is "YYYYMMDD", "YYYYMM" for period
+// "M" or "YYYY" for "Y"; a source containing "." gets no ".log".
+AnsiString AlertFileName(std::string_view folder, std::string_view source, std::string_view period,
+                         TDateTime date);
+// Appends "[YYYY/MM/DD hh:nn:ss:zzz] message" to the source's log, creating folder and file as
+// needed; false when the line could not be written.
+bool WriteAlert(std::string_view source, std::string_view message, std::string_view period = "D");
+
+// The generator log folder: ClientPath, else ServerPath, else the temporary folder, else
+// FallbackTempFolder, then "\Log".
+AnsiString VARNOXLogFolder();
+// Appends "[short date long time] message" to today's "Alert_VARNOXGenerator_YYYYMMDD.log";
+// false when the line could not be written.
+bool WriteVARNOXAlert(std::string_view message);
+
+// Writes a block to the generator log: a dash line naming source, the exception's errors one
+// per line with their count (when e is given), and the programmer's message (when not blank).
+void LogException(const std::exception* e, std::string_view source,
+                  std::string_view programmerMessage);
+
+} // namespace kc

@@ -1,0 +1,207 @@
+#include "kormel/app/CodeBorder.h"
+
+#include <cerrno>
+#include <iconv.h>
+
+#include <memory>
+#include <vector>
+
+namespace kormel::app {
+
+namespace {
+
+std::string iconvName(unsigned codePage) {
+    if (codePage == 65001)
+        return "UTF-8";
+    if (codePage == 1252)
+        return "WINDOWS-1252";
+    return "CP" + std::to_string(codePage);
+}
+
+struct IconvCloser {
+    void operator()(void* cd) const { iconv_close(static_cast<iconv_t>(cd)); }
+};
+using Iconv = std::unique_ptr<void, IconvCloser>;
+
+Iconv openIconv(const std::string& to, const std::string& from) {
+    iconv_t cd = iconv_open(to.c_str(), from.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        throw BorderError("code page conversion " + from + " to " + to + " is not available");
+    return Iconv(cd);
+}
+
+// Converts with iconv. strict: a byte sequence that does not decode throws; otherwise each
+// character that cannot be converted becomes '?' (and an undecodable byte is skipped as one).
+std::string convert(std::string_view text, const std::string& to, const std::string& from,
+                    bool strict) {
+    if (text.empty())
+        return {};
+    Iconv cd = openIconv(to, from);
+    std::string out;
+    out.reserve(text.size() * 3 / 2 + 8);
+    char* in = const_cast<char*>(text.data());
+    std::size_t inLeft = text.size();
+    char buffer[1024];
+    while (true) {
+        char* outPtr = buffer;
+        std::size_t outLeft = sizeof buffer;
+        const std::size_t rc = iconv(static_cast<iconv_t>(cd.get()), inLeft ? &in : nullptr,
+                                     &inLeft, &outPtr, &outLeft);
+        out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
+        if (rc != static_cast<std::size_t>(-1)) {
+            if (inLeft == 0) {
+                // Flush any shift state.
+                outPtr = buffer;
+                outLeft = sizeof buffer;
+                iconv(static_cast<iconv_t>(cd.get()), nullptr, nullptr, &outPtr, &outLeft);
+                out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
+                return out;
+            }
+            continue;
+        }
+        if (errno == E2BIG)
+            continue;
+        const std::size_t offset = text.size() - inLeft;
+        if (strict)
+            throw BorderError("text holds bytes that are not valid in code page " + from +
+                              " at offset " + std::to_string(offset));
+        // EILSEQ or EINVAL (a truncated sequence at the end): one replacement, skip a byte
+        // (the rest of a multi-byte UTF-8 character is skipped as continuation bytes).
+        out.push_back('?');
+        ++in;
+        --inLeft;
+        if (from == "UTF-8")
+            while (inLeft > 0 && (static_cast<unsigned char>(*in) & 0xC0) == 0x80) {
+                ++in;
+                --inLeft;
+            }
+        if (inLeft == 0)
+            return out;
+    }
+}
+
+bool isAscii(std::string_view text) {
+    for (unsigned char c : text)
+        if (c >= 0x80)
+            return false;
+    return true;
+}
+
+} // namespace
+
+CodeBorder::CodeBorder(unsigned codePage) : m_codePage(codePage == 0 ? 936 : codePage) {
+    // Fail early on a code page this machine cannot convert.
+    openIconv("UTF-8", iconvName(m_codePage));
+}
+
+std::string CodeBorder::toStore(std::string_view clientText) const {
+    if (isAscii(clientText)) {
+        if (clientText.find('\0') != std::string_view::npos)
+            throw BorderError("text holds a NUL byte");
+        return std::string(clientText);
+    }
+    std::string out = convert(clientText, "UTF-8", iconvName(m_codePage), true);
+    if (out.find('\0') != std::string::npos)
+        throw BorderError("text holds a NUL byte");
+    return out;
+}
+
+std::string CodeBorder::toClient(std::string_view storedText) const {
+    if (isAscii(storedText))
+        return std::string(storedText);
+    return convert(storedText, iconvName(m_codePage), "UTF-8", false);
+}
+
+std::size_t CodeBorder::clientLength(std::string_view storedText) const {
+    return isAscii(storedText) ? storedText.size() : toClient(storedText).size();
+}
+
+std::string wideToStore(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            if (i + 1 >= text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF)
+                throw BorderError("wide text holds an unpaired surrogate at " + std::to_string(i));
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xDC00 && c <= 0xDFFF) {
+            throw BorderError("wide text holds an unpaired surrogate at " + std::to_string(i));
+        } else if (c == 0) {
+            throw BorderError("text holds a NUL character");
+        }
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+namespace {
+
+template <class Leaf>
+rt::Variant mapStrings(const rt::Variant& value, const Leaf& leaf, int depth) {
+    if (depth > 32)
+        throw BorderError("value nests arrays too deeply");
+    if (!value.IsArray())
+        return leaf(value);
+    if (rt::VarArrayDimCount(value) != 1) {
+        // Two-dimensional arrays (result tables) are walked element by element.
+        if (rt::VarArrayDimCount(value) != 2)
+            throw BorderError("arrays of more than two dimensions are not accepted");
+        rt::Variant copy = value;
+        const int lo1 = rt::VarArrayLowBound(value, 1), hi1 = rt::VarArrayHighBound(value, 1);
+        const int lo2 = rt::VarArrayLowBound(value, 2), hi2 = rt::VarArrayHighBound(value, 2);
+        for (int i = lo1; i <= hi1; ++i)
+            for (int j = lo2; j <= hi2; ++j)
+                rt::VarArrayPut(copy, mapStrings(rt::VarArrayGet(value, {i, j}), leaf, depth + 1),
+                                {i, j});
+        return copy;
+    }
+    rt::Variant copy = value;
+    const int lo = rt::VarArrayLowBound(value, 1), hi = rt::VarArrayHighBound(value, 1);
+    for (int i = lo; i <= hi; ++i)
+        copy[i] = mapStrings(value.GetElement({i}), leaf, depth + 1);
+    return copy;
+}
+
+} // namespace
+
+rt::Variant CodeBorder::toStoreValue(const rt::Variant& value) const {
+    return mapStrings(
+        value,
+        [this](const rt::Variant& v) -> rt::Variant {
+            if (v.Type() == rt::varString)
+                return rt::Variant(toStore(std::string_view(v.AsString())));
+            if (v.Type() == rt::varOleStr)
+                return rt::Variant(wideToStore(v.AsWideString()));
+            return v;
+        },
+        0);
+}
+
+rt::Variant CodeBorder::toClientValue(const rt::Variant& value) const {
+    return mapStrings(
+        value,
+        [this](const rt::Variant& v) -> rt::Variant {
+            if (v.Type() == rt::varString)
+                return rt::Variant(toClient(std::string_view(v.AsString())));
+            return v;
+        },
+        0);
+}
+
+} // namespace kormel::app

@@ -1,0 +1,529 @@
+#include "Provider.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+#include "SqlBuild.h"
+#include "kormel/sql/Checker.h"
+#include "kormel/sql/Parser.h"
+#include "rt/Exceptions.h"
+#include "rt/data/AppServer.h"
+
+namespace kormel::app {
+
+namespace b = sqlbuild;
+
+namespace {
+
+// Rows one query of a fetch-all reads at a time.
+constexpr std::uint64_t kChunk = 1000;
+
+[[noreturn]] void refuse(const std::string& what, const sql::Refusal& r) {
+    throw rt::EOleException(what + " refused at line " + std::to_string(r.pos.line) + ", column " +
+                            std::to_string(r.pos.column) + ": " + r.reason);
+}
+
+int sizeOfDeclared(const std::string& declared) {
+    const auto open = declared.find('(');
+    if (open == std::string::npos)
+        return 0;
+    return std::atoi(declared.c_str() + open + 1);
+}
+
+rt::PacketFieldDef defOfColumn(const store::ColumnInfo& c) {
+    rt::PacketFieldDef d;
+    d.Name = c.name;
+    const std::string t = upperAscii(c.declaredType);
+    if (t.find("CHAR") != std::string::npos) {
+        d.DataType = rt::PacketFieldType::String;
+        d.Size = std::max(1, sizeOfDeclared(t));
+    } else if (t.find("TEXT") != std::string::npos || t.find("CLOB") != std::string::npos) {
+        d.DataType = rt::PacketFieldType::Memo;
+    } else if (t.find("BIGINT") != std::string::npos || t.find("INT8") != std::string::npos) {
+        d.DataType = rt::PacketFieldType::Largeint;
+    } else if (t.find("INT") != std::string::npos) {
+        d.DataType = rt::PacketFieldType::Integer;
+    } else if (t.find("BLOB") != std::string::npos || t.find("BYTEA") != std::string::npos) {
+        d.DataType = rt::PacketFieldType::Blob;
+    } else if (c.type == store::ColumnType::Real || c.type == store::ColumnType::Integer) {
+        d.DataType = rt::PacketFieldType::Float;
+    } else {
+        d.DataType = rt::PacketFieldType::String;
+        d.Size = 255;
+    }
+    return d;
+}
+
+// Cuts client bytes to at most size bytes without splitting a double-byte character.
+std::string cutToSize(std::string text, std::size_t size, unsigned codePage) {
+    if (text.size() <= size)
+        return text;
+    std::size_t i = 0;
+    const bool dbcs = codePage == 936 || codePage == 950;
+    while (i < text.size()) {
+        const std::size_t len =
+            dbcs && static_cast<unsigned char>(text[i]) >= 0x81 && i + 1 < text.size() ? 2 : 1;
+        if (i + len > size)
+            break;
+        i += len;
+    }
+    text.resize(i);
+    return text;
+}
+
+std::string valueText(const store::Value& v) {
+    if (const auto* s = std::get_if<std::string>(&v))
+        return *s;
+    if (const auto* n = std::get_if<std::int64_t>(&v))
+        return std::to_string(*n);
+    if (const auto* d = std::get_if<double>(&v)) {
+        char buffer[40];
+        std::snprintf(buffer, sizeof buffer, "%.15g", *d);
+        return buffer;
+    }
+    if (const auto* blob = std::get_if<store::Blob>(&v))
+        return blob->bytes;
+    return {};
+}
+
+double valueNumber(const store::Value& v) {
+    if (const auto* n = std::get_if<std::int64_t>(&v))
+        return static_cast<double>(*n);
+    if (const auto* d = std::get_if<double>(&v))
+        return *d;
+    if (const auto* s = std::get_if<std::string>(&v))
+        return std::strtod(s->c_str(), nullptr);
+    return 0;
+}
+
+} // namespace
+
+Provider::Provider(ProviderSpec spec, SessionEnv& env) : m_spec(std::move(spec)), m_env(env) {}
+
+sql::Select Provider::baseSelect() const {
+    sql::StatementResult parsed = sql::parseStatement(m_spec.selectText, m_spec.policy.limits);
+    if (parsed.refusal.refused())
+        refuse("The select of provider " + m_spec.name, parsed.refusal);
+    auto* select = std::get_if<sql::Select>(&parsed.statement);
+    if (!select)
+        throw rt::EOleException("Provider " + m_spec.name + " has no SELECT");
+    return std::move(*select);
+}
+
+std::vector<std::string> Provider::visibleNames(const sql::Select& select) const {
+    std::vector<std::string> names;
+    names.push_back(select.from.alias.empty() ? select.from.name : select.from.alias);
+    for (const sql::Join& j : select.joins)
+        names.push_back(j.table.alias.empty() ? j.table.name : j.table.alias);
+    return names;
+}
+
+void Provider::describe() {
+    if (m_described)
+        return;
+    const sql::Select select = baseSelect();
+    const std::string companySchema = store::Database::companySchema(m_env.login.companyDb);
+    struct Table {
+        std::string exposed;
+        std::string name;
+        std::vector<store::ColumnInfo> columns;
+    };
+    std::vector<Table> tables;
+    auto addTable = [&](const sql::TableRef& t) {
+        const bool prefixed = t.company || !t.database.empty();
+        const bool system = !prefixed && std::find(m_spec.policy.systemTables.begin(),
+                                                   m_spec.policy.systemTables.end(),
+                                                   t.name) != m_spec.policy.systemTables.end();
+        const std::string schema =
+            system ? std::string(store::Database::systemSchema) : companySchema;
+        auto columns = m_env.db->columns(schema, t.name);
+        if (columns.empty())
+            throw rt::EOleException("Table " + t.name + " of provider " + m_spec.name +
+                                    " does not exist");
+        tables.push_back({t.alias.empty() ? t.name : t.alias, t.name, std::move(columns)});
+    };
+    addTable(select.from);
+    for (const sql::Join& j : select.joins)
+        addTable(j.table);
+    m_mainName = tables.front().exposed;
+    const bool writable = !m_spec.writeTable.empty();
+
+    auto addColumn = [&](const Table& t, const store::ColumnInfo& c, const std::string& name) {
+        Column col;
+        col.def = defOfColumn(c);
+        col.def.Name = name;
+        col.storeType = c.type;
+        col.written = writable && &t == &tables.front() && upperAscii(name) == c.name;
+        const bool key = col.written && std::find(m_spec.keyFields.begin(), m_spec.keyFields.end(),
+                                                  c.name) != m_spec.keyFields.end();
+        const bool large = col.def.DataType == rt::PacketFieldType::Memo ||
+                           col.def.DataType == rt::PacketFieldType::Blob;
+        if (!col.written) {
+            col.def.ProviderFlags = 0;
+            col.def.ReadOnly = writable;
+        } else if (key) {
+            col.def.ProviderFlags = rt::PacketProviderFlags::InKey |
+                                    rt::PacketProviderFlags::InWhere |
+                                    rt::PacketProviderFlags::InUpdate;
+            col.def.Required = true;
+        } else {
+            col.def.ProviderFlags =
+                rt::PacketProviderFlags::InUpdate | (large ? 0 : rt::PacketProviderFlags::InWhere);
+        }
+        m_columns.push_back(std::move(col));
+    };
+    auto tableNamed = [&](const std::string& exposed) -> const Table* {
+        for (const Table& t : tables)
+            if (t.exposed == exposed)
+                return &t;
+        return nullptr;
+    };
+    for (const sql::SelectItem& item : select.items) {
+        if (item.kind == sql::SelectItem::Kind::Star) {
+            for (const Table& t : tables)
+                for (const auto& c : t.columns)
+                    addColumn(t, c, c.name);
+        } else if (item.kind == sql::SelectItem::Kind::TableStar) {
+            const Table* t = tableNamed(item.qualifier);
+            if (!t)
+                throw rt::EOleException("Provider " + m_spec.name + ": unknown table " +
+                                        item.qualifier);
+            for (const auto& c : t->columns)
+                addColumn(*t, c, c.name);
+        } else if (const auto* ref = std::get_if<sql::ColumnRef>(&item.value->node)) {
+            const store::ColumnInfo* found = nullptr;
+            const Table* owner = nullptr;
+            for (const Table& t : tables) {
+                if (!ref->qualifier.empty() && t.exposed != ref->qualifier)
+                    continue;
+                for (const auto& c : t.columns)
+                    if (c.name == ref->column) {
+                        found = &c;
+                        owner = &t;
+                    }
+                if (found)
+                    break;
+            }
+            if (!found)
+                throw rt::EOleException("Provider " + m_spec.name + ": unknown column " +
+                                        ref->column);
+            addColumn(*owner, *found, item.alias.empty() ? found->name : item.alias);
+        } else {
+            Column col;
+            col.def.Name = item.alias;
+            col.def.DataType = rt::PacketFieldType::String;
+            col.def.Size = 255;
+            col.def.ProviderFlags = 0;
+            col.def.ReadOnly = writable;
+            m_columns.push_back(std::move(col));
+        }
+    }
+    for (const std::string& key : m_spec.keyFields) {
+        auto it = std::find_if(m_columns.begin(), m_columns.end(),
+                               [&](const Column& c) { return upperAscii(c.def.Name) == key; });
+        if (it == m_columns.end())
+            throw rt::EOleException("Provider " + m_spec.name + ": key field " + key +
+                                    " is not selected");
+        m_keys.push_back(static_cast<std::size_t>(it - m_columns.begin()));
+    }
+    for (const Column& c : m_columns)
+        m_defs.push_back(c.def);
+    m_described = true;
+}
+
+const rt::PacketFieldDefs& Provider::fieldDefs() {
+    describe();
+    return m_defs;
+}
+
+std::vector<sql::OrderItem> Provider::orderItems() const {
+    std::vector<sql::OrderItem> items;
+    if (!m_order.empty()) {
+        sql::OrderResult parsed = sql::parseOrderBy(m_order, m_spec.policy.limits);
+        if (parsed.refusal.refused())
+            refuse("Sort order", parsed.refusal);
+        items = std::move(parsed.items);
+    }
+    for (const std::string& key : m_spec.keyFields)
+        items.push_back(sql::OrderItem{b::column(m_mainName, key), false});
+    return items;
+}
+
+void Provider::addRequest(sql::Select& select) const {
+    if (m_condition.empty())
+        return;
+    sql::ConditionResult parsed = sql::parseCondition(m_condition, m_spec.policy.limits);
+    if (parsed.refusal.refused())
+        refuse("Query condition", parsed.refusal);
+    if (!parsed.condition)
+        return;
+    const sql::Refusal r =
+        sql::checkCondition(parsed.condition.get(), visibleNames(select), m_spec.policy);
+    if (r.refused())
+        refuse("Query condition", r);
+    std::vector<sql::ExprPtr> parts;
+    parts.push_back(std::move(select.where));
+    parts.push_back(std::move(parsed.condition));
+    select.where = b::allOf(std::move(parts));
+}
+
+void Provider::dataRequest(const rt::Variant& data) {
+    if (!m_spec.acceptsRequests)
+        return;
+    describe();
+    std::string condition, order;
+    if (data.IsArray()) {
+        if (rt::VarArrayDimCount(data) != 1)
+            throw rt::EOleException("A data request is an array [condition, order]");
+        const int lo = rt::VarArrayLowBound(data, 1), hi = rt::VarArrayHighBound(data, 1);
+        auto textAt = [&](int i) -> std::string {
+            if (i > hi)
+                return {};
+            const rt::Variant v = data.GetElement({i});
+            if (rt::VarIsEmptyOrNull(v))
+                return {};
+            if (!rt::VarIsStr(v))
+                throw rt::EOleException("A data request holds texts [condition, order]");
+            return m_env.border->toStoreValue(v).AsString();
+        };
+        condition = textAt(lo);
+        order = textAt(lo + 1);
+    } else if (rt::VarIsStr(data)) {
+        condition = m_env.border->toStoreValue(data).AsString();
+    } else if (!rt::VarIsEmptyOrNull(data)) {
+        throw rt::EOleException("A data request is an array [condition, order]");
+    }
+    const std::string savedCondition = std::move(m_condition), savedOrder = std::move(m_order);
+    m_condition = condition;
+    m_order = order;
+    try {
+        // Check both texts now, so a refused request leaves the previous one in force.
+        sql::Select select = baseSelect();
+        addRequest(select);
+        const auto scope = visibleNames(select);
+        auto items = orderItems();
+        const sql::Refusal r = sql::checkOrderBy(items, scope, m_spec.policy);
+        if (r.refused())
+            refuse("Sort order", r);
+        select.orderBy = std::move(items);
+        b::checked(sql::Statement(std::move(select)), m_spec.policy, m_env.target);
+    } catch (...) {
+        m_condition = savedCondition;
+        m_order = savedOrder;
+        throw;
+    }
+    m_cursor = Cursor{};
+    m_count.reset();
+}
+
+std::uint64_t Provider::remaining() const {
+    if (!m_spec.obeysTopRows || m_env.topRows == 0)
+        return UINT64_MAX;
+    return m_env.topRows > m_cursor.delivered ? m_env.topRows - m_cursor.delivered : 0;
+}
+
+std::string keyTextOf(const std::vector<store::Value>& key) {
+    std::string text;
+    for (const store::Value& v : key) {
+        text += valueText(v);
+        text.push_back('\x1f');
+    }
+    return text;
+}
+
+std::string Provider::keyText(const std::vector<store::Value>& row) const {
+    std::vector<store::Value> key;
+    for (std::size_t k : m_keys)
+        key.push_back(row[k]);
+    return keyTextOf(key);
+}
+
+rt::PacketRow Provider::packetRow(const std::vector<store::Value>& row) const {
+    rt::PacketRow out;
+    out.reserve(m_columns.size());
+    for (std::size_t i = 0; i < m_columns.size(); ++i) {
+        const store::Value& v = row[i];
+        const rt::PacketFieldDef& d = m_columns[i].def;
+        if (std::holds_alternative<std::monostate>(v)) {
+            out.push_back(rt::Variant::Null());
+            continue;
+        }
+        switch (d.DataType) {
+        case rt::PacketFieldType::Integer:
+            out.emplace_back(static_cast<rt::Integer>(std::llround(valueNumber(v))));
+            break;
+        case rt::PacketFieldType::Largeint:
+            out.emplace_back(std::holds_alternative<std::int64_t>(v)
+                                 ? std::get<std::int64_t>(v)
+                                 : static_cast<rt::Int64>(std::llround(valueNumber(v))));
+            break;
+        case rt::PacketFieldType::Float:
+            out.emplace_back(valueNumber(v));
+            break;
+        case rt::PacketFieldType::Blob:
+            out.emplace_back(rt::AnsiString(valueText(v)));
+            break;
+        default: {
+            std::string text = m_env.border->toClient(valueText(v));
+            if (d.DataType == rt::PacketFieldType::String && d.Size > 0)
+                text = cutToSize(std::move(text), static_cast<std::size_t>(d.Size),
+                                 m_env.border->codePage());
+            out.emplace_back(rt::AnsiString(std::move(text)));
+        }
+        }
+    }
+    return out;
+}
+
+std::vector<rt::PacketRow> Provider::fetch(std::uint64_t count) {
+    std::vector<rt::PacketRow> out;
+    while (out.size() < count && !m_cursor.exhausted) {
+        const std::uint64_t want = std::min<std::uint64_t>(count - out.size(), kChunk * 10);
+        sql::Select select = baseSelect();
+        addRequest(select);
+        // The sort values and key of each row, after the packet's own columns.
+        auto extra = orderItems();
+        const std::size_t sortCount = extra.size();
+        for (std::size_t i = 0; i < sortCount; ++i) {
+            sql::SelectItem item;
+            item.kind = sql::SelectItem::Kind::Value;
+            item.value = std::move(extra[i].value);
+            item.alias = "KSEEK" + std::to_string(i + 1);
+            select.items.push_back(std::move(item));
+        }
+        if (!m_cursor.last.empty()) {
+            std::vector<sql::ExprPtr> levels;
+            for (std::size_t i = 0; i < sortCount; ++i) {
+                auto copy = orderItems();
+                const store::Value& v = m_cursor.last[i];
+                const bool null = std::holds_alternative<std::monostate>(v);
+                std::vector<sql::ExprPtr> terms;
+                for (std::size_t j = 0; j < i; ++j)
+                    terms.push_back(b::sameAs(std::move(copy[j].value), m_cursor.last[j]));
+                sql::ExprPtr after;
+                if (!copy[i].descending) {
+                    after = null ? b::isNull(std::move(copy[i].value), true)
+                                 : b::binary(sql::BinaryOp::Gt, std::move(copy[i].value),
+                                             b::literal(v));
+                } else if (!null) {
+                    // Nulls sort first ascending, so they come last descending.
+                    auto again = orderItems();
+                    std::vector<sql::ExprPtr> either;
+                    either.push_back(
+                        b::binary(sql::BinaryOp::Lt, std::move(copy[i].value), b::literal(v)));
+                    either.push_back(b::isNull(std::move(again[i].value)));
+                    after = b::anyOf(std::move(either));
+                } else {
+                    continue;
+                }
+                terms.push_back(std::move(after));
+                levels.push_back(b::allOf(std::move(terms)));
+            }
+            std::vector<sql::ExprPtr> parts;
+            parts.push_back(std::move(select.where));
+            // A plain lower bound on the first sort value lets an index start there.
+            if (!m_cursor.last.empty() &&
+                !std::holds_alternative<std::monostate>(m_cursor.last[0])) {
+                auto bound = orderItems();
+                if (!bound[0].descending)
+                    parts.push_back(b::binary(sql::BinaryOp::Ge, std::move(bound[0].value),
+                                              b::literal(m_cursor.last[0])));
+            }
+            sql::ExprPtr seek = b::anyOf(std::move(levels));
+            parts.push_back(seek ? std::move(seek) : b::never());
+            select.where = b::allOf(std::move(parts));
+        }
+        select.orderBy = orderItems();
+        select.top = want + 1;
+        sql::Policy policy = m_spec.policy;
+        policy.limits.maxTop = std::max<std::uint64_t>(policy.limits.maxTop, want + 1);
+        const store::ResultSet rows =
+            b::query(*m_env.db, sql::Statement(std::move(select)), policy, m_env.target);
+        const std::size_t take = std::min<std::size_t>(rows.rows.size(), want);
+        for (std::size_t r = 0; r < take; ++r) {
+            const auto& row = rows.rows[r];
+            m_cursor.last.assign(row.end() - static_cast<std::ptrdiff_t>(sortCount), row.end());
+            if (!m_cursor.written.empty() && m_cursor.written.count(keyText(row)))
+                continue;
+            out.push_back(packetRow(row));
+        }
+        if (rows.rows.size() <= want)
+            m_cursor.exhausted = true;
+    }
+    return out;
+}
+
+rt::Variant Provider::getRecords(int count, int options, int& recsOut) {
+    describe();
+    if ((options & rt::GetRecordOptions::Reset) || !m_cursor.open) {
+        m_cursor.open = true;
+        m_cursor.exhausted = false;
+        m_cursor.delivered = 0;
+        m_cursor.last.clear();
+        m_cursor.written.clear();
+        m_count.reset();
+    }
+    std::vector<rt::PacketRow> rows;
+    if (count != 0) {
+        std::uint64_t wanted = count < 0 ? UINT64_MAX : static_cast<std::uint64_t>(count);
+        wanted = std::min(wanted, remaining());
+        if (wanted == 0)
+            m_cursor.exhausted = true;
+        while (rows.size() < wanted && !m_cursor.exhausted) {
+            auto part = fetch(std::min<std::uint64_t>(wanted - rows.size(), kChunk * 10));
+            for (auto& r : part)
+                rows.push_back(std::move(r));
+        }
+        m_cursor.delivered += rows.size();
+        if (remaining() == 0)
+            m_cursor.exhausted = true;
+    }
+    recsOut = static_cast<int>(rows.size());
+    rt::DataPacket packet;
+    packet.Defs = m_defs;
+    packet.Rows = std::move(rows);
+    packet.Flags = m_cursor.exhausted ? 0 : rt::PacketFlags::MoreRows;
+    return packet.Encode();
+}
+
+std::int64_t Provider::recordCount() {
+    describe();
+    if (m_count)
+        return *m_count;
+    sql::Select select = baseSelect();
+    addRequest(select);
+    select.items.clear();
+    sql::SelectItem item;
+    item.kind = sql::SelectItem::Kind::Value;
+    auto fn = std::make_unique<sql::Expr>();
+    fn->node = sql::Function{"COUNT", {}, true, false};
+    item.value = std::move(fn);
+    select.items.push_back(std::move(item));
+    select.orderBy.clear();
+    select.top.reset();
+    const store::ResultSet r =
+        b::query(*m_env.db, sql::Statement(std::move(select)), m_spec.policy, m_env.target);
+    std::int64_t count = r.rows.empty() ? 0 : static_cast<std::int64_t>(valueNumber(r.rows[0][0]));
+    if (m_spec.obeysTopRows && m_env.topRows > 0)
+        count = std::min<std::int64_t>(count, static_cast<std::int64_t>(m_env.topRows));
+    m_count = count;
+    return count;
+}
+
+std::optional<rt::PacketRow> Provider::currentRow(const std::vector<store::Value>& key) {
+    sql::Select select = baseSelect();
+    std::vector<sql::ExprPtr> parts;
+    parts.push_back(std::move(select.where));
+    for (std::size_t k = 0; k < m_spec.keyFields.size() && k < key.size(); ++k)
+        parts.push_back(b::sameAs(b::column(m_mainName, m_spec.keyFields[k]), key[k]));
+    select.where = b::allOf(std::move(parts));
+    const store::ResultSet r =
+        b::query(*m_env.db, sql::Statement(std::move(select)), m_spec.policy, m_env.target);
+    if (r.rows.empty())
+        return std::nullopt;
+    return packetRow(r.rows.front());
+}
+
+} // namespace kormel::app

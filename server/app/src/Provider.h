@@ -1,0 +1,125 @@
+// A provider: delivers the rows of one select as data packets through a keyset cursor (each
+// packet continues after the last row's sort values and key, so no packet rescans the rows
+// before it) and applies change sets to the table it writes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "SessionState.h"
+#include "kormel/sql/Ast.h"
+#include "kormel/store/ResultSet.h"
+#include "rt/Variant.h"
+#include "rt/data/DataPacket.h"
+
+namespace kormel::app {
+
+// Why a change was refused, as the ErrorCode of an error entry.
+namespace ApplyError {
+inline constexpr int RecordChanged = 1;
+inline constexpr int RecordNotFound = 2;
+inline constexpr int KeyViolation = 3;
+inline constexpr int RequiredField = 4;
+inline constexpr int Constraint = 5;
+inline constexpr int ReadOnly = 6;
+inline constexpr int TooLong = 7;
+inline constexpr int BadText = 8;
+inline constexpr int NotPermitted = 9;
+inline constexpr int NotApplied = 10;
+} // namespace ApplyError
+
+struct ProviderSpec {
+    std::string name;
+    // The provider's SELECT in the client dialect (trusted: it comes from the program registry
+    // or this server); its FROM table is the one the provider writes.
+    std::string selectText;
+    // The table written by AS_ApplyUpdates; empty: read-only.
+    std::string writeTable;
+    std::vector<std::string> keyFields;
+    // What the select and the client's conditions may read.
+    sql::Policy policy;
+    // Applies the data request [condition, order]; otherwise a request is ignored.
+    bool acceptsRequests = true;
+    // Obeys the session's SetTopRow limit.
+    bool obeysTopRows = false;
+    // Asked before each change: a non-empty answer refuses it (e.g. missing rights).
+    std::function<std::string(rt::PacketUpdateKind kind, const rt::PacketFieldDefs& defs,
+                              const rt::PacketRow& oldValues)>
+        permission;
+};
+
+class Provider {
+public:
+    Provider(ProviderSpec spec, SessionEnv& env);
+
+    const std::string& name() const { return m_spec.name; }
+
+    // AS_GetRecords: count rows (-1 all that remain, 0 definitions only).
+    rt::Variant getRecords(int count, int options, int& recsOut);
+    // AS_DataRequest: stores [condition, order] for the next start. The texts are checked now
+    // so a hostile text is refused at once.
+    void dataRequest(const rt::Variant& data);
+    // AS_ApplyUpdates: an errors packet; nothing is committed when a change is refused.
+    rt::Variant applyUpdates(const rt::Variant& delta, int maxErrors, int& errorCount);
+    // The rows the current request selects (after the top limit).
+    std::int64_t recordCount();
+    const rt::PacketFieldDefs& fieldDefs();
+
+private:
+    struct Column {
+        rt::PacketFieldDef def;
+        // Stored in the written table (else read-only for changes).
+        bool written = false;
+        store::ColumnType storeType = store::ColumnType::Text;
+    };
+    struct Cursor {
+        bool open = false;
+        bool exhausted = false;
+        std::uint64_t delivered = 0;
+        // Sort values and key of the last delivered row.
+        std::vector<store::Value> last;
+        // Keys this provider wrote since the cursor opened (skipped when reached).
+        std::set<std::string> written;
+    };
+
+    sql::Select baseSelect() const;
+    void describe();
+    std::vector<std::string> visibleNames(const sql::Select& select) const;
+    // The request's order items followed by the key columns.
+    std::vector<sql::OrderItem> orderItems() const;
+    void addRequest(sql::Select& select) const;
+    std::vector<rt::PacketRow> fetch(std::uint64_t count);
+    rt::PacketRow packetRow(const std::vector<store::Value>& row) const;
+    std::string keyText(const std::vector<store::Value>& row) const;
+    std::optional<rt::PacketRow> currentRow(const std::vector<store::Value>& key);
+    std::uint64_t remaining() const;
+
+    ProviderSpec m_spec;
+    SessionEnv& m_env;
+    bool m_described = false;
+    std::vector<Column> m_columns;
+    rt::PacketFieldDefs m_defs;
+    // Indices of the key fields in m_columns, and the exposed name of the written table.
+    std::vector<std::size_t> m_keys;
+    std::string m_mainName;
+    // The stored request, in UTF-8.
+    std::string m_condition;
+    std::string m_order;
+    Cursor m_cursor;
+    std::optional<std::int64_t> m_count;
+
+    friend class DeltaWriter;
+};
+
+// A key as one text, for sets of keys.
+std::string keyTextOf(const std::vector<store::Value>& key);
+
+// Value of a packet field as stored (texts converted to UTF-8 by the border).
+store::Value storedValue(const rt::Variant& value, const rt::PacketFieldDef& def,
+                         const CodeBorder& border);
+
+} // namespace kormel::app

@@ -1,0 +1,349 @@
+// Applying a change set: one transaction, rows matched by key and original values, refusals
+// as reconcile errors, nothing committed when any change is refused.
+#include <algorithm>
+
+#include "Provider.h"
+#include "SqlBuild.h"
+#include "kormel/store/Transaction.h"
+#include "rt/Exceptions.h"
+
+namespace kormel::app {
+
+namespace b = sqlbuild;
+
+namespace {
+
+struct Refusal {
+    int code;
+    std::string message;
+};
+
+struct RefusedChange {
+    Refusal refusal;
+};
+
+std::string nameOfColumnInMessage(const std::string& message) {
+    // SQLite: "NOT NULL constraint failed: AJSMB.MB002"; PostgreSQL: 'null value in column
+    // "MB002" of relation ...'.
+    if (auto q = message.find('"'); q != std::string::npos) {
+        auto end = message.find('"', q + 1);
+        if (end != std::string::npos)
+            return message.substr(q + 1, end - q - 1);
+    }
+    if (auto colon = message.rfind(": "); colon != std::string::npos) {
+        std::string name = message.substr(colon + 2);
+        if (auto dot = name.rfind('.'); dot != std::string::npos)
+            name = name.substr(dot + 1);
+        return name;
+    }
+    return {};
+}
+
+Refusal refusalOf(const store::StoreError& e, const std::string& table) {
+    switch (e.constraint()) {
+    case store::ConstraintKind::Unique:
+        return {ApplyError::KeyViolation, "Key violation: a record with this key already exists"};
+    case store::ConstraintKind::NotNull:
+        return {ApplyError::RequiredField,
+                "Field '" + nameOfColumnInMessage(e.message()) + "' must have a value"};
+    default:
+        return {ApplyError::Constraint, "The record breaks a rule of table " + table};
+    }
+}
+
+} // namespace
+
+store::Value storedValue(const rt::Variant& value, const rt::PacketFieldDef& def,
+                         const CodeBorder& border) {
+    if (rt::VarIsEmptyOrNull(value))
+        return std::monostate{};
+    switch (def.DataType) {
+    case rt::PacketFieldType::Integer:
+    case rt::PacketFieldType::Smallint:
+    case rt::PacketFieldType::Word:
+    case rt::PacketFieldType::Largeint:
+    case rt::PacketFieldType::AutoInc:
+    case rt::PacketFieldType::Boolean:
+        return static_cast<std::int64_t>(value.AsInt64());
+    case rt::PacketFieldType::Float:
+    case rt::PacketFieldType::Currency:
+    case rt::PacketFieldType::BCD:
+        return value.AsDouble();
+    case rt::PacketFieldType::Blob:
+    case rt::PacketFieldType::Bytes:
+    case rt::PacketFieldType::VarBytes:
+        return store::Blob{value.AsString()};
+    default:
+        break;
+    }
+    const std::string bytes = value.AsString();
+    if (def.DataType == rt::PacketFieldType::String && def.Size > 0 &&
+        bytes.size() > static_cast<std::size_t>(def.Size))
+        throw RefusedChange{{ApplyError::TooLong, "Field '" + def.Name + "' is longer than " +
+                                                      std::to_string(def.Size) + " bytes"}};
+    try {
+        return border.toStore(std::string_view(bytes));
+    } catch (const BorderError& e) {
+        throw RefusedChange{{ApplyError::BadText, "Field '" + def.Name + "': " + e.what()}};
+    }
+}
+
+// Writes the entries of one delta inside the caller's transaction.
+class DeltaWriter {
+public:
+    DeltaWriter(Provider& p, const rt::DeltaPacket& delta) : m_p(p), m_delta(delta) {
+        m_columnOf.assign(delta.Defs.size(), kAbsent);
+        for (std::size_t d = 0; d < delta.Defs.size(); ++d) {
+            const std::string name = upperAscii(delta.Defs[d].Name);
+            for (std::size_t c = 0; c < p.m_columns.size(); ++c)
+                if (upperAscii(p.m_columns[c].def.Name) == name) {
+                    if (p.m_columns[c].def.DataType != delta.Defs[d].DataType)
+                        throw rt::EOleException("Field '" + delta.Defs[d].Name +
+                                                "' has another type");
+                    m_columnOf[d] = c;
+                }
+        }
+        for (std::size_t k : p.m_keys)
+            if (std::find(m_columnOf.begin(), m_columnOf.end(), k) == m_columnOf.end())
+                throw rt::EOleException("Key field '" + p.m_columns[k].def.Name +
+                                        "' missing from the delta");
+        m_policy = p.m_spec.policy;
+        for (auto kind :
+             {sql::StatementKind::Insert, sql::StatementKind::Update, sql::StatementKind::Delete})
+            m_policy.writes.push_back({kind, p.m_spec.writeTable});
+    }
+
+    // The key of an entry: its old key, or for inserts its new one.
+    std::vector<store::Value> oldKey(const rt::DeltaEntry& e) const {
+        const rt::PacketRow& row =
+            e.Kind == rt::PacketUpdateKind::Insert ? e.NewValues : e.OldValues;
+        return keyOf(row);
+    }
+    // The key the row has after the entry.
+    std::vector<store::Value> newKey(const rt::DeltaEntry& e) const {
+        std::vector<store::Value> key;
+        for (std::size_t k : m_p.m_keys) {
+            const std::size_t d = deltaIndex(k);
+            const rt::Variant& v =
+                e.Kind == rt::PacketUpdateKind::Modify && !e.NewValues[d].IsEmpty()
+                    ? e.NewValues[d]
+                    : (e.Kind == rt::PacketUpdateKind::Insert ? e.NewValues[d] : e.OldValues[d]);
+            key.push_back(value(v, k));
+        }
+        return key;
+    }
+
+    // Applies one entry; throws RefusedChange or StoreError.
+    void apply(const rt::DeltaEntry& e) {
+        if (m_p.m_spec.permission) {
+            std::string denied = m_p.m_spec.permission(
+                e.Kind, m_delta.Defs,
+                e.Kind == rt::PacketUpdateKind::Insert ? e.NewValues : e.OldValues);
+            if (!denied.empty())
+                throw RefusedChange{{ApplyError::NotPermitted, std::move(denied)}};
+        }
+        switch (e.Kind) {
+        case rt::PacketUpdateKind::Insert:
+            insert(e);
+            break;
+        case rt::PacketUpdateKind::Modify:
+            modify(e);
+            break;
+        case rt::PacketUpdateKind::Delete:
+            remove(e);
+            break;
+        }
+    }
+
+private:
+    static constexpr std::size_t kAbsent = static_cast<std::size_t>(-1);
+
+    std::size_t deltaIndex(std::size_t column) const {
+        return static_cast<std::size_t>(std::find(m_columnOf.begin(), m_columnOf.end(), column) -
+                                        m_columnOf.begin());
+    }
+
+    store::Value value(const rt::Variant& v, std::size_t column) const {
+        return storedValue(v, m_p.m_columns[column].def, *m_p.m_env.border);
+    }
+
+    std::vector<store::Value> keyOf(const rt::PacketRow& row) const {
+        std::vector<store::Value> key;
+        for (std::size_t k : m_p.m_keys)
+            key.push_back(value(row[deltaIndex(k)], k));
+        return key;
+    }
+
+    bool written(std::size_t d) const {
+        return m_columnOf[d] != kAbsent && m_p.m_columns[m_columnOf[d]].written;
+    }
+
+    // Key and original values: the row must still be as the client read it.
+    sql::ExprPtr matchOriginal(const rt::DeltaEntry& e) const {
+        std::vector<sql::ExprPtr> terms;
+        for (std::size_t d = 0; d < m_delta.Defs.size(); ++d) {
+            if (!written(d))
+                continue;
+            const auto& def = m_p.m_columns[m_columnOf[d]].def;
+            if (!(def.ProviderFlags & rt::PacketProviderFlags::InWhere))
+                continue;
+            terms.push_back(b::sameAs(b::column({}, upperAscii(def.Name)),
+                                      value(e.OldValues[d], m_columnOf[d])));
+        }
+        return b::allOf(std::move(terms));
+    }
+
+    void insert(const rt::DeltaEntry& e) {
+        sql::Insert s;
+        s.table = b::tableRef(m_p.m_spec.writeTable);
+        std::vector<sql::ExprPtr> row;
+        for (std::size_t d = 0; d < m_delta.Defs.size(); ++d) {
+            if (!written(d) || e.NewValues[d].IsEmpty())
+                continue;
+            s.columns.push_back(upperAscii(m_p.m_columns[m_columnOf[d]].def.Name));
+            row.push_back(b::literal(value(e.NewValues[d], m_columnOf[d])));
+        }
+        s.rows.push_back(std::move(row));
+        b::execute(*m_p.m_env.db, sql::Statement(std::move(s)), m_policy, m_p.m_env.target);
+    }
+
+    void modify(const rt::DeltaEntry& e) {
+        sql::Update s;
+        s.table = b::tableRef(m_p.m_spec.writeTable);
+        for (std::size_t d = 0; d < m_delta.Defs.size(); ++d) {
+            if (!written(d) || e.NewValues[d].IsEmpty())
+                continue;
+            s.assignments.push_back({upperAscii(m_p.m_columns[m_columnOf[d]].def.Name),
+                                     b::literal(value(e.NewValues[d], m_columnOf[d]))});
+        }
+        if (s.assignments.empty()) {
+            // Nothing of the table changed: the row must still exist unchanged all the same.
+            const std::size_t k = m_p.m_keys.front();
+            s.assignments.push_back({upperAscii(m_p.m_columns[k].def.Name),
+                                     b::column({}, upperAscii(m_p.m_columns[k].def.Name))});
+        }
+        s.where = matchOriginal(e);
+        if (b::execute(*m_p.m_env.db, sql::Statement(std::move(s)), m_policy, m_p.m_env.target) ==
+            0)
+            throw RefusedChange{missing(e)};
+    }
+
+    void remove(const rt::DeltaEntry& e) {
+        sql::Delete s;
+        s.table = b::tableRef(m_p.m_spec.writeTable);
+        s.where = matchOriginal(e);
+        if (b::execute(*m_p.m_env.db, sql::Statement(std::move(s)), m_policy, m_p.m_env.target) ==
+            0)
+            throw RefusedChange{missing(e)};
+    }
+
+    // Why a modify or delete found no row: gone, or changed since it was read.
+    Refusal missing(const rt::DeltaEntry& e) const {
+        sql::Select s;
+        sql::SelectItem item;
+        item.kind = sql::SelectItem::Kind::Star;
+        s.items.push_back(std::move(item));
+        s.from = b::tableRef(m_p.m_spec.writeTable);
+        std::vector<sql::ExprPtr> terms;
+        const auto key = keyOf(e.OldValues);
+        for (std::size_t i = 0; i < key.size(); ++i)
+            terms.push_back(b::sameAs(
+                b::column({}, upperAscii(m_p.m_columns[m_p.m_keys[i]].def.Name)), key[i]));
+        s.where = b::allOf(std::move(terms));
+        const auto rows =
+            b::query(*m_p.m_env.db, sql::Statement(std::move(s)), m_policy, m_p.m_env.target);
+        if (rows.rows.empty())
+            return {ApplyError::RecordNotFound, "Record not found or changed by another user"};
+        return {ApplyError::RecordChanged, "Record changed by another user"};
+    }
+
+    Provider& m_p;
+    const rt::DeltaPacket& m_delta;
+    std::vector<std::size_t> m_columnOf;
+    sql::Policy m_policy;
+};
+
+rt::Variant Provider::applyUpdates(const rt::Variant& packet, int maxErrors, int& errorCount) {
+    describe();
+    if (m_spec.writeTable.empty())
+        throw rt::EOleException("Provider " + m_spec.name + " does not accept changes");
+    auto decoded = rt::DeltaPacket::Decode(packet);
+    if (!decoded)
+        throw rt::EOleException("Invalid delta packet: " + decoded.Description());
+    const rt::DeltaPacket& delta = decoded.Packet;
+    DeltaWriter writer(*this, delta);
+
+    rt::ErrorsPacket errors;
+    errors.Defs = m_defs;
+    std::optional<std::size_t> refusedAt;
+    Refusal refusal{0, {}};
+    std::vector<std::vector<store::Value>> newKeys;
+    {
+        store::Transaction tx(*m_env.db);
+        for (std::size_t i = 0; i < delta.Entries.size() && !refusedAt; ++i) {
+            const rt::DeltaEntry& e = delta.Entries[i];
+            try {
+                writer.apply(e);
+                if (e.Kind != rt::PacketUpdateKind::Delete)
+                    newKeys.push_back(writer.newKey(e));
+            } catch (const RefusedChange& r) {
+                refusedAt = i;
+                refusal = r.refusal;
+            } catch (const store::StoreError& s) {
+                if (s.kind() != store::ErrorKind::Constraint)
+                    throw rt::EOleException("Applying changes failed: " + s.message());
+                refusedAt = i;
+                refusal = refusalOf(s, m_spec.writeTable);
+            }
+        }
+        if (!refusedAt)
+            tx.commit();
+    }
+    if (!refusedAt) {
+        for (const auto& key : newKeys)
+            m_cursor.written.insert(keyTextOf(key));
+        m_count.reset();
+        errorCount = 0;
+        return errors.Encode();
+    }
+
+    const rt::DeltaEntry& refused = delta.Entries[*refusedAt];
+    rt::ReconcileErrorEntry& entry = errors.Entries.emplace_back();
+    entry.DeltaIndex = static_cast<int>(*refusedAt);
+    entry.ErrorCode = refusal.code;
+    entry.Message = m_env.border->toClient(refusal.message);
+    entry.Context = (refused.Kind == rt::PacketUpdateKind::Insert   ? "INSERT "
+                     : refused.Kind == rt::PacketUpdateKind::Delete ? "DELETE "
+                                                                    : "UPDATE ") +
+                    m_spec.writeTable;
+    if (refused.Kind != rt::PacketUpdateKind::Insert) {
+        try {
+            if (auto row = currentRow(writer.oldKey(refused)))
+                entry.CurValues = std::move(*row);
+        } catch (const RefusedChange&) {
+        } catch (const std::exception&) {
+            // The refusal matters more than the row it would show.
+        }
+    }
+    // The client takes the changes it hears nothing about as committed unless the refusals
+    // outnumber MaxErrors; since nothing was committed, name every other change too.
+    if (maxErrors < 0 || maxErrors >= 1) {
+        for (std::size_t i = 0; i < delta.Entries.size(); ++i) {
+            if (i == *refusedAt)
+                continue;
+            rt::ReconcileErrorEntry& other = errors.Entries.emplace_back();
+            other.DeltaIndex = static_cast<int>(i);
+            other.ErrorCode = ApplyError::NotApplied;
+            other.PreviousError = refusal.code;
+            other.Message = "Not applied: change " + std::to_string(*refusedAt + 1) +
+                            " of this set was refused";
+            other.Context = entry.Context;
+        }
+        std::sort(errors.Entries.begin(), errors.Entries.end(),
+                  [](const auto& a, const auto& b) { return a.DeltaIndex < b.DeltaIndex; });
+    }
+    errorCount = static_cast<int>(errors.Entries.size());
+    return errors.Encode();
+}
+
+} // namespace kormel::app

@@ -1,0 +1,380 @@
+#include "AppFixture.h"
+#include "rt/Exceptions.h"
+#include "rt/data/AppServer.h"
+#include "rt/data/Reconcile.h"
+
+namespace kormel::app::tests {
+
+namespace {
+
+// What OnReconcileError saw.
+struct ReconcileLog {
+    std::vector<std::string> messages;
+    void Handle(rt::TClientDataSet*, rt::EReconcileError* e, rt::TUpdateKind,
+                rt::TReconcileAction& action) {
+        messages.push_back(e->Message());
+        action = rt::raSkip;
+    }
+    void bind(rt::TClientDataSet* cds) {
+        cds->OnReconcileError = rt::TReconcileErrorEvent::bind<&ReconcileLog::Handle>(this);
+    }
+};
+
+// The MB001|MB002 keys of every row of the dataset, from the first.
+std::vector<std::string> keysOf(rt::TClientDataSet& cds) {
+    std::vector<std::string> keys;
+    cds.First();
+    while (!cds.Eof()) {
+        keys.push_back(cds.FieldByName("MB001")->AsString() + "|" +
+                       cds.FieldByName("MB002")->AsString());
+        cds.Next();
+    }
+    return keys;
+}
+
+rt::Variant request(const char* condition, const char* order) {
+    return rt::VarArrayOf({rt::Variant(condition), rt::Variant(order)});
+}
+
+void setText(rt::TClientDataSet& cds, const char* field, std::string_view value) {
+    cds.FieldByName(field)->SetAsString(value);
+}
+
+} // namespace
+
+// ---- both backends: round trip and conflicts ----
+
+TEST_P(AppTest, ClientDataSetReadsPacketsAndAppliesChanges) {
+    for (int i = 0; i < 25; ++i)
+        addRow(i % 2 ? "C6" : "C0", "T" + std::to_string(100 + i), "r");
+    auto s = session();
+    auto c = client(s, "pvdMain", 4);
+    c.data->DataRequest(request("AJSMB.MB001 = 'C0'", "AJSMB.MB002 desc"));
+    c.data->Open();
+    EXPECT_EQ(c.data->RecordCount(), 4);
+    EXPECT_EQ(c.data->FieldByName("MB002")->AsString(), "T124");
+    EXPECT_EQ(s->GetRecCount(), 13);
+    while (c.data->GetNextPacket() > 0) {
+    }
+    const auto keys = keysOf(*c.data);
+    ASSERT_EQ(keys.size(), 13u);
+    EXPECT_EQ(keys.front(), "C0|T124");
+    EXPECT_EQ(keys.back(), "C0|T100");
+
+    // Insert, change and delete in one change set.
+    c.data->Append();
+    setText(*c.data, "MB001", "C0");
+    setText(*c.data, "MB002", "NEW1");
+    setText(*c.data, "MB019", "added");
+    c.data->Post();
+    ASSERT_TRUE(c.data->Locate("MB002", rt::Variant("T110"), {}));
+    c.data->Edit();
+    setText(*c.data, "MB019", "changed");
+    c.data->Post();
+    ASSERT_TRUE(c.data->Locate("MB002", rt::Variant("T112"), {}));
+    c.data->Delete();
+    EXPECT_EQ(c.data->ApplyUpdates(0), 0);
+    EXPECT_EQ(c.data->ChangeCount(), 0);
+    EXPECT_EQ(storedText(R"(SELECT "MB019" FROM "c_demo"."AJSMB" WHERE "MB002" = 'NEW1')"),
+              "added");
+    EXPECT_EQ(storedText(R"(SELECT "MB019" FROM "c_demo"."AJSMB" WHERE "MB002" = 'T110')"),
+              "changed");
+    EXPECT_EQ(count(R"("MB002" = 'T112')"), 0);
+}
+
+TEST_P(AppTest, ChangeOfARowAnotherUserChangedIsRefusedAndNothingCommitted) {
+    addRow("C6", "A1", "first");
+    addRow("C6", "A2", "second");
+    auto first = session();
+    auto second = session();
+    auto mine = client(first);
+    auto theirs = client(second);
+    mine.data->Open();
+    theirs.data->Open();
+
+    ASSERT_TRUE(theirs.data->Locate("MB002", rt::Variant("A1"), {}));
+    theirs.data->Edit();
+    setText(*theirs.data, "MB019", "theirs");
+    theirs.data->Post();
+    ASSERT_EQ(theirs.data->ApplyUpdates(0), 0);
+
+    ReconcileLog log;
+    log.bind(mine.data.get());
+    ASSERT_TRUE(mine.data->Locate("MB002", rt::Variant("A2"), {}));
+    mine.data->Edit();
+    setText(*mine.data, "MB019", "mine too");
+    mine.data->Post();
+    ASSERT_TRUE(mine.data->Locate("MB002", rt::Variant("A1"), {}));
+    mine.data->Edit();
+    setText(*mine.data, "MB019", "mine");
+    mine.data->Post();
+    EXPECT_EQ(mine.data->ApplyUpdates(0), 1);
+    ASSERT_EQ(log.messages.size(), 1u);
+    EXPECT_NE(log.messages[0].find("changed by another user"), std::string::npos)
+        << log.messages[0];
+    EXPECT_EQ(storedText(R"(SELECT "MB019" FROM "c_demo"."AJSMB" WHERE "MB002" = 'A1')"), "theirs");
+    EXPECT_EQ(storedText(R"(SELECT "MB019" FROM "c_demo"."AJSMB" WHERE "MB002" = 'A2')"), "second")
+        << "the accepted change of the same set is not committed";
+    EXPECT_EQ(mine.data->ChangeCount(), 2);
+}
+
+TEST_P(AppTest, DuplicateKeyIsAReconcileErrorNotAFailure) {
+    addRow("C6", "A1", "x");
+    auto s = session();
+    auto c = client(s);
+    c.data->Open();
+    ReconcileLog log;
+    log.bind(c.data.get());
+    c.data->Append();
+    setText(*c.data, "MB001", "C6");
+    setText(*c.data, "MB002", "A1");
+    c.data->Post();
+    EXPECT_EQ(c.data->ApplyUpdates(0), 1);
+    ASSERT_EQ(log.messages.size(), 1u);
+    EXPECT_NE(log.messages[0].find("Key violation"), std::string::npos) << log.messages[0];
+    EXPECT_EQ(count(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, AppTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
+                         backendName);
+
+// ---- SQLite: paging, refusals, texts, rights ----
+
+TEST_F(AppSqliteTest, KeysetPacketsMatchOneReadOfAllRowsForEveryOrder) {
+    // Duplicate sort values and nulls, so the key breaks ties and nulls sort at one end.
+    const char* remarks[] = {"b", nullptr, "a", "b", nullptr, "c", "a", "b", "c", nullptr, "a"};
+    for (int i = 0; i < 11; ++i)
+        addRow(i % 3 ? "C1" : "C2", "K" + std::to_string(10 + (i * 7) % 11), remarks[i],
+               (i % 4) * 0.5);
+    auto s = session();
+    const char* orders[] = {"",
+                            "AJSMB.MB019 asc",
+                            "AJSMB.MB019 desc",
+                            "AJSMB.MB019 desc,AJSMB.MB002 desc",
+                            "AJSMB.FLAG desc, MB002",
+                            "SUBSTRING(AJSMB.MB002 ,2,1 ) desc, UPPER(MB019)"};
+    for (const char* order : orders) {
+        auto whole = client(s, "pvdMain", -1);
+        whole.data->DataRequest(request("", order));
+        whole.data->Open();
+        const auto expected = keysOf(*whole.data);
+        ASSERT_EQ(expected.size(), 11u) << order;
+
+        auto paged = client(s, "pvdMain", 2);
+        paged.data->DataRequest(request("", order));
+        paged.data->Open();
+        while (paged.data->GetNextPacket() > 0) {
+        }
+        EXPECT_EQ(keysOf(*paged.data), expected) << order;
+    }
+}
+
+TEST_F(AppSqliteTest, RowLimitCapsTheRowsAndTheCount) {
+    for (int i = 0; i < 12; ++i)
+        addRow("C6", "T" + std::to_string(10 + i), "r");
+    auto s = session();
+    s->SetTopRow(5);
+    auto c = client(s, "pvdMain", 3);
+    c.data->Open();
+    while (c.data->GetNextPacket() > 0) {
+    }
+    EXPECT_EQ(c.data->RecordCount(), 5);
+    EXPECT_EQ(s->GetRecCount(), 5);
+    s->SetTopRow(0);
+    auto all = client(s, "pvdMain", 3);
+    all.data->Open();
+    while (all.data->GetNextPacket() > 0) {
+    }
+    EXPECT_EQ(all.data->RecordCount(), 12);
+}
+
+TEST_F(AppSqliteTest, HostileDataRequestsAreRefusedAndTheLastGoodOneStays) {
+    addRow("C6", "A1", "x");
+    addRow("C0", "B1", "y");
+    auto s = session();
+    rt::Variant app{rt::DispatchRef(s)};
+    rt::AppServerDataRequest(app, "pvdMain", request("AJSMB.MB001 = 'C0'", ""));
+    const char* hostile[] = {
+        "1=1; DELETE FROM AJSMB",
+        "MB001 IN (SELECT MB001 FROM OTHERDB..AJSMB)",
+        "MB001 IN (SELECT USER_ID FROM USERS)",
+        "MB001 IN (SELECT PASSWORD_HASH FROM sys.USERS)",
+        "XP_CMDSHELL('ls') = 1",
+        "1=1) OR (1=1",
+    };
+    for (const char* text : hostile) {
+        EXPECT_THROW(rt::AppServerDataRequest(app, "pvdMain", request(text, "")), rt::EOleException)
+            << text;
+    }
+    EXPECT_THROW(rt::AppServerDataRequest(app, "pvdMain", request("", "MB001; DROP TABLE AJSMB")),
+                 rt::EOleException);
+    auto c = client(s);
+    c.data->Open();
+    EXPECT_EQ(keysOf(*c.data), std::vector<std::string>{"C0|B1"});
+}
+
+TEST_F(AppSqliteTest, GbkTextIsStoredAsUtf8AndReadBackAsGbk) {
+    auto s = session();
+    auto c = client(s);
+    c.data->Open();
+    c.data->Append();
+    setText(*c.data, "MB001", "C6");
+    setText(*c.data, "MB002", "G1");
+    setText(*c.data, "MB019", "\xB9\xCC\xB6\xA8\xD7\xCA\xB2\xFA"); // 固定资产 in GBK
+    c.data->Post();
+    ASSERT_EQ(c.data->ApplyUpdates(0), 0);
+    EXPECT_EQ(storedText(R"(SELECT "MB019" FROM "c_demo"."AJSMB" WHERE "MB002" = 'G1')"),
+              "固定资产");
+
+    auto again = client(s);
+    again.data->DataRequest(request("MB019 LIKE '\xB9\xCC%'", ""));
+    again.data->Open();
+    ASSERT_EQ(again.data->RecordCount(), 1);
+    EXPECT_EQ(again.data->FieldByName("MB019")->AsString(), "\xB9\xCC\xB6\xA8\xD7\xCA\xB2\xFA");
+}
+
+TEST_F(AppSqliteTest, TextThatIsNotGbkIsRefusedAndNotStored) {
+    auto s = session();
+    auto c = client(s);
+    c.data->Open();
+    ReconcileLog log;
+    log.bind(c.data.get());
+    c.data->Append();
+    setText(*c.data, "MB001", "C6");
+    setText(*c.data, "MB002", "G2");
+    setText(*c.data, "MB019", "ok\x81\x20");
+    c.data->Post();
+    EXPECT_EQ(c.data->ApplyUpdates(0), 1);
+    ASSERT_EQ(log.messages.size(), 1u);
+    EXPECT_NE(log.messages[0].find("MB019"), std::string::npos) << log.messages[0];
+    EXPECT_EQ(count(), 0);
+}
+
+TEST_F(AppSqliteTest, UnlimitedMaxErrorsStillCommitsNothingAndNamesEveryChange) {
+    addRow("C6", "A1", "x");
+    auto s = session();
+    auto c = client(s);
+    c.data->Open();
+    ReconcileLog log;
+    log.bind(c.data.get());
+    c.data->Append();
+    setText(*c.data, "MB001", "C6");
+    setText(*c.data, "MB002", "N1");
+    c.data->Post();
+    c.data->Append();
+    setText(*c.data, "MB001", "C6");
+    setText(*c.data, "MB002", "A1");
+    c.data->Post();
+    EXPECT_EQ(c.data->ApplyUpdates(-1), 2);
+    EXPECT_EQ(log.messages.size(), 2u);
+    EXPECT_EQ(count(), 1) << "N1 was not committed";
+    EXPECT_EQ(c.data->ChangeCount(), 2) << "both changes stay in the log";
+}
+
+TEST_F(AppSqliteTest, MissingValuesAndRightsAreRefusedPerChange) {
+    addRow("C6", "A1", "x");
+    struct Case {
+        const char* user;
+        const char* what;
+        const char* nature; // MB001 of a new row; nullptr: no insert, change A1 instead
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"READER", "insert without the add right", "C6", "may not add"},
+        {"READER", "change without the edit right", nullptr, "may not change"},
+    };
+    for (const Case& k : cases) {
+        auto s = session(k.user);
+        auto c = client(s);
+        c.data->Open();
+        ReconcileLog log;
+        log.bind(c.data.get());
+        if (k.nature) {
+            c.data->Append();
+            setText(*c.data, "MB001", k.nature);
+            setText(*c.data, "MB002", "Z9");
+            c.data->Post();
+        } else {
+            ASSERT_TRUE(c.data->Locate("MB002", rt::Variant("A1"), {}));
+            c.data->Edit();
+            setText(*c.data, "MB019", "edited");
+            c.data->Post();
+        }
+        EXPECT_EQ(c.data->ApplyUpdates(0), 1) << k.what;
+        ASSERT_EQ(log.messages.size(), 1u) << k.what;
+        EXPECT_NE(log.messages[0].find(k.expected), std::string::npos)
+            << k.what << ": " << log.messages[0];
+        EXPECT_EQ(count(), 1) << k.what;
+        EXPECT_EQ(storedText(R"(SELECT "MB019" FROM "c_demo"."AJSMB" WHERE "MB002" = 'A1')"), "x")
+            << k.what;
+    }
+}
+
+TEST_F(AppSqliteTest, DeltasAClientWouldNotSendAreRefusedByTheServer) {
+    addRow("C6", "A1", "x");
+    auto s = session();
+    rt::TAppServerClient server(rt::Variant(rt::DispatchRef(s)), "pvdMain");
+    const rt::PacketFieldDefs defs = server.GetRecords(0).Defs;
+    const int mb001 = rt::FindPacketField(defs, "MB001");
+    const int mb002 = rt::FindPacketField(defs, "MB002");
+    ASSERT_GE(mb001, 0);
+    ASSERT_GE(mb002, 0);
+    auto insert = [&](rt::Variant nature, rt::Variant type) {
+        rt::DeltaEntry e;
+        e.Kind = rt::PacketUpdateKind::Insert;
+        e.NewValues.assign(defs.size(), rt::Variant());
+        e.NewValues[static_cast<std::size_t>(mb001)] = std::move(nature);
+        e.NewValues[static_cast<std::size_t>(mb002)] = std::move(type);
+        return e;
+    };
+    struct Case {
+        const char* what;
+        rt::DeltaEntry entry;
+        int widen; // Size the client claims for MB002 (0: as sent)
+        const char* expected;
+    };
+    Case cases[] = {
+        {"null key", insert(rt::Variant::Null(), rt::Variant("B1")), 0, "must have a value"},
+        {"text past the column size", insert(rt::Variant("C6"), rt::Variant("TOOLONG")), 50,
+         "longer than 4 bytes"},
+    };
+    for (Case& c : cases) {
+        rt::DeltaPacket delta;
+        delta.Defs = defs;
+        if (c.widen)
+            delta.Defs[static_cast<std::size_t>(mb002)].Size = c.widen;
+        delta.Entries.push_back(c.entry);
+        int errorCount = 0;
+        const rt::ErrorsPacket errors = server.ApplyUpdates(delta, 0, errorCount);
+        EXPECT_EQ(errorCount, 1) << c.what;
+        ASSERT_EQ(errors.Entries.size(), 1u) << c.what;
+        EXPECT_NE(errors.Entries[0].Message.find(c.expected), std::string::npos)
+            << c.what << ": " << errors.Entries[0].Message;
+        EXPECT_EQ(count(), 1) << c.what;
+    }
+
+    rt::DeltaPacket keyless;
+    for (const auto& d : defs)
+        if (d.Name != "MB002")
+            keyless.Defs.push_back(d);
+    rt::DeltaEntry e;
+    e.Kind = rt::PacketUpdateKind::Insert;
+    e.NewValues.assign(keyless.Defs.size(), rt::Variant());
+    keyless.Entries.push_back(e);
+    int errorCount = 0;
+    EXPECT_THROW(server.ApplyUpdates(keyless, 0, errorCount), rt::EOleException);
+}
+
+TEST_F(AppSqliteTest, ColourProviderDeliversTheKeysAndAnEmptyColourColumn) {
+    addRow("C6", "A1", "x");
+    auto s = session();
+    auto c = client(s, "pvdColor");
+    c.data->DataRequest(request("AJSMB.MB002 = 'A1'", ""));
+    c.data->Open();
+    ASSERT_EQ(c.data->RecordCount(), 1);
+    EXPECT_EQ(c.data->FieldByName("MB001")->AsString(), "C6");
+    ASSERT_NE(c.data->FindField("gdHead"), nullptr);
+    EXPECT_EQ(c.data->FieldByName("gdHead")->AsString(), "");
+}
+
+} // namespace kormel::app::tests

@@ -1,0 +1,48 @@
+#include "kormel/services/KormelLogin.h"
+
+#include <utility>
+
+#include "kormel/app/CodeBorder.h"
+#include "kormel/schema/Login.h"
+#include "kormel/store/Database.h"
+#include "rt/Exceptions.h"
+#include "rt/automation/ComObj.h"
+
+namespace kormel::services {
+
+TKormelLogin::TKormelLogin(std::unique_ptr<store::Database> db) : m_db(std::move(db)) {
+    method("Login", &TKormelLogin::Login);
+    method("Logout", &TKormelLogin::Logout);
+}
+
+TKormelLogin::~TKormelLogin() = default;
+
+rt::AnsiString TKormelLogin::Login(const rt::AnsiString& user, const rt::AnsiString& password,
+                                   const rt::AnsiString& company) {
+    app::CodeBorder border(936);
+    std::optional<std::string> ticket;
+    try {
+        schema::LoginService login(*m_db);
+        ticket =
+            login.login(border.toStore(user), border.toStore(password), border.toStore(company));
+    } catch (const app::BorderError&) {
+        // Bytes that are no text cannot be anyone's name or password.
+    }
+    if (!ticket)
+        throw rt::EOleException(rt::AnsiString(kLoginRefused), rt::E_UNEXPECTED,
+                                "KormelServer.Login");
+    return rt::AnsiString(*ticket);
+}
+
+void TKormelLogin::Logout(const rt::AnsiString& ticket) {
+    schema::LoginService login(*m_db);
+    login.logout(ticket);
+}
+
+void registerInProcessLogin(const store::StoreConfig& config) {
+    rt::RegisterProgID(kLoginProgID, [config] {
+        return rt::DispatchRef(std::make_shared<TKormelLogin>(store::Database::open(config)));
+    });
+}
+
+} // namespace kormel::services
