@@ -8,6 +8,7 @@
 // The stores are built once and reused across runs (the SQLite folder lives in /tmp).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -176,8 +177,8 @@ void setCounters(benchmark::State& state, std::int64_t packets, std::int64_t row
         benchmark::Counter(static_cast<double>(packets), benchmark::Counter::kIsRate);
     state.counters["rows/s"] =
         benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
-    state.counters["packets"] = benchmark::Counter(
-        static_cast<double>(packets), benchmark::Counter::kAvgIterations);
+    state.counters["packets"] =
+        benchmark::Counter(static_cast<double>(packets), benchmark::Counter::kAvgIterations);
 }
 
 // Whether the provider said more rows follow: element 3 of the packet holds its flags.
@@ -207,8 +208,7 @@ void providerPackets(benchmark::State& state, const rt::Variant& app) {
         }
         rows += fetched;
         if (fetched != kRows) {
-            state.SkipWithError(
-                ("pvdMain delivered " + std::to_string(fetched) + " rows").c_str());
+            state.SkipWithError(("pvdMain delivered " + std::to_string(fetched) + " rows").c_str());
             break;
         }
     }
@@ -225,15 +225,17 @@ void BM_ProviderPacketsInProcess(benchmark::State& state, RigSlot& (*slot)()) {
         providerPackets(state, rig->inProcess);
 }
 
-// Pages of state.range(0) rows by the table's key (MB001, MB002), all columns.
+// Pages of state.range(0) rows by the table's key (MB001, MB002), all columns. Each page asks
+// for one row more than it keeps, as the provider does, to learn whether another page follows.
 void BM_PlainKeysetQuery(benchmark::State& state, RigSlot& (*slot)()) {
     Rig* rig = rigOrSkip(state, slot());
     if (rig == nullptr)
         return;
+    const auto pageRows = static_cast<std::size_t>(state.range(0));
     const bool pg = rig->config.backend == store::Backend::Postgres;
     const std::string table = "\"" + store::Database::companySchema(kCompany) + "\".\"AJSMB\"";
-    const std::string order = " ORDER BY \"MB001\", \"MB002\" LIMIT " +
-                              std::to_string(state.range(0));
+    const std::string order =
+        " ORDER BY \"MB001\", \"MB002\" LIMIT " + std::to_string(pageRows + 1);
     const std::string first = "SELECT * FROM " + table + order;
     const std::string next = "SELECT * FROM " + table + " WHERE (\"MB001\", \"MB002\") > " +
                              (pg ? "($1, $2)" : "(?1, ?2)") + order;
@@ -242,13 +244,14 @@ void BM_PlainKeysetQuery(benchmark::State& state, RigSlot& (*slot)()) {
         std::int64_t fetched = 0;
         store::Params last;
         for (;;) {
-            const store::ResultSet page = last.empty() ? rig->plain->query(first)
-                                                       : rig->plain->query(next, last);
+            const store::ResultSet page =
+                last.empty() ? rig->plain->query(first) : rig->plain->query(next, last);
+            const std::size_t kept = std::min(page.rows.size(), pageRows);
             ++packets;
-            fetched += static_cast<std::int64_t>(page.rows.size());
-            if (page.rows.size() < static_cast<std::size_t>(state.range(0)))
+            fetched += static_cast<std::int64_t>(kept);
+            if (page.rows.size() <= pageRows)
                 break;
-            const auto& row = page.rows.back();
+            const auto& row = page.rows[kept - 1];
             last = {row.at(page.columnIndex("MB001")), row.at(page.columnIndex("MB002"))};
         }
         rows += fetched;

@@ -7,7 +7,7 @@ packages=(
     g++ cmake ninja-build ccache pkg-config clang-format git
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev libgl-dev fonts-wqy-zenhei xvfb xauth
-    libsqlite3-dev libpq-dev postgresql libsodium-dev libpugixml-dev
+    libsqlite3-dev libpq-dev postgresql libsodium-dev libpugixml-dev libopencc-dev libopencc-data
 )
 
 missing=()

@@ -100,6 +100,9 @@ int TKormelSession::Connect(const rt::Variant& loginArray) {
     if (companies.rows.empty() || !sameIgnoringCase(textOf(companies.rows[0][1]), companyDb))
         return ConnectResult::UnknownCompany;
     login.companyId = textOf(companies.rows[0][0]);
+    if (!m_context.trusted && !m_context.authenticatedCompany.empty() &&
+        !sameIgnoringCase(login.companyId, m_context.authenticatedCompany))
+        return ConnectResult::CompanyNotAllowed;
     login.companyDb = textOf(companies.rows[0][1]);
     const int codePage = std::atoi(textOf(companies.rows[0][2]).c_str());
 

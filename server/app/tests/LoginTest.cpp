@@ -33,6 +33,7 @@ TEST_F(AppSqliteTest, ConnectAnswersACodeForEachRefusal) {
         rt::Variant login;
         const char* authenticated; // nullptr: trusted in-process session
         int expected;
+        const char* ticketCompany = nullptr;
     };
     const Case cases[] = {
         {"accepted", loginArray("ajsi05", "ADMIN", "DEMO", "demo"), nullptr,
@@ -59,6 +60,10 @@ TEST_F(AppSqliteTest, ConnectAnswersACodeForEachRefusal) {
          ConnectResult::UnknownCompany},
         {"company not granted", loginArray("AJSI05", "STRANGER", "DEMO", "DEMO"), nullptr,
          ConnectResult::CompanyNotAllowed},
+        {"ticket of the same company", loginArray("AJSI05", "ADMIN", "DEMO", "demo"), "ADMIN",
+         ConnectResult::Accepted, "DEMO"},
+        {"ticket of another company", loginArray("AJSI05", "ADMIN", "DEMO", "DEMO"), "ADMIN",
+         ConnectResult::CompanyNotAllowed, "OTHER"},
         {"unknown program", loginArray("ZZZ99", "ADMIN", "DEMO", "DEMO"), nullptr,
          ConnectResult::UnknownProgram},
     };
@@ -67,6 +72,7 @@ TEST_F(AppSqliteTest, ConnectAnswersACodeForEachRefusal) {
         context.store = config;
         context.trusted = c.authenticated == nullptr;
         context.authenticatedUser = c.authenticated ? c.authenticated : "";
+        context.authenticatedCompany = c.ticketCompany ? c.ticketCompany : "";
         TKormelSession s(context);
         EXPECT_EQ(s.Connect(c.login), c.expected) << c.what;
         if (c.expected != ConnectResult::Accepted) {

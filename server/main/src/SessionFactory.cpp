@@ -57,6 +57,7 @@ rt::DispatchRef createFor(const ServerContext& context, const rt::HandshakeInfo&
     app::SessionContext session;
     session.store = context.store;
     session.authenticatedUser = owner->user;
+    session.authenticatedCompany = owner->company;
     session.trusted = false;
     session.peer = info.PeerAddress;
     return app::createSession(session);

@@ -20,6 +20,9 @@ struct SessionContext {
     store::StoreConfig store;
     // The user the connection's ticket names; Connect must name the same user.
     std::string authenticatedUser;
+    // The company ID the ticket was issued for; Connect must name it (empty: any company the
+    // user is granted).
+    std::string authenticatedCompany;
     // An in-process session (address 127.0.0.1) trusts its process and takes the user from
     // the login array.
     bool trusted = false;
