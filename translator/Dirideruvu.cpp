@@ -96,8 +96,14 @@ __attribute__((visibility("default"))) const char* BIG5toGB(const char* text) {
 }
 
 // The remaining entry points of the library's interface answer neutrally.
-__attribute__((visibility("default"))) const char* GetBIG5Data(const char*) { return Result({}); }
-__attribute__((visibility("default"))) const char* GetGBData(const char*) { return Result({}); }
-__attribute__((visibility("default"))) const char* SaveOrder(const char*) { return Result({}); }
+__attribute__((visibility("default"))) const char* GetBIG5Data(const char*) {
+    return Result({});
+}
+__attribute__((visibility("default"))) const char* GetGBData(const char*) {
+    return Result({});
+}
+__attribute__((visibility("default"))) const char* SaveOrder(const char*) {
+    return Result({});
+}
 
 } // extern "C"

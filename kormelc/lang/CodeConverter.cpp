@@ -92,8 +92,9 @@ rt::Variant TCodeConverter::FromDBText(const rt::Variant& value) const {
 
 rt::Variant TCodeConverter::ToDBText(const rt::Variant& value) const {
     try {
-        int direction = m_dbConvertMode == 1 ? cdGBToBig5 : m_dbConvertMode == 2 ? cdBig5ToGB
-                                                                                 : cdNone;
+        int direction = m_dbConvertMode == 1   ? cdGBToBig5
+                        : m_dbConvertMode == 2 ? cdBig5ToGB
+                                               : cdNone;
         return Convert(direction, value);
     } catch (const std::exception&) {
         return value;

@@ -122,7 +122,13 @@ void TCodeConverter::convertComponent(rt::TComponent* comp, std::string_view exc
     for (std::string_view fontProp : {"Font", "TitleFont"})
         if (wanted(fontProp))
             FixFont(m, ObjectPropOf<rt::TFont>(comp, fontProp));
-    convertString("Caption");
+    // Caption and Text are the one shown text of a control; when it shows a list's item
+    // (combo boxes, memos) it follows the list's conversion instead of being converted twice.
+    std::string_view shown = PropOf(comp, "Caption", rt::TTypeKind::String) ? "Caption"
+                             : PropOf(comp, "Text", rt::TTypeKind::String)  ? "Text"
+                                                                            : "";
+    const bool convertShown = !shown.empty() && wanted("Caption") && wanted("Text");
+    const rt::AnsiString shownBefore = convertShown ? rt::GetStrProp(comp, shown) : "";
     convertString("Hint");
     convertString("ButtonHint");
     for (std::string_view listProp : {"Items", "Lines"}) {
@@ -130,9 +136,8 @@ void TCodeConverter::convertComponent(rt::TComponent* comp, std::string_view exc
         if (list != nullptr)
             KeepingSelection(comp, [&] { list->SetText(convertText(m, list->Text())); });
     }
-    // Controls whose caption is their text publish both; convert that text once.
-    if (!PropOf(comp, "Caption", rt::TTypeKind::String))
-        convertString("Text");
+    if (convertShown && rt::GetStrProp(comp, shown) == shownBefore)
+        rt::SetStrProp(comp, shown, convertText(m, shownBefore));
     if (m != 0 && wanted("Style")) {
         const rt::TPropInfo* style = PropOf(comp, "Style", rt::TTypeKind::Enumeration);
         if (style != nullptr) {
@@ -198,8 +203,8 @@ void TCodeConverter::ConvertQBEForm(rt::TCustomForm* form, const rt::Variant& ex
             m_exceptionList->Add(m_exceptionText);
     };
     if (exceptions.IsArray() && rt::VarArrayDimCount(exceptions) == 1) {
-        for (int i = rt::VarArrayLowBound(exceptions, 1);
-             i <= rt::VarArrayHighBound(exceptions, 1); ++i)
+        for (int i = rt::VarArrayLowBound(exceptions, 1); i <= rt::VarArrayHighBound(exceptions, 1);
+             ++i)
             addLine(exceptions.GetElement({i}));
     } else if (!rt::VarIsEmptyOrNull(exceptions)) {
         addLine(exceptions);

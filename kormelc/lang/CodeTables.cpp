@@ -25,7 +25,8 @@ rt::AnsiString FindLanguageFile() {
         clientPath = ini.ClientPath();
     }
     if (!clientPath.empty()) {
-        rt::AnsiString path = rt::IncludeTrailingBackslash(clientPath) + rt::AnsiString(LanguageFileName);
+        rt::AnsiString path =
+            rt::IncludeTrailingBackslash(clientPath) + rt::AnsiString(LanguageFileName);
         if (rt::FileExists(path))
             return path;
     }

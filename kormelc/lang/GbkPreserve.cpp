@@ -13,13 +13,16 @@ constexpr rt::Cardinal Big5 = 950;
 
 std::atomic<bool> g_installed{false};
 
-bool IsBig5Trail(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0xA1 && b <= 0xFE); }
+bool IsBig5Trail(unsigned char b) {
+    return (b >= 0x40 && b <= 0x7E) || (b >= 0xA1 && b <= 0xFE);
+}
 
 // The UTF-16 character kept for a GBK pair Big5 cannot hold, or 0.
 char16_t KeptCharOf(unsigned char lead, unsigned char trail) {
     if (lead > 0x80 && trail >= 0x80 && trail <= 0xA0)
         return static_cast<char16_t>((trail + 0x20) << 8 | (lead - 0x80));
-    if (lead == 0xA3 && ((trail >= 0xC0 && trail <= 0xDF) || (trail >= 0xE1 && trail <= 0xFE)))
+    // 0xA3 0xE1 is the euro sign of code page 950 and converts as such.
+    if (lead == 0xA3 && trail >= 0xC0 && trail != 0xE1 && trail <= 0xFE)
         return static_cast<char16_t>(trail + 0xC041);
     return 0;
 }
@@ -33,7 +36,7 @@ bool PairOfKeptChar(char16_t c, char& lead, char& trail) {
         trail = static_cast<char>(h - 0x20);
         return true;
     }
-    if ((c >= 0xC101 && c <= 0xC120) || (c >= 0xC122 && c <= 0xC13F)) {
+    if (c >= 0xC101 && c <= 0xC13F && c != 0xC122) {
         lead = '\xA3';
         trail = static_cast<char>(l + 0xBF);
         return true;
@@ -92,7 +95,9 @@ rt::AnsiString PreservingWideToAnsi(std::u16string_view text) {
     return out;
 }
 
-bool GbkPreservationWanted() { return rt::GetACP() == Big5 && ReadUseKBIG5(); }
+bool GbkPreservationWanted() {
+    return rt::GetACP() == Big5 && ReadUseKBIG5();
+}
 
 void InstallGbkPreservation() {
     rt::ConversionHook hook;
@@ -117,7 +122,9 @@ void RemoveGbkPreservation() {
         rt::ClearConversionHook();
 }
 
-bool GbkPreservationInstalled() { return g_installed; }
+bool GbkPreservationInstalled() {
+    return g_installed;
+}
 
 namespace {
 

@@ -10,8 +10,8 @@
 namespace kc {
 
 // Code page 950 bytes to UTF-16, keeping GBK pairs: a lead byte above 0x80 with a trail byte
-// 0x80-0xA0 gives (trail + 0x20) * 256 + (lead - 0x80); 0xA3 with 0xC0-0xDF or 0xE1-0xFE gives
-// trail + 0xC041; everything else converts as the platform does.
+// 0x80-0xA0 gives (trail + 0x20) * 256 + (lead - 0x80); 0xA3 with 0xC0-0xFE but 0xE1 (the
+// euro sign) gives trail + 0xC041; everything else converts as the platform does.
 rt::WideString PreservingAnsiToWide(std::string_view text);
 // The exact inverse of PreservingAnsiToWide for UTF-16 to code page 950 bytes.
 rt::AnsiString PreservingWideToAnsi(std::u16string_view text);

@@ -21,8 +21,7 @@ int HexDigit(char c) {
 }
 
 [[noreturn]] void BadLine(int lineNo, std::string_view reason) {
-    throw rt::EConvertError("Language line " + std::to_string(lineNo) + ": " +
-                            std::string(reason));
+    throw rt::EConvertError("Language line " + std::to_string(lineNo) + ": " + std::string(reason));
 }
 
 // The 16-bit code of an entry line: the second "="-separated field, one character skipped,

@@ -40,15 +40,21 @@ TTranslator::TTranslator() : m_handle(OpenLibrary()) {
     }
 }
 
-TTranslator::~TTranslator() { dlclose(m_handle); }
+TTranslator::~TTranslator() {
+    dlclose(m_handle);
+}
 
 rt::AnsiString TTranslator::call(TTextProc proc, std::string_view text) {
     const char* out = proc(rt::AnsiString(text).c_str());
     return out ? rt::AnsiString(out) : rt::AnsiString();
 }
 
-rt::AnsiString TTranslator::GBtoBIG5(std::string_view text) const { return call(m_gbToBig5, text); }
+rt::AnsiString TTranslator::GBtoBIG5(std::string_view text) const {
+    return call(m_gbToBig5, text);
+}
 
-rt::AnsiString TTranslator::BIG5toGB(std::string_view text) const { return call(m_big5ToGB, text); }
+rt::AnsiString TTranslator::BIG5toGB(std::string_view text) const {
+    return call(m_big5ToGB, text);
+}
 
 } // namespace kc

@@ -207,7 +207,11 @@ void TListItems::Clear() {
 }
 
 int TListItems::IndexOf(const TListItem* item) const {
-    return item && item->m_owner == this ? item->m_index : -1;
+    // By address only: item may be one a handler has just freed.
+    for (std::size_t i = 0; i < m_items.size(); ++i)
+        if (m_items[i].get() == item)
+            return static_cast<int>(i);
+    return -1;
 }
 
 void TListItems::EndUpdate() {

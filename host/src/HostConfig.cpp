@@ -1,0 +1,86 @@
+// Launcher settings of the host.
+
+#include "HostConfig.h"
+
+#include <string_view>
+
+#include "rt/CodePage.h"
+#include "rt/FileUtils.h"
+#include "rt/IniFiles.h"
+#include "rt/Registry.h"
+#include "rt/StringList.h"
+#include "rt/SysUtils.h"
+
+namespace host {
+
+using rt::AnsiString;
+
+namespace {
+
+constexpr std::string_view launcherKey = "Software\\ZEV\\Vantor";
+
+AnsiString systemCodePage() {
+    switch (rt::GetACP()) {
+    case 936:
+        return "936";
+    case 950:
+        return "950";
+    default:
+        return "437";
+    }
+}
+
+std::vector<AnsiString> splitHosts(std::string_view text) {
+    std::vector<AnsiString> hosts;
+    while (true) {
+        const auto semi = text.find(';');
+        AnsiString host = rt::Trim(text.substr(0, semi));
+        if (!host.empty())
+            hosts.push_back(std::move(host));
+        if (semi == std::string_view::npos)
+            break;
+        text.remove_prefix(semi + 1);
+    }
+    return hosts;
+}
+
+} // namespace
+
+AnsiString HostConfig::Address() const {
+    return ServerHosts.empty() ? AnsiString("127.0.0.1") : ServerHosts.front();
+}
+
+HostConfig ReadHostConfig() {
+    HostConfig config;
+    config.UICodePage = systemCodePage();
+    rt::TRegistry reg;
+    reg.SetRootKey(rt::HKEY_LOCAL_MACHINE);
+    if (!reg.OpenKeyReadOnly(launcherKey))
+        return config;
+    const AnsiString client = reg.ReadString("ClientPath");
+    const AnsiString server = reg.ReadString("ServerPath");
+    if (!server.empty())
+        config.ServerPath = rt::IncludeTrailingBackslash(server);
+    if (client.empty())
+        return config;
+    config.ClientPath = rt::IncludeTrailingBackslash(client);
+
+    rt::TIniFile ini(config.ClientPath + "VantorC.ini");
+    config.ServerHosts =
+        splitHosts(ini.ReadString("Server Information", "ComputerName", "127.0.0.1"));
+    config.ServerPort = ini.ReadInteger("Server Information", "ServerPort", 211);
+    config.UICodePage = ini.ReadString("CodePage", "UICodePage", config.UICodePage);
+    config.DBCodePage = ini.ReadString("CodePage", "DBCodePage", "936");
+    rt::TStringList entries;
+    ini.ReadSectionValues("WorkDLLPath", &entries);
+    for (int i = 0; i < entries.Count(); ++i) {
+        const AnsiString folder = rt::IncludeTrailingBackslash(entries.ValueFromIndex(i));
+        config.WorkDLLPaths.push_back(rt::IsAbsolutePath(folder) ? folder
+                                                                 : config.ClientPath + folder);
+    }
+    if (config.WorkDLLPaths.empty())
+        config.WorkDLLPaths.push_back(config.ClientPath + "C_PKG\\");
+    return config;
+}
+
+} // namespace host

@@ -1,0 +1,30 @@
+#pragma once
+// What the manager and its services share: the server's services object and who is logged in.
+
+#include <functional>
+
+#include "rt/Types.h"
+#include "rt/Variant.h"
+
+namespace host {
+
+// One logged-in session of the host, shared by the manager and its service objects.
+struct HostContext {
+    // "KormelServer.Services" (in-process or a proxy over TCP).
+    rt::Variant Services;
+    rt::AnsiString User;
+    rt::AnsiString Company;
+    rt::AnsiString CompanyDB;
+    // The interface code page ("936", "950", "437") messages and pick captions are chosen by.
+    rt::AnsiString UICodePage = "936";
+    int DependencyVersion = 8000;
+    // Opens another program of this host; answers 0 or more, or -1..-7. Unset: -1.
+    std::function<int(const rt::AnsiString& program, const rt::Variant& params)> OpenProgram;
+};
+
+// Calls name on the services object with args as they are (by-reference arguments come back in
+// args); raises when nobody is logged in.
+rt::Variant ForwardToServices(const HostContext& context, std::string_view name,
+                              std::vector<rt::Variant>& args);
+
+} // namespace host

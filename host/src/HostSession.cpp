@@ -1,0 +1,155 @@
+// A run of the host.
+
+#include "HostSession.h"
+
+#include "Manager.h"
+#include "rt/Exceptions.h"
+#include "rt/SysUtils.h"
+#include "rt/ui/Forms.h"
+
+namespace host {
+
+using rt::Variant;
+
+struct THostSession::OpenedProgram {
+    rt::AnsiString Program;
+    std::unique_ptr<TModuleLibrary> Library;
+    std::unique_ptr<kc::TDLLBaseController> Controller;
+
+    ~OpenedProgram() {
+        // The controller's code lives in the library: free it first.
+        Controller.reset();
+        Library.reset();
+    }
+};
+
+THostSession::THostSession(HostOptions options, HostConfig config, THostLog& log)
+    : m_options(std::move(options)), m_log(log), m_server(config),
+      m_context(std::make_shared<HostContext>()) {
+    m_context->UICodePage = config.UICodePage;
+    m_context->DependencyVersion = m_options.DependencyVersion;
+    m_context->OpenProgram = [this](const rt::AnsiString& program, const Variant& params) {
+        return OpenProgram(program, params);
+    };
+    m_manager = rt::CreateAutoObject<TWorkCenterManager>(m_context);
+}
+
+THostSession::~THostSession() {
+    CloseAll();
+    m_context->OpenProgram = nullptr;
+}
+
+void THostSession::LogIn() {
+    m_log.Line("login " + m_options.User + "@" + m_options.Company + " via " +
+               m_server.Config().Address());
+    try {
+        m_server.LogIn(m_options.User, m_options.Password, m_options.Company);
+    } catch (const rt::Exception& e) {
+        m_log.Line("login refused: " + e.Message());
+        throw;
+    }
+    m_context->Services = m_server.Services();
+    m_context->User = m_options.User;
+    m_context->Company = m_options.Company;
+    m_context->CompanyDB = m_options.CompanyDB.empty() ? m_options.Company : m_options.CompanyDB;
+}
+
+std::vector<rt::AnsiString> THostSession::moduleFolders() const {
+    std::vector<rt::AnsiString> folders = m_options.ModuleDirs;
+    for (const rt::AnsiString& f : m_server.Config().WorkDLLPaths)
+        folders.push_back(f);
+    return folders;
+}
+
+int THostSession::OpenProgram(const rt::AnsiString& program, const Variant& condition) {
+    const bool first = m_programs.empty();
+    const rt::AnsiString file = FindModuleFile(program, moduleFolders());
+    if (file.empty()) {
+        m_log.Line("program " + program + ": no " + program + "C.so in the work-DLL folders");
+        return -1;
+    }
+    auto opened = std::make_unique<OpenedProgram>();
+    opened->Program = program;
+    try {
+        opened->Library = std::make_unique<TModuleLibrary>(file);
+    } catch (const rt::Exception& e) {
+        m_log.Line("program " + program + ": " + e.Message());
+        return -2;
+    }
+    try {
+        opened->Controller = opened->Library->NewController();
+        kc::TDLLBaseController& c = *opened->Controller;
+        c.Manager = m_manager;
+        c.OnEvent = kc::TDLLEvent::bind<&THostSession::onEvent>(this);
+        const Variant params =
+            rt::VarArrayOf({Variant(m_context->User), Variant(m_context->Company),
+                            Variant(m_context->CompanyDB), Variant(0), Variant()});
+        if (c.Initialize(params) != 0) {
+            m_log.Line("program " + program + ": Initialize refused");
+            return -6;
+        }
+        if (first && m_options.HasCondition)
+            c.SetQueryCondition(rt::VarArrayOf({Variant(0), Variant(m_options.Condition)}));
+        else if (!rt::VarIsEmpty(condition))
+            c.SetQueryCondition(rt::VarArrayOf({Variant(0), condition}));
+        if (first)
+            c.SetOpenMode(m_options.Mode, m_options.Rights, Variant());
+        else
+            c.SetVisible(1);
+    } catch (const rt::Exception& e) {
+        m_log.Line("program " + program + ": " + e.Message());
+        return -7;
+    }
+    m_log.Line("program " + program + " opened from " + file);
+    m_programs.push_back(std::move(opened));
+    return 0;
+}
+
+kc::TDLLBaseController* THostSession::MainController() const {
+    return m_programs.empty() ? nullptr : m_programs.front()->Controller.get();
+}
+
+void THostSession::RunMainProgram() {
+    kc::TDLLBaseController* main = MainController();
+    if (!main)
+        return;
+    if (m_options.Modal) {
+        Variant result;
+        main->ShowModalForm(result);
+        m_log.Line("modal result " + rt::VarToStr(result));
+        return;
+    }
+    main->SetVisible(1);
+    m_running = true;
+    if (!main->IsEmpty() && main->GetVisible())
+        rt::Application()->Run();
+    m_running = false;
+}
+
+void THostSession::CloseAll() {
+    // The last opened closes first, as their windows stack.
+    while (!m_programs.empty()) {
+        std::unique_ptr<OpenedProgram> p = std::move(m_programs.back());
+        m_programs.pop_back();
+        if (p->Controller) {
+            try {
+                p->Controller->CloseForm(0);
+            } catch (const rt::Exception& e) {
+                m_log.Line("closing " + p->Program + ": " + e.Message());
+            }
+            m_log.Line("program " + p->Program + " closed, return code " +
+                       rt::IntToStr(p->Controller->ReturnCode));
+        }
+    }
+}
+
+void THostSession::onEvent(rt::Integer code, kc::TDLLBaseController* controller) {
+    m_events.push_back(code);
+    m_log.Line("event " + rt::IntToStr(code));
+    // The main window hidden or gone ends the host's loop.
+    const bool main = controller == MainController();
+    if (m_running && main && (code == kc::DLL_EVENT_DESTROY || code == kc::DLL_EVENT_HIDE))
+        rt::Application()->Terminate();
+}
+
+} // namespace host

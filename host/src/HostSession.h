@@ -1,0 +1,61 @@
+#pragma once
+// One run of the host: login, the manager, the programs it opened and their controllers.
+
+#include <memory>
+#include <vector>
+
+#include "CommandLine.h"
+#include "HostConfig.h"
+#include "HostContext.h"
+#include "HostLog.h"
+#include "ModuleLoader.h"
+#include "ServerLink.h"
+#include "rt/Variant.h"
+
+namespace host {
+
+// Drives modules as the work centre does; used by main, scripts and tests alike.
+class THostSession {
+public:
+    THostSession(HostOptions options, HostConfig config, THostLog& log);
+    ~THostSession();
+    THostSession(const THostSession&) = delete;
+    THostSession& operator=(const THostSession&) = delete;
+
+    // Logs in with the options' user, password and company; raises the server's refusal.
+    void LogIn();
+    bool LoggedIn() const { return !m_context->User.empty(); }
+    // The manager handed to controllers (a dispatch Variant).
+    const rt::Variant& Manager() const { return m_manager; }
+    const HostContext& Context() const { return *m_context; }
+
+    // Opens program: 0 when its window was created, else -1 (no file), -2 (not loadable),
+    // -6 (Initialize refused) or -7 (it raised; the reason is logged). The options' mode,
+    // rights and condition apply to the first program only; others get condition.
+    int OpenProgram(const rt::AnsiString& program, const rt::Variant& condition = {});
+    // The first program's controller (nullptr when none opened).
+    kc::TDLLBaseController* MainController() const;
+    // Shows the first program as the options ask and runs until its window is gone.
+    void RunMainProgram();
+    // Closes every program (CloseForm(0), then the controller is freed).
+    void CloseAll();
+
+    // Event codes the controllers raised, in order.
+    const std::vector<rt::Integer>& Events() const { return m_events; }
+
+private:
+    struct OpenedProgram;
+    void onEvent(rt::Integer code, kc::TDLLBaseController* controller);
+    std::vector<rt::AnsiString> moduleFolders() const;
+
+    HostOptions m_options;
+    THostLog& m_log;
+    TServerLink m_server;
+    std::shared_ptr<HostContext> m_context;
+    rt::Variant m_manager;
+    std::vector<std::unique_ptr<OpenedProgram>> m_programs;
+    std::vector<rt::Integer> m_events;
+    bool m_running = false;
+};
+
+} // namespace host

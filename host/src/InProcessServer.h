@@ -1,0 +1,20 @@
+#pragma once
+// The application server inside the host process, for the address 127.0.0.1.
+
+#include <string_view>
+
+namespace host {
+
+// Registers the server's login, named services, session and lookup objects for in-process
+// creation on the SQLite folder storeFolder (raises when the folder cannot be opened).
+void RegisterInProcessServer(std::string_view storeFolder);
+
+} // namespace host
+
+namespace host {
+
+// Creates the demo company in the SQLite folder storeFolder unless it is there; true when it
+// was created now.
+bool InitDemoStore(std::string_view storeFolder);
+
+} // namespace host

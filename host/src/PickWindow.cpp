@@ -1,0 +1,161 @@
+// The pick window.
+
+#include "PickWindow.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "rt/Exceptions.h"
+#include "rt/SysUtils.h"
+#include "rt/ui/Grids.h"
+#include "rt/ui/StdCtrls.h"
+
+namespace host {
+
+using rt::Variant;
+
+namespace {
+
+// The elements of a one-dimensional array (nothing for a non-array).
+std::vector<Variant> elements(const Variant& v) {
+    std::vector<Variant> out;
+    if (!rt::VarIsArray(v) || rt::VarArrayDimCount(v) != 1)
+        return out;
+    for (int i = rt::VarArrayLowBound(v, 1); i <= rt::VarArrayHighBound(v, 1); ++i)
+        out.push_back(v.GetElement({i}));
+    return out;
+}
+
+} // namespace
+
+RT_REGISTER_CLASS(TfrmPickList)
+
+TfrmPickList::TfrmPickList(std::shared_ptr<const HostContext> context, PickRequest request)
+    : rt::TForm(nullptr), m_context(std::move(context)), m_request(std::move(request)) {
+    SetName("frmPickList");
+    SetCaption(m_request.Service + " " + m_request.Key);
+    SetPosition(rt::poScreenCenter);
+    SetBounds(0, 0, 560, 420);
+
+    m_filter = std::make_unique<rt::TEdit>(this).release();
+    m_filter->SetName("edtFilter");
+    m_filter->SetParent(this);
+    m_filter->SetAlign(rt::alTop);
+
+    m_ok = std::make_unique<rt::TButton>(this).release();
+    m_ok->SetName("btnOK");
+    m_ok->SetCaption("OK");
+    m_ok->SetModalResult(rt::mrOk);
+    m_ok->SetDefault(true);
+    m_ok->SetParent(this);
+    m_ok->SetBounds(380, 388, 80, 26);
+    m_cancel = std::make_unique<rt::TButton>(this).release();
+    m_cancel->SetName("btnCancel");
+    m_cancel->SetCaption("Cancel");
+    m_cancel->SetModalResult(rt::mrCancel);
+    m_cancel->SetCancel(true);
+    m_cancel->SetParent(this);
+    m_cancel->SetBounds(470, 388, 80, 26);
+
+    m_grid = std::make_unique<rt::TStringGrid>(this).release();
+    m_grid->SetName("grdRows");
+    m_grid->SetParent(this);
+    m_grid->SetBounds(0, 24, 560, 358);
+    rt::TGridOptions options = m_grid->Options();
+    options << rt::goRowSelect;
+    options >> rt::goEditing;
+    m_grid->SetOptions(options);
+    m_grid->SetFixedCols(0);
+    m_grid->OnDblClick = rt::TNotifyEvent::bind<&TfrmPickList::gridDblClick>(this);
+
+    m_filter->SetText(m_request.TypedText);
+    m_filter->OnChange = rt::TNotifyEvent::bind<&TfrmPickList::filterChange>(this);
+    SetActiveControl(m_filter);
+    reload();
+}
+
+TfrmPickList::~TfrmPickList() = default;
+
+void TfrmPickList::filterChange(rt::TObject*) {
+    m_request.TypedText = m_filter->Text();
+    reload();
+}
+
+void TfrmPickList::gridDblClick(rt::TObject*) {
+    if (ChosenRow() >= 0)
+        SetModalResult(rt::mrOk);
+}
+
+void TfrmPickList::SetFilter(std::string_view text) {
+    // The edit's OnChange reloads; setting the same text again still asks the server.
+    if (m_filter->Text() == text) {
+        reload();
+        return;
+    }
+    m_filter->SetText(text);
+}
+
+void TfrmPickList::reload() {
+    std::vector<Variant> args{Variant(m_request.Service),   Variant(m_request.Key),
+                              Variant(m_request.CompanyDB), m_request.Values,
+                              Variant(m_request.TypedText), Variant(m_context->UICodePage)};
+    const Variant answer = ForwardToServices(*m_context, "F2Data", args);
+    const std::vector<Variant> parts = elements(answer);
+    if (parts.size() < 4)
+        throw rt::Exception("The server's pick list answer is not [columns, captions, widths, "
+                            "rows]");
+    m_columns.clear();
+    for (const Variant& c : elements(parts[0]))
+        m_columns.push_back(rt::VarToStr(c));
+    const std::vector<Variant> captions = elements(parts[1]);
+    const std::vector<Variant> widths = elements(parts[2]);
+    m_rows.clear();
+    for (const Variant& row : elements(parts[3]))
+        m_rows.push_back(elements(row));
+
+    const int cols = std::max<int>(1, static_cast<int>(m_columns.size()));
+    m_grid->SetColCount(cols);
+    // The grid keeps one (blank) row below the captions even when nothing is listed.
+    m_grid->SetRowCount(std::max<int>(2, static_cast<int>(m_rows.size()) + 1));
+    m_grid->SetFixedRows(1);
+    for (int c = 0; c < cols; ++c)
+        m_grid->SetCells(c, 1, "");
+    for (int c = 0; c < cols; ++c) {
+        const std::size_t k = static_cast<std::size_t>(c);
+        m_grid->SetCells(c, 0,
+                         k < captions.size() ? rt::VarToStr(captions[k])
+                                             : (k < m_columns.size() ? m_columns[k] : ""));
+        if (k < widths.size() && rt::VarIsNumeric(widths[k]) && widths[k].AsInteger() > 0)
+            m_grid->SetColWidths(c, widths[k].AsInteger());
+    }
+    for (std::size_t r = 0; r < m_rows.size(); ++r)
+        for (int c = 0; c < cols; ++c) {
+            const std::size_t k = static_cast<std::size_t>(c);
+            m_grid->SetCells(c, static_cast<int>(r) + 1,
+                             k < m_rows[r].size() ? rt::VarToStr(m_rows[r][k]) : "");
+        }
+    if (!m_rows.empty())
+        m_grid->SetRow(1);
+}
+
+const std::vector<Variant>& TfrmPickList::Row(int index) const {
+    if (index < 0 || index >= RowCount())
+        throw rt::EListError("Pick list row out of range");
+    return m_rows[static_cast<std::size_t>(index)];
+}
+
+bool TfrmPickList::ChooseRow(int index) {
+    if (index < 0 || index >= RowCount())
+        return false;
+    m_grid->SetRow(index + 1);
+    return true;
+}
+
+int TfrmPickList::ChosenRow() const {
+    if (m_rows.empty())
+        return -1;
+    const int row = m_grid->Row() - 1;
+    return row >= 0 && row < RowCount() ? row : -1;
+}
+
+} // namespace host

@@ -1,0 +1,60 @@
+#pragma once
+// Scripted sessions: a line-based script of commands run against the host and its module.
+//
+//   # comment                    blank lines and lines starting with '#' are skipped
+//   open PROGRAM                 opens a program modelessly (options' mode, rights, condition)
+//   key [Ctrl+][Shift+][Alt+]KEY  F1..F12, Enter, Escape, Tab, Up, Down, Left, Right, Home, End,
+//                                PageUp, PageDown, Insert, Delete, Backspace, Space, A..Z, 0..9
+//   type CONTROL "TEXT"          focuses the form's control and types the text
+//   click NAME                   clicks a menu item (its name) or a control of the form
+//   answer RESULT                the next modal ends with ok, cancel, yes, no, abort, retry,
+//                                ignore, all, notoall or yestoall
+//   expect-message "TEXT"        the last modal asked contained TEXT
+//   expect-field CONTROL "TEXT"  the control's text is TEXT
+//   screenshot FILE              PNG of the program's window
+//   close                        closes the program's window
+//
+// Words are separated by blanks; a word in double quotes may hold blanks, \" and \\.
+
+#include <string_view>
+#include <vector>
+
+#include "rt/Types.h"
+
+namespace host {
+
+// The platform's key codes, modal results and shift bits the reader produces, kept here so the
+// reader needs no window-system header (ScriptRunner.cpp checks them against the runtime's).
+namespace scriptcodes {
+namespace vk {
+inline constexpr rt::Word BACK = 0x08, TAB = 0x09, RETURN = 0x0D, ESCAPE = 0x1B, SPACE = 0x20,
+                          PRIOR = 0x21, NEXT = 0x22, END = 0x23, HOME = 0x24, LEFT = 0x25,
+                          UP = 0x26, RIGHT = 0x27, DOWN = 0x28, INSERT = 0x2D, DELETE = 0x2E,
+                          F1 = 0x70;
+}
+namespace mr {
+inline constexpr int Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7, All = 8,
+                     NoToAll = 9, YesToAll = 10;
+}
+namespace shiftbit {
+inline constexpr int Shift = 0, Alt = 1, Ctrl = 2;
+}
+} // namespace scriptcodes
+
+// One command of a script with its words (the command word first) and its line number.
+struct ScriptLine {
+    int Line = 0;
+    std::vector<rt::AnsiString> Words;
+};
+
+// Parses text; raises rt::Exception "line N: reason" for an unknown command, a wrong number of
+// words, an unclosed quote or an unknown key or result.
+std::vector<ScriptLine> ParseScript(std::string_view text);
+
+// A key word as a virtual key and shift flags (ssShift, ssAlt, ssCtrl bits); false if unknown.
+bool ParseKeyWord(std::string_view word, rt::Word& key, int& shift);
+
+// A modal result word (ok, cancel…); false if unknown.
+bool ParseModalResultWord(std::string_view word, int& result);
+
+} // namespace host

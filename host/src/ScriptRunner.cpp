@@ -1,0 +1,119 @@
+// The script runner.
+
+#include "ScriptRunner.h"
+
+#include <string>
+
+#include "rt/Exceptions.h"
+#include "rt/SysUtils.h"
+#include "rt/ui/Controls.h"
+#include "rt/ui/Menus.h"
+#include "rt/ui/Messages.h"
+#include "rt/ui/TestDriver.h"
+
+namespace host {
+
+namespace sc = scriptcodes;
+static_assert(sc::vk::BACK == rt::VK_BACK && sc::vk::TAB == rt::VK_TAB &&
+              sc::vk::RETURN == rt::VK_RETURN && sc::vk::ESCAPE == rt::VK_ESCAPE &&
+              sc::vk::SPACE == rt::VK_SPACE && sc::vk::PRIOR == rt::VK_PRIOR &&
+              sc::vk::NEXT == rt::VK_NEXT && sc::vk::END == rt::VK_END &&
+              sc::vk::HOME == rt::VK_HOME && sc::vk::LEFT == rt::VK_LEFT &&
+              sc::vk::UP == rt::VK_UP && sc::vk::RIGHT == rt::VK_RIGHT &&
+              sc::vk::DOWN == rt::VK_DOWN && sc::vk::INSERT == rt::VK_INSERT &&
+              sc::vk::DELETE == rt::VK_DELETE && sc::vk::F1 == rt::VK_F1);
+static_assert(sc::mr::Ok == rt::mrOk && sc::mr::Cancel == rt::mrCancel &&
+              sc::mr::Abort == rt::mrAbort && sc::mr::Retry == rt::mrRetry &&
+              sc::mr::Ignore == rt::mrIgnore && sc::mr::Yes == rt::mrYes &&
+              sc::mr::No == rt::mrNo && sc::mr::All == rt::mrAll &&
+              sc::mr::NoToAll == rt::mrNoToAll && sc::mr::YesToAll == rt::mrYesToAll);
+static_assert(sc::shiftbit::Shift == rt::ssShift && sc::shiftbit::Alt == rt::ssAlt &&
+              sc::shiftbit::Ctrl == rt::ssCtrl);
+
+TScriptRunner::TScriptRunner(THostSession& session, THostLog& log)
+    : m_session(session), m_log(log) {}
+
+void TScriptRunner::Run(const std::vector<ScriptLine>& lines) {
+    for (const ScriptLine& line : lines) {
+        m_log.Line("script line " + std::to_string(line.Line) + ": " + line.Words[0]);
+        try {
+            runLine(line);
+            rt::testdriver::ProcessMessages();
+        } catch (const rt::Exception& e) {
+            throw rt::Exception("line " + std::to_string(line.Line) + ": " + e.Message());
+        }
+    }
+}
+
+rt::TCustomForm& TScriptRunner::form() const {
+    kc::TDLLBaseController* controller = m_session.MainController();
+    if (!controller || controller->IsEmpty())
+        throw rt::Exception("no program window is open");
+    auto* form =
+        dynamic_cast<rt::TCustomForm*>(rt::TWinControl::FindControl(controller->GetHandle()));
+    if (!form)
+        throw rt::Exception("the program's window cannot be found");
+    return *form;
+}
+
+rt::TControl& TScriptRunner::control(const rt::AnsiString& name) const {
+    rt::TCustomForm& f = form();
+    auto* found = dynamic_cast<rt::TControl*>(f.FindComponent(name));
+    if (!found)
+        found = dynamic_cast<rt::TControl*>(rt::testdriver::FindByPath(name));
+    if (!found)
+        throw rt::Exception("no control \"" + name + "\" on " + f.Name());
+    return *found;
+}
+
+void TScriptRunner::runLine(const ScriptLine& line) {
+    const std::vector<rt::AnsiString>& w = line.Words;
+    const rt::AnsiString& command = w[0];
+    if (command == "open") {
+        const int answer = m_session.OpenProgram(rt::UpperCase(w[1]));
+        if (answer != 0)
+            throw rt::Exception("cannot open " + w[1] + " (" + std::to_string(answer) + ")");
+        m_session.MainController()->SetVisible(1);
+    } else if (command == "key") {
+        rt::Word key = 0;
+        int shift = 0;
+        ParseKeyWord(w[1], key, shift);
+        // To the program's window: its focused control, else the form itself.
+        rt::TCustomForm& f = form();
+        rt::TWinControl* target = f.ActiveControl() ? f.ActiveControl() : &f;
+        rt::testdriver::SendKeyTo(target, key,
+                                  rt::TShiftState::FromBits(static_cast<unsigned>(shift)));
+    } else if (command == "type") {
+        auto* edit = dynamic_cast<rt::TWinControl*>(&control(w[1]));
+        if (!edit)
+            throw rt::Exception("\"" + w[1] + "\" cannot take input");
+        rt::testdriver::Focus(edit);
+        rt::testdriver::TypeText(w[2]);
+    } else if (command == "click") {
+        rt::TCustomForm& f = form();
+        if (!rt::testdriver::ClickMenuItem(&f, w[1]))
+            rt::testdriver::Click(&control(w[1]));
+    } else if (command == "answer") {
+        int result = 0;
+        ParseModalResultWord(w[1], result);
+        m_responder.Answer(result);
+    } else if (command == "expect-message") {
+        const auto& asked = m_responder.Asked();
+        if (asked.empty())
+            throw rt::Exception("no message was shown, expected \"" + w[1] + "\"");
+        if (asked.back().Text.find(w[1]) == rt::AnsiString::npos)
+            throw rt::Exception("the last message was \"" + asked.back().Text +
+                                "\", expected it to contain \"" + w[1] + "\"");
+    } else if (command == "expect-field") {
+        auto* c = dynamic_cast<rt::TControl*>(&control(w[1]));
+        if (c->Text() != w[2])
+            throw rt::Exception(w[1] + " holds \"" + c->Text() + "\", expected \"" + w[2] + "\"");
+    } else if (command == "screenshot") {
+        if (!rt::testdriver::GrabToPng(&form(), w[1]))
+            throw rt::Exception("cannot write the screenshot " + w[1]);
+    } else if (command == "close") {
+        m_session.CloseAll();
+    }
+}
+
+} // namespace host

@@ -1,0 +1,81 @@
+#pragma once
+// A scratch client folder for the code-converter tests: a registry store naming it as
+// ClientPath, a VantorC.ini with the chosen code pages, and a forced ANSI code page. The
+// environment is put back when it goes.
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <unistd.h>
+
+namespace kc::langtest {
+
+// Sets an environment variable for a scope.
+class TScopedEnv {
+public:
+    TScopedEnv(const char* name, const std::string& value) : m_name(name) {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~TScopedEnv() {
+        if (m_old)
+            ::setenv(m_name, m_old->c_str(), 1);
+        else
+            ::unsetenv(m_name);
+    }
+    TScopedEnv(const TScopedEnv&) = delete;
+    TScopedEnv& operator=(const TScopedEnv&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+// A temporary client folder with the launcher's settings.
+class TClientFolder {
+public:
+    // acp: the process's ANSI code page; uiCodePage/dbCodePage: VantorC.ini [CodePage].
+    TClientFolder(const std::string& acp, const std::string& uiCodePage,
+                  const std::string& dbCodePage = "936")
+        : m_dir(MakeDir()), m_registry("KORMEL_REGISTRY", (m_dir / "registry.ini").string()),
+          m_acp("KORMEL_ACP", acp) {
+        std::ofstream(m_dir / "registry.ini")
+            << "[HKEY_LOCAL_MACHINE\\Software\\ZEV\\Vantor]\nClientPath=" << m_dir.string()
+            << "/\n";
+        std::ofstream(m_dir / "VantorC.ini")
+            << "[CodePage]\nUICodePage=" << uiCodePage << "\nDBCodePage=" << dbCodePage << "\n";
+    }
+    ~TClientFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+    }
+    TClientFolder(const TClientFolder&) = delete;
+    TClientFolder& operator=(const TClientFolder&) = delete;
+
+    const std::filesystem::path& Dir() const { return m_dir; }
+    // Writes a file into the folder.
+    void Write(const std::string& name, const std::string& text) const {
+        std::ofstream(m_dir / name, std::ios::binary) << text;
+    }
+
+private:
+    static std::filesystem::path MakeDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kclang-XXXXXX").string();
+        return std::filesystem::path(::mkdtemp(pattern.data()));
+    }
+
+    std::filesystem::path m_dir;
+    TScopedEnv m_registry;
+    TScopedEnv m_acp;
+};
+
+// The generated mapping file of the build tree, found from the module's file.
+inline std::filesystem::path GeneratedLanguageFile() {
+    return std::filesystem::path(KORMELC_MODULE_FILE).parent_path().parent_path() / "share" /
+           "Language";
+}
+
+} // namespace kc::langtest
