@@ -247,7 +247,7 @@ std::vector<sql::OrderItem> Provider::orderItems() const {
         items = std::move(parsed.items);
     }
     for (const std::string& key : m_spec.keyFields)
-        items.push_back(sql::OrderItem{b::column(m_mainName, key), false});
+        items.push_back(sql::OrderItem{b::column(m_mainName, key), false, true});
     return items;
 }
 

@@ -83,10 +83,12 @@ public:
                 out(", ");
             first = false;
             expr(*item.value, PConcat);
-            // The client's server sorts NULLs first going up; PostgreSQL needs telling.
+            // The client's server sorts NULLs first going up; PostgreSQL needs telling, unless
+            // the value cannot be NULL.
+            const bool placeNulls = postgres() && !item.neverNull;
             if (item.descending)
-                out(postgres() ? " DESC NULLS LAST" : " DESC");
-            else if (postgres())
+                out(placeNulls ? " DESC NULLS LAST" : " DESC");
+            else if (placeNulls)
                 out(" ASC NULLS FIRST");
         }
     }

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "kormel/sql/FrontEnd.h"
+#include "kormel/sql/Parser.h"
+#include "kormel/sql/Renderer.h"
 
 namespace {
 
@@ -87,6 +89,33 @@ TEST(Renderer, CompanyPrefixMatchesAnyCase) {
             std::string("SELECT MB001 FROM ") + prefix + "AJSMB", demoPolicy(), target);
         EXPECT_FALSE(t.refusal.refused()) << t.refusal.reason;
         EXPECT_EQ(t.rendered.sql, "SELECT \"MB001\" FROM \"c_demo\".\"AJSMB\"");
+    }
+}
+
+// PostgreSQL is told where NULLs go, except for values the caller marks as never NULL: there
+// its own placement keeps the sort on the key's index.
+TEST(Renderer, NullPlacementOnlyWhereNullsCanOccur) {
+    const struct {
+        Dialect dialect;
+        bool descending;
+        bool neverNull;
+        const char* expected;
+    } cases[] = {
+        {Dialect::Postgres, false, false, "\"MB001\" ASC NULLS FIRST"},
+        {Dialect::Postgres, true, false, "\"MB001\" DESC NULLS LAST"},
+        {Dialect::Postgres, false, true, "\"MB001\""},
+        {Dialect::Postgres, true, true, "\"MB001\" DESC"},
+        {Dialect::Sqlite, false, false, "\"MB001\""},
+        {Dialect::Sqlite, true, true, "\"MB001\" DESC"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        OrderResult parsed = parseOrderBy(c.descending ? "MB001 DESC" : "MB001", Limits{});
+        ASSERT_FALSE(parsed.refusal.refused());
+        ASSERT_EQ(parsed.items.size(), 1u);
+        parsed.items[0].neverNull = c.neverNull;
+        const RenderTarget target{c.dialect, "c_demo", "sys"};
+        EXPECT_EQ(renderOrderBy(parsed.items, demoPolicy(), target).sql, c.expected);
     }
 }
 

@@ -149,6 +149,9 @@ struct SelectItem {
 struct OrderItem {
     ExprPtr value;
     bool descending = false;
+    // Set by a caller that knows the value is never NULL (a key column): the backend may then
+    // use its own NULL placement, which lets PostgreSQL walk the key's index.
+    bool neverNull = false;
 };
 
 struct Select {
