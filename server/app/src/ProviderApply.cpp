@@ -328,6 +328,8 @@ rt::Variant Provider::applyUpdates(const rt::Variant& packet, int maxErrors, int
     // The client takes the changes it hears nothing about as committed unless the refusals
     // outnumber MaxErrors; since nothing was committed, name every other change too.
     if (maxErrors < 0 || maxErrors >= 1) {
+        // Copied: adding entries below moves the refused one.
+        const std::string context = entry.Context;
         for (std::size_t i = 0; i < delta.Entries.size(); ++i) {
             if (i == *refusedAt)
                 continue;
@@ -337,7 +339,7 @@ rt::Variant Provider::applyUpdates(const rt::Variant& packet, int maxErrors, int
             other.PreviousError = refusal.code;
             other.Message = "Not applied: change " + std::to_string(*refusedAt + 1) +
                             " of this set was refused";
-            other.Context = entry.Context;
+            other.Context = context;
         }
         std::sort(errors.Entries.begin(), errors.Entries.end(),
                   [](const auto& a, const auto& b) { return a.DeltaIndex < b.DeltaIndex; });
