@@ -73,6 +73,64 @@ bool startEdit(TFieldDataLink& link) {
     return link.CanModify() && link.Edit();
 }
 
+// Forgets the link's data source when that is the component going away.
+void forgetFreedSource(TFieldDataLink& link, TComponent* component, TOperation operation) {
+    if (operation == opRemove && component == link.DataSource())
+        link.SetDataSource(nullptr);
+}
+
+// The link plumbing of the editable text controls (TDBEdit, TDBMemo) ------------------------
+
+// Binds the link's events to an editable text control's handlers (activation shows the field
+// like a data change).
+template <auto DataChange, auto EditingChange, auto UpdateData, class Control>
+void bindTextLink(TFieldDataLink& link, Control* control) {
+    link.SetControl(control);
+    link.OnDataChange = TNotifyEvent::bind<DataChange>(control);
+    link.OnEditingChange = TNotifyEvent::bind<EditingChange>(control);
+    link.OnUpdateData = TNotifyEvent::bind<UpdateData>(control);
+    link.OnActiveChange = TNotifyEvent::bind<DataChange>(control);
+}
+
+// Unbinds them, so that the link calls nothing of a control being destroyed.
+void unbindTextLink(TFieldDataLink& link) {
+    link.OnDataChange = {};
+    link.OnEditingChange = {};
+    link.OnUpdateData = {};
+    link.OnActiveChange = {};
+}
+
+// A text change the control did not make itself: when it came outside the key path, starts
+// editing and keeps what was typed; then marks the link modified. False when the record
+// cannot be edited (the caller shows the field again). A template, so that a masked edit's own
+// Text and SetText are the ones used.
+template <class Control>
+bool takeTypedChange(TFieldDataLink& link, Control& control, bool& showing) {
+    if (!link.Editing()) {
+        AnsiString typed = control.Text();
+        if (!startEdit(link))
+            return false;
+        showing = true;
+        control.SetText(typed);
+        showing = false;
+    }
+    link.Modified();
+    return true;
+}
+
+// Escape drops a typed change (reset) and eats the key; Delete and Shift+Insert change the
+// text, so they are eaten when the record cannot be edited.
+template <class Reset>
+void editKeyDown(TFieldDataLink& link, Word& key, TShiftState shift, Reset reset) {
+    if (key == VK_ESCAPE && link.IsModified()) {
+        reset();
+        key = 0;
+    } else if (key == VK_DELETE || (key == VK_INSERT && shift.Contains(ssShift))) {
+        if (!startEdit(link))
+            key = 0;
+    }
+}
+
 AnsiString firstValue(std::string_view values) {
     return AnsiString(values.substr(0, values.find(';')));
 }
@@ -110,8 +168,7 @@ void TDBText::SetDataSource(TDataSource* source) {
 
 void TDBText::Notification(TComponent* component, TOperation operation) {
     TLabel::Notification(component, operation);
-    if (operation == opRemove && component == m_link->DataSource())
-        m_link->SetDataSource(nullptr);
+    forgetFreedSource(*m_link, component, operation);
 }
 
 void TDBText::dataChange(TObject*) {
@@ -123,19 +180,13 @@ void TDBText::dataChange(TObject*) {
 
 TDBEdit::TDBEdit(TComponent* owner)
     : TCustomMaskEdit(owner), m_link(std::make_unique<TFieldDataLink>()) {
-    m_link->SetControl(this);
-    m_link->OnDataChange = TNotifyEvent::bind<&TDBEdit::dataChange>(this);
-    m_link->OnEditingChange = TNotifyEvent::bind<&TDBEdit::editingChange>(this);
-    m_link->OnUpdateData = TNotifyEvent::bind<&TDBEdit::updateData>(this);
-    m_link->OnActiveChange = TNotifyEvent::bind<&TDBEdit::dataChange>(this);
+    bindTextLink<&TDBEdit::dataChange, &TDBEdit::editingChange, &TDBEdit::updateData>(*m_link,
+                                                                                      this);
     updateReadOnly();
 }
 
 TDBEdit::~TDBEdit() {
-    m_link->OnDataChange = {};
-    m_link->OnEditingChange = {};
-    m_link->OnUpdateData = {};
-    m_link->OnActiveChange = {};
+    unbindTextLink(*m_link);
 }
 
 void TDBEdit::SetDataSource(TDataSource* source) {
@@ -150,8 +201,7 @@ void TDBEdit::SetReadOnly(bool v) {
 
 void TDBEdit::Notification(TComponent* component, TOperation operation) {
     TCustomMaskEdit::Notification(component, operation);
-    if (operation == opRemove && component == m_link->DataSource())
-        m_link->SetDataSource(nullptr);
+    forgetFreedSource(*m_link, component, operation);
 }
 
 void TDBEdit::updateReadOnly() {
@@ -210,32 +260,16 @@ void TDBEdit::Reset() {
 }
 
 void TDBEdit::Change() {
-    if (!m_showing) {
-        if (!m_link->Editing()) {
-            // Text changed outside the key path: start editing, then keep what was typed.
-            AnsiString typed = Text();
-            if (!startEdit(*m_link)) {
-                showField();
-                return;
-            }
-            m_showing = true;
-            SetText(typed);
-            m_showing = false;
-        }
-        m_link->Modified();
+    if (!m_showing && !takeTypedChange(*m_link, *this, m_showing)) {
+        showField();
+        return;
     }
     TCustomMaskEdit::Change();
 }
 
 void TDBEdit::DoKeyDown(Word& key, TShiftState shift) {
     TCustomMaskEdit::DoKeyDown(key, shift);
-    if (key == VK_ESCAPE && m_link->IsModified()) {
-        Reset();
-        key = 0;
-    } else if (key == VK_DELETE || (key == VK_INSERT && shift.Contains(ssShift))) {
-        if (!startEdit(*m_link))
-            key = 0;
-    }
+    editKeyDown(*m_link, key, shift, [this] { Reset(); });
 }
 
 void TDBEdit::DoKeyPress(char& key) {
@@ -304,19 +338,13 @@ void TDBDateTimeCombo::TextToField(TField* field, const AnsiString& text) {
 
 TDBMemo::TDBMemo(TComponent* owner)
     : TCustomMemo(owner), m_link(std::make_unique<TFieldDataLink>()) {
-    m_link->SetControl(this);
-    m_link->OnDataChange = TNotifyEvent::bind<&TDBMemo::dataChange>(this);
-    m_link->OnEditingChange = TNotifyEvent::bind<&TDBMemo::editingChange>(this);
-    m_link->OnUpdateData = TNotifyEvent::bind<&TDBMemo::updateData>(this);
-    m_link->OnActiveChange = TNotifyEvent::bind<&TDBMemo::dataChange>(this);
+    bindTextLink<&TDBMemo::dataChange, &TDBMemo::editingChange, &TDBMemo::updateData>(*m_link,
+                                                                                      this);
     updateReadOnly();
 }
 
 TDBMemo::~TDBMemo() {
-    m_link->OnDataChange = {};
-    m_link->OnEditingChange = {};
-    m_link->OnUpdateData = {};
-    m_link->OnActiveChange = {};
+    unbindTextLink(*m_link);
 }
 
 void TDBMemo::SetDataSource(TDataSource* source) {
@@ -331,8 +359,7 @@ void TDBMemo::SetReadOnly(bool v) {
 
 void TDBMemo::Notification(TComponent* component, TOperation operation) {
     TCustomMemo::Notification(component, operation);
-    if (operation == opRemove && component == m_link->DataSource())
-        m_link->SetDataSource(nullptr);
+    forgetFreedSource(*m_link, component, operation);
 }
 
 void TDBMemo::updateReadOnly() {
@@ -364,31 +391,16 @@ void TDBMemo::updateData(TObject*) {
 }
 
 void TDBMemo::Change() {
-    if (!m_showing) {
-        if (!m_link->Editing()) {
-            AnsiString typed = Text();
-            if (!startEdit(*m_link)) {
-                showField();
-                return;
-            }
-            m_showing = true;
-            SetText(typed);
-            m_showing = false;
-        }
-        m_link->Modified();
+    if (!m_showing && !takeTypedChange(*m_link, *this, m_showing)) {
+        showField();
+        return;
     }
     TCustomMemo::Change();
 }
 
 void TDBMemo::DoKeyDown(Word& key, TShiftState shift) {
     TCustomMemo::DoKeyDown(key, shift);
-    if (key == VK_ESCAPE && m_link->IsModified()) {
-        m_link->Reset();
-        key = 0;
-    } else if (key == VK_DELETE || (key == VK_INSERT && shift.Contains(ssShift))) {
-        if (!startEdit(*m_link))
-            key = 0;
-    }
+    editKeyDown(*m_link, key, shift, [this] { m_link->Reset(); });
 }
 
 void TDBMemo::DoKeyPress(char& key) {
@@ -434,8 +446,7 @@ void TDBCheckBox::SetValueUnchecked(std::string_view v) {
 
 void TDBCheckBox::Notification(TComponent* component, TOperation operation) {
     TCheckBox::Notification(component, operation);
-    if (operation == opRemove && component == m_link->DataSource())
-        m_link->SetDataSource(nullptr);
+    forgetFreedSource(*m_link, component, operation);
 }
 
 void TDBCheckBox::dataChange(TObject*) {
@@ -517,8 +528,7 @@ void TDBRadioGroup::SetDataSource(TDataSource* source) {
 
 void TDBRadioGroup::Notification(TComponent* component, TOperation operation) {
     TCustomRadioGroup::Notification(component, operation);
-    if (operation == opRemove && component == m_link->DataSource())
-        m_link->SetDataSource(nullptr);
+    forgetFreedSource(*m_link, component, operation);
 }
 
 bool TDBRadioGroup::CanModify() const {
@@ -602,8 +612,7 @@ void TDBComboBox::SetDataSource(TDataSource* source) {
 
 void TDBComboBox::Notification(TComponent* component, TOperation operation) {
     TCustomComboBox::Notification(component, operation);
-    if (operation == opRemove && component == m_link->DataSource())
-        m_link->SetDataSource(nullptr);
+    forgetFreedSource(*m_link, component, operation);
 }
 
 namespace {

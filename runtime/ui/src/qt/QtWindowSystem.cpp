@@ -5,6 +5,8 @@
 #include <QEventLoop>
 #include <QScreen>
 #include <QTimer>
+#include <string>
+#include <vector>
 
 #include "HandleTable.h"
 #include "QtPeer.h"
@@ -16,11 +18,36 @@ bool Available() {
     return QApplication::instance() != nullptr;
 }
 
+namespace {
+
+// The arguments the application object keeps referring to (it holds argc by reference), copied
+// so that they outlive the caller's frame.
+struct ApplicationArguments {
+    int argc = 0;
+    std::vector<std::string> texts;
+    std::vector<char*> argv;
+};
+
+} // namespace
+
 void Initialize(int& argc, char** argv) {
     if (QApplication::instance())
         return;
-    // The host asked for it explicitly; it lives until the process ends.
-    static std::unique_ptr<QApplication> app = std::make_unique<QApplication>(argc, argv);
+    // Kept as long as the application object below, which is never destroyed.
+    static ApplicationArguments& args = *new ApplicationArguments;
+    for (int i = 0; i < argc && argv && argv[i]; ++i)
+        args.texts.emplace_back(argv[i]);
+    for (std::string& text : args.texts)
+        args.argv.push_back(text.data());
+    args.argv.push_back(nullptr);
+    args.argc = static_cast<int>(args.texts.size());
+    // Never destroyed, on purpose. Static destructors run in reverse order of construction,
+    // and Qt makes its own globals (the font cache among them) lazily, after this object: a
+    // destructor at exit would run after they are gone, close the forms still shown (they
+    // live with Application, which is never freed) and crash in the focus change. Nothing
+    // in Qt needs the destructor at exit; the operating system takes the windows back.
+    static QApplication* app = new QApplication(args.argc, args.argv.data());
+    (void)app;
 }
 
 void ProcessEvents() {
