@@ -4,41 +4,21 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "kormel/app/Session.h"
 #include "kormel/schema/Schema.h"
+#include "kormel/schema/testing/DemoStore.h"
 #include "kormel/store/Database.h"
-#include "kormel/store/PgCluster.h"
 #include "rt/data/ClientDataSet.h"
 #include "rt/data/RemoteServer.h"
 
 namespace kormel::app::tests {
 
+using schema::testing::backendName;
 using store::Backend;
-
-inline store::StoreConfig freshStore(Backend backend) {
-    store::StoreConfig config;
-    config.backend = backend;
-    if (backend == Backend::Postgres) {
-        config.connection = store::testing::PgCluster::shared().createDatabase();
-    } else {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "kormel-app-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("cannot create a temporary SQLite folder");
-        config.folder = pattern;
-    }
-    return config;
-}
-
-inline std::string backendName(const ::testing::TestParamInfo<Backend>& info) {
-    return info.param == Backend::Sqlite ? "Sqlite" : "Postgres";
-}
 
 // The login array as the client sends it.
 inline rt::Variant loginArray(const char* program, const char* user, const char* company,
@@ -50,7 +30,7 @@ inline rt::Variant loginArray(const char* program, const char* user, const char*
 class AppFixture {
 public:
     void setUpStore(Backend backend) {
-        config = freshStore(backend);
+        config = schema::testing::freshStore(backend, "kormel-app");
         db = store::Database::open(config);
         schema::createSystemSchema(*db);
         schema::createCompanySchema(*db, "DEMO");
@@ -78,10 +58,7 @@ public:
 
     void tearDownStore() {
         db.reset();
-        if (!config.folder.empty()) {
-            std::error_code ec;
-            std::filesystem::remove_all(config.folder, ec);
-        }
+        schema::testing::removeStore(config);
     }
 
     // Adds document-type rows: nature, type, remark (nullable), flag.

@@ -4,36 +4,20 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
+#include "kormel/schema/testing/DemoStore.h"
 #include "kormel/store/Database.h"
-#include "kormel/store/PgCluster.h"
 
 namespace kormel::schema::tests {
 
 using store::Backend;
+using testing::backendName;
 
+// A new, empty store for this program's tests.
 inline store::StoreConfig freshStore(Backend backend) {
-    store::StoreConfig config;
-    config.backend = backend;
-    if (backend == Backend::Postgres) {
-        config.connection = store::testing::PgCluster::shared().createDatabase();
-    } else {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "kormel-schema-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("cannot create a temporary SQLite folder");
-        config.folder = pattern;
-    }
-    return config;
-}
-
-inline std::string backendName(const ::testing::TestParamInfo<Backend>& info) {
-    return info.param == Backend::Sqlite ? "Sqlite" : "Postgres";
+    return testing::freshStore(backend, "kormel-schema");
 }
 
 class StoreTest : public ::testing::TestWithParam<Backend> {
@@ -49,10 +33,7 @@ protected:
 
     void TearDown() override {
         db.reset();
-        if (!config.folder.empty()) {
-            std::error_code ec;
-            std::filesystem::remove_all(config.folder, ec);
-        }
+        testing::removeStore(config);
     }
 
     // The SQL text with ?n placeholders written for this backend.

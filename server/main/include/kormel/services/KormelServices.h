@@ -37,6 +37,10 @@ inline constexpr std::string_view kServicesProgID = "KormelServer.Services";
 //   GETCOUNTER(name, args, [companyID, companyDB]) -> the named service's answer
 //   GetSysInfo(&companyID) -> 2-D array [0..1, 0..n-1]: row 0 names, row 1 values
 //   GetMessage(kind, code, codePage) -> template with %s
+//   UserPrograms([userID, companyID]) -> 2-D array [0..n-1, 0..2] of [program code, name,
+//       rights mask] for the programs the user may run in the company; Empty when none
+//   GetPhrases([userID, companyID]) -> array of the user's common phrases (own ones, then the
+//       company's, then everyone's); Empty when none
 // Rows are arrays of rows, each an array of values. An authenticated object refuses another
 // company or user; a trusted (in-process) one takes the company each call names.
 class TKormelServices : public rt::TAutoObject<TKormelServices> {
@@ -67,6 +71,11 @@ public:
     rt::Variant GetSysInfo(rt::Variant& companyID);
     rt::AnsiString GetMessage(const rt::AnsiString& kind, const rt::AnsiString& code,
                               const rt::AnsiString& codePage);
+    // Arguments (user ID, company ID) are optional for an authenticated object (they must name
+    // its session) and required for a trusted one.
+    rt::Variant UserPrograms(std::vector<rt::Variant>& args);
+    // Arguments as UserPrograms'.
+    rt::Variant GetPhrases(std::vector<rt::Variant>& args);
 
 private:
     void registerMembers();
