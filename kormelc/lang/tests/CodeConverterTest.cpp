@@ -8,6 +8,7 @@
 #include "rt/Variant.h"
 #include "rt/ui/ComCtrls.h"
 #include "rt/ui/Grids.h"
+#include "rt/ui/ListView.h"
 #include "rt/ui/ModalDoor.h"
 #include "rt/ui/StdCtrls.h"
 
@@ -138,6 +139,46 @@ TEST(CodeConverterTest, Big5InterfaceOnGbSystemConvertsControlsButNotTheCaption)
         EXPECT_EQ(c->Font()->Name(), "SimSun");
     }
     EXPECT_EQ(rt::Screen()->HintFont()->Charset(), rt::CHINESEBIG5_CHARSET);
+}
+
+TEST(CodeConverterTest, ListAndTreeViewsAreConvertedOnlyForABig5Interface) {
+    struct Case {
+        const char* acp;
+        const char* ui;
+        bool big5;
+    };
+    const Case cases[] = {{"936", "950", true}, {"950", "936", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ui);
+        langtest::TClientFolder folder(c.acp, c.ui);
+        rt::TForm form;
+        auto* list = new rt::TListView(&form);
+        list->SetName("lvDocs");
+        list->Columns()->Add()->SetCaption(gbDanJu);
+        rt::TListItem* item = list->Items()->Add();
+        item->SetCaption(gbFaPiao);
+        item->SubItems()->Add(gbJiuXu);
+        item->SubItems()->Add(gbZhongGuo);
+        auto* tree = new rt::TTreeView(&form);
+        tree->SetName("tvKinds");
+        rt::TTreeNode* root = tree->Items()->Add(nullptr, gbZhongGuo);
+        tree->Items()->AddChild(tree->Items()->AddChild(root, gbDanJu), gbFaPiao);
+        auto* conv = new TCodeConverter(&form);
+        conv->ConvertForm(&form, "");
+        auto pick = [&](const std::string& gb, const std::string& big5) {
+            return c.big5 ? big5 : gb;
+        };
+        EXPECT_EQ(list->Columns()->Items(0)->Caption(), pick(gbDanJu, big5DanJu));
+        EXPECT_EQ(item->Caption(), pick(gbFaPiao, big5FaPiao));
+        ASSERT_EQ(item->SubItems()->Count(), 2);
+        EXPECT_EQ(item->SubItems()->Strings(0), pick(gbJiuXu, big5JiuXu));
+        EXPECT_EQ(item->SubItems()->Strings(1), pick(gbZhongGuo, big5ZhongGuo));
+        // Every node, at any depth.
+        ASSERT_EQ(tree->Items()->Count(), 3);
+        EXPECT_EQ(tree->Items()->Item(0)->Text(), pick(gbZhongGuo, big5ZhongGuo));
+        EXPECT_EQ(tree->Items()->Item(1)->Text(), pick(gbDanJu, big5DanJu));
+        EXPECT_EQ(tree->Items()->Item(2)->Text(), pick(gbFaPiao, big5FaPiao));
+    }
 }
 
 TEST(CodeConverterTest, GbInterfaceOnBig5SystemKeepsTextsAndConvertsTheCaption) {

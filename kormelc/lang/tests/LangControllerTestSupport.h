@@ -1,0 +1,71 @@
+#pragma once
+// A scratch launcher layout for the language-controller tests: a client and a server folder
+// named in a registry store, their INI files with the chosen interface code pages, a forced
+// ANSI code page, and helpers to write package files. Everything is put back when it goes.
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "lang/tests/LangTestSupport.h"
+
+namespace kc::langtest {
+
+// A UTF-8 literal (u8"...") as bytes; client code's plain literals are in code page 936.
+inline std::string U8(std::u8string_view text) {
+    return std::string(text.begin(), text.end());
+}
+
+// Client and server launcher folders with their settings.
+class TLauncherFolders {
+public:
+    TLauncherFolders(const std::string& acp, const std::string& clientUICodePage,
+                     const std::string& serverUICodePage = "936")
+        : m_dir(MakeDir()), m_registry("KORMEL_REGISTRY", (m_dir / "registry.ini").string()),
+          m_acp("KORMEL_ACP", acp) {
+        std::filesystem::create_directories(Client());
+        std::filesystem::create_directories(Server());
+        std::ofstream(m_dir / "registry.ini")
+            << "[HKEY_LOCAL_MACHINE\\Software\\ZEV\\Vantor]\nClientPath=" << Client().string()
+            << "/\nServerPath=" << Server().string() << "/\n";
+        std::ofstream(Client() / "VantorC.ini")
+            << "[CodePage]\nUICodePage=" << clientUICodePage << "\nDBCodePage=936\n";
+        std::ofstream(Server() / "VantorS.ini")
+            << "[CodePage]\nUICodePage=" << serverUICodePage << "\nDBCodePage=936\n";
+    }
+    ~TLauncherFolders() {
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+    }
+    TLauncherFolders(const TLauncherFolders&) = delete;
+    TLauncherFolders& operator=(const TLauncherFolders&) = delete;
+
+    std::filesystem::path Client() const { return m_dir / "client"; }
+    std::filesystem::path Server() const { return m_dir / "server"; }
+    // root/MultiLanguage/<language>, created on demand.
+    std::filesystem::path LanguageDir(const std::filesystem::path& root,
+                                      const std::string& language) const {
+        std::filesystem::path dir = root / "MultiLanguage" / language;
+        std::filesystem::create_directories(dir);
+        return dir;
+    }
+    // Writes <package>.Lng into the client's folder for language.
+    void WritePackage(const std::string& package, const std::string& bytes,
+                      const std::string& language = "CHS") const {
+        std::ofstream(LanguageDir(Client(), language) / (package + ".Lng"), std::ios::binary)
+            << bytes;
+    }
+
+private:
+    static std::filesystem::path MakeDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kclng-XXXXXX").string();
+        return std::filesystem::path(::mkdtemp(pattern.data()));
+    }
+
+    std::filesystem::path m_dir;
+    TScopedEnv m_registry;
+    TScopedEnv m_acp;
+};
+
+} // namespace kc::langtest
