@@ -25,7 +25,7 @@ int parseInt(std::string_view option, std::string_view text) {
 
 const char* UsageText() {
     return "usage: kormel-host [--user U --password P --company C] [--company-db DB]\n"
-           "                   --program CODE [--module-dir DIR]... [--store DIR]\n"
+           "                   [--program CODE] [--module-dir DIR]... [--store DIR]\n"
            "                   [--mode N] [--rights N] [--condition TEXT] [--modal]\n"
            "                   [--dependency-version N] [--log FILE] [--script FILE]\n";
 }

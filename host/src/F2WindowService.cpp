@@ -3,9 +3,14 @@
 #include "F2WindowService.h"
 
 #include <memory>
+#include <string>
 
 #include "Calculator.h"
+#include "CalculatorWindow.h"
+#include "CharacterWindow.h"
+#include "PhraseWindow.h"
 #include "PickWindow.h"
+#include "rt/CodePage.h"
 #include "rt/Exceptions.h"
 #include "rt/SysUtils.h"
 
@@ -60,6 +65,8 @@ Variant TF2WindowService::F2GetData(const Variant& request) {
     pick.Key = rt::VarToStr(element(request, pickreq::Query));
     pick.Values = element(request, pickreq::Values);
     pick.TypedText = rt::VarToStr(element(request, pickreq::TypedText));
+    const Variant multi = element(request, pickreq::MultiSelect);
+    pick.MultiSelect = multi.Type() == rt::varBoolean && multi.AsBoolean();
     pick.CompanyDB = rt::VarToStr(element(request, pickreq::CompanyDB));
     if (pick.CompanyDB.empty())
         pick.CompanyDB = m_context->CompanyDB;
@@ -68,31 +75,61 @@ Variant TF2WindowService::F2GetData(const Variant& request) {
     std::unique_ptr<TfrmPickList> window = std::make_unique<TfrmPickList>(m_context, pick);
     if (window->ShowModal() != rt::mrOk)
         return Variant();
-    const int chosen = window->ChosenRow();
-    if (chosen < 0)
+    const std::vector<std::vector<Variant>> chosen = window->AnsweredRows();
+    if (chosen.empty())
         return Variant();
-    const std::vector<Variant> values =
-        OrderByFieldList(window->Columns(), window->Row(chosen), fieldList);
-    return rt::VarArrayOf({rt::VarArrayOf(std::span<const Variant>(values))});
+    std::vector<Variant> rows;
+    for (const std::vector<Variant>& row : chosen) {
+        const std::vector<Variant> values = OrderByFieldList(window->Columns(), row, fieldList);
+        rows.push_back(rt::VarArrayOf(std::span<const Variant>(values)));
+    }
+    return rt::VarArrayOf(std::span<const Variant>(rows));
 }
 
-namespace {
-[[noreturn]] void notAvailable(std::string_view name) {
-    throw rt::Exception(std::string(name) + " is not available in this host yet");
+Variant TF2WindowService::GetPhrase2(std::vector<Variant>& args) {
+    // (user, company, window handle, &text) -> 0 with the chosen phrase in text; -1 when
+    // cancelled or nothing is listed (text unchanged). Only the logged-in user's phrases are
+    // listed, whoever the caller names.
+    Variant* text = args.size() > 3 ? &args[3] : nullptr;
+    TfrmPhrases window(m_context, text ? rt::VarToStr(*text) : "");
+    if (window.ShowModal() != rt::mrOk || window.ChosenRow() < 0)
+        return Variant(-1);
+    if (text != nullptr)
+        *text = Variant(window.ChosenPhrase());
+    return Variant(0);
 }
-} // namespace
 
-Variant TF2WindowService::GetPhrase2(std::vector<Variant>&) {
-    notAvailable("GetPhrase2");
+rt::Cardinal TF2WindowService::AnswerCodePage(const Variant& asked) const {
+    const int wanted = rt::VarIsNumeric(asked) ? asked.AsInteger() : 0;
+    if (wanted == 936 || wanted == 950)
+        return static_cast<rt::Cardinal>(wanted);
+    if (m_context->UICodePage == "936" || m_context->UICodePage == "950")
+        return static_cast<rt::Cardinal>(std::stoi(m_context->UICodePage));
+    return rt::GetACP();
 }
-Variant TF2WindowService::ShowCharaters(std::vector<Variant>&) {
-    notAvailable("ShowCharaters");
+
+Variant TF2WindowService::ShowCharaters(std::vector<Variant>& args) {
+    // (company, user, window handle, &code page, flag) -> the chosen character; Empty when
+    // cancelled. The code page comes back as the one the character is in.
+    const rt::Cardinal codePage = AnswerCodePage(args.size() > 3 ? args[3] : Variant());
+    if (args.size() > 3)
+        args[3] = Variant(static_cast<rt::Integer>(codePage));
+    TfrmCharacters window(codePage);
+    if (window.ShowModal() != rt::mrOk || window.ChosenChar() < 0)
+        return Variant();
+    return Variant(window.Char(window.ChosenChar()));
 }
+
 Variant TF2WindowService::GetCalcValue(std::vector<Variant>& args) {
-    // (&expression, window handle): the expression's value as text.
-    if (args.empty())
-        throw rt::Exception("GetCalcValue needs an expression");
-    return Variant(CalcValueText(rt::Trim(rt::VarToStr(args[0]))));
+    // (&expression, window handle): the expression's value as text; with no expression the
+    // calculator window asks for one ("" when it is cancelled).
+    const rt::AnsiString expression = args.empty() ? "" : rt::Trim(rt::VarToStr(args[0]));
+    if (!expression.empty())
+        return Variant(CalcValueText(expression));
+    TfrmCalculator window;
+    if (window.ShowModal() != rt::mrOk)
+        return Variant("");
+    return Variant(window.Value());
 }
 
 } // namespace host

@@ -14,6 +14,8 @@ namespace pickreq {
 inline constexpr int Table = 0;
 inline constexpr int Query = 1;
 inline constexpr int Values = 2;
+// True: several rows may be marked and answered.
+inline constexpr int MultiSelect = 3;
 inline constexpr int TypedText = 4;
 inline constexpr int CompanyDB = 6;
 // The caller's comma-separated field list: the order of the values in each answered row.
@@ -29,13 +31,20 @@ public:
     // (request) -> array of chosen rows, each an array of values in the caller's field order;
     // Empty when the window was cancelled or nothing was listed.
     rt::Variant F2GetData(const rt::Variant& request);
-    // Not built yet: each raises "not available" so the caller's fallback runs.
+    // (user, company, window handle, &text) -> 0 and the chosen common phrase in text, or -1
+    // when cancelled.
     rt::Variant GetPhrase2(std::vector<rt::Variant>& args);
+    // (company, user, window handle, &code page, flag) -> the chosen special character as text
+    // in that code page (0: the interface's), Empty when cancelled.
     rt::Variant ShowCharaters(std::vector<rt::Variant>& args);
-    // (&expression, window handle) -> the value as text; a faulty expression raises.
+    // (&expression, window handle) -> the value as text; a faulty expression raises; an empty
+    // one shows the calculator window ("" when cancelled).
     rt::Variant GetCalcValue(std::vector<rt::Variant>& args);
 
 private:
+    // 936 or 950 when asked for, else the interface's Chinese code page, else the ANSI one.
+    rt::Cardinal AnswerCodePage(const rt::Variant& asked) const;
+
     std::shared_ptr<const HostContext> m_context;
 };
 

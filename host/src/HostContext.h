@@ -20,6 +20,10 @@ struct HostContext {
     int DependencyVersion = 8000;
     // Opens another program of this host; answers 0 or more, or -1..-7. Unset: -1.
     std::function<int(const rt::AnsiString& program, const rt::Variant& params)> OpenProgram;
+    // The last coded message a module fetched through the manager's GetMessage (kind, code);
+    // scripts check it, as the message's text alone does not tell which code it was.
+    rt::AnsiString LastMessageKind;
+    rt::AnsiString LastMessageCode;
 };
 
 // Calls name on the services object with args as they are (by-reference arguments come back in

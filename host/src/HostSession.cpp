@@ -2,14 +2,32 @@
 
 #include "HostSession.h"
 
+#include <dlfcn.h>
+
 #include "Manager.h"
+#include "Programs.h"
 #include "rt/Exceptions.h"
+#include "rt/FileUtils.h"
 #include "rt/SysUtils.h"
 #include "rt/ui/Forms.h"
 
 namespace host {
 
 using rt::Variant;
+
+namespace {
+
+// True when file is mapped in this process: the loader took it, so a failure after that is
+// the module's own, not the loader's.
+bool LibraryIsMapped(const rt::AnsiString& file) {
+    void* handle = ::dlopen(rt::ToOsPath(file).c_str(), RTLD_LAZY | RTLD_NOLOAD);
+    if (!handle)
+        return false;
+    ::dlclose(handle);
+    return true;
+}
+
+} // namespace
 
 struct THostSession::OpenedProgram {
     rt::AnsiString Program;
@@ -74,10 +92,33 @@ int THostSession::OpenProgram(const rt::AnsiString& program, const Variant& cond
         opened->Library = std::make_unique<TModuleLibrary>(file);
     } catch (const rt::Exception& e) {
         m_log.Line("program " + program + ": " + e.Message());
-        return -2;
+        // Loaded but without its entry point: the module's components cannot be reached.
+        return LibraryIsMapped(file) ? -3 : -2;
     }
     try {
         opened->Controller = opened->Library->NewController();
+    } catch (const rt::Exception& e) {
+        m_log.Line("program " + program + ": GetController raised: " + e.Message());
+        return -3;
+    }
+    if (!opened->Controller) {
+        m_log.Line("program " + program + ": GetController answered no controller");
+        return -3;
+    }
+    int rights = 0;
+    try {
+        const std::vector<ProgramEntry> programs = ListUserPrograms(*m_context);
+        const ProgramEntry* entry = FindProgramEntry(programs, program);
+        if (!entry) {
+            m_log.Line("program " + program + ": " + m_context->User + " may not run it");
+            return -5;
+        }
+        rights = entry->Rights;
+    } catch (const rt::Exception& e) {
+        m_log.Line("program " + program + ": the rights cannot be read: " + e.Message());
+        return -4;
+    }
+    try {
         kc::TDLLBaseController& c = *opened->Controller;
         c.Manager = m_manager;
         c.OnEvent = kc::TDLLEvent::bind<&THostSession::onEvent>(this);
@@ -92,10 +133,13 @@ int THostSession::OpenProgram(const rt::AnsiString& program, const Variant& cond
             c.SetQueryCondition(rt::VarArrayOf({Variant(0), Variant(m_options.Condition)}));
         else if (!rt::VarIsEmpty(condition))
             c.SetQueryCondition(rt::VarArrayOf({Variant(0), condition}));
-        if (first)
-            c.SetOpenMode(m_options.Mode, m_options.Rights, Variant());
-        else
+        // The command line's rights only take away from what the user holds.
+        if (first) {
+            c.SetOpenMode(m_options.Mode, rights & m_options.Rights, Variant());
+        } else {
+            c.SetOpenMode(0, rights, Variant());
             c.SetVisible(1);
+        }
     } catch (const rt::Exception& e) {
         m_log.Line("program " + program + ": " + e.Message());
         return -7;
@@ -113,6 +157,8 @@ void THostSession::RunMainProgram() {
     kc::TDLLBaseController* main = MainController();
     if (!main)
         return;
+    if (m_endRequested)
+        return;
     if (m_options.Modal) {
         Variant result;
         main->ShowModalForm(result);
@@ -121,9 +167,19 @@ void THostSession::RunMainProgram() {
     }
     main->SetVisible(1);
     m_running = true;
-    if (!main->IsEmpty() && main->GetVisible())
+    // Showing the window runs events, in which an end may have been asked for.
+    if (!main->IsEmpty() && main->GetVisible() && !m_endRequested)
         rt::Application()->Run();
     m_running = false;
+}
+
+void THostSession::EndMainProgram() {
+    m_endRequested = true;
+    if (kc::TDLLBaseController* main = MainController(); main && !main->IsEmpty())
+        if (auto* form =
+                dynamic_cast<rt::TCustomForm*>(rt::TWinControl::FindControl(main->GetHandle())))
+            form->SetModalResult(rt::mrCancel);
+    rt::Application()->Terminate();
 }
 
 void THostSession::CloseAll() {

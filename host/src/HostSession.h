@@ -30,13 +30,20 @@ public:
     const HostContext& Context() const { return *m_context; }
 
     // Opens program: 0 when its window was created, else -1 (no file), -2 (not loadable),
-    // -6 (Initialize refused) or -7 (it raised; the reason is logged). The options' mode,
-    // rights and condition apply to the first program only; others get condition.
+    // -3 (loaded, but GetController is missing, raised or answered no controller), -4 (the
+    // user's programs cannot be read from the server), -5 (the user may not run it), -6
+    // (Initialize refused) or -7 (it raised; the reason is logged). The options' mode, rights
+    // and condition apply to the first program only; others get condition. Rights are the
+    // user's for the program, narrowed by the options' rights.
     int OpenProgram(const rt::AnsiString& program, const rt::Variant& condition = {});
     // The first program's controller (nullptr when none opened).
     kc::TDLLBaseController* MainController() const;
     // Shows the first program as the options ask and runs until its window is gone.
     void RunMainProgram();
+    // Ends RunMainProgram now or, when it has not started its loop yet, as soon as it would:
+    // the host's loop is terminated and a modal main window is cancelled.
+    void EndMainProgram();
+    bool EndRequested() const { return m_endRequested; }
     // Closes every program (CloseForm(0), then the controller is freed).
     void CloseAll();
 
@@ -56,6 +63,7 @@ private:
     std::vector<std::unique_ptr<OpenedProgram>> m_programs;
     std::vector<rt::Integer> m_events;
     bool m_running = false;
+    bool m_endRequested = false;
 };
 
 } // namespace host

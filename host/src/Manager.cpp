@@ -2,6 +2,7 @@
 
 #include "Manager.h"
 
+#include "AccountTree.h"
 #include "F2WindowService.h"
 #include "Services.h"
 #include "rt/Exceptions.h"
@@ -12,7 +13,7 @@ namespace host {
 using rt::Variant;
 
 TWorkCenterManager::TWorkCenterManager(std::shared_ptr<HostContext> context)
-    : m_context(std::move(context)) {
+    : m_context(std::move(context)), m_accountTree(RegisterAccountTree(m_context)) {
     method("DependencyVersion", &TWorkCenterManager::DependencyVersion);
     rawMethod("Connect", &TWorkCenterManager::Connect);
     method("Com_Validator", &TWorkCenterManager::Com_Validator);
@@ -61,6 +62,8 @@ Variant TWorkCenterManager::Com_Counter() {
 
 rt::AnsiString TWorkCenterManager::GetMessage(const rt::AnsiString& kind,
                                               const rt::AnsiString& code) {
+    m_context->LastMessageKind = kind;
+    m_context->LastMessageCode = code;
     std::vector<Variant> args{Variant(kind), Variant(code), Variant(m_context->UICodePage)};
     return rt::VarToStr(ForwardToServices(*m_context, "GetMessage", args));
 }

@@ -6,6 +6,7 @@
 
 #include "HostContext.h"
 #include "rt/automation/AutoObject.h"
+#include "rt/automation/ComObj.h"
 
 namespace host {
 
@@ -15,7 +16,7 @@ inline constexpr std::string_view kManagerProgID = "TolvarWorkCenter.Manager";
 inline constexpr int kDependencyVersion = 8000;
 
 // The work-centre manager: version, login check, the three service objects, messages, opening
-// other programs and the product.
+// other programs and the product. It also makes the account tree creatable by its ProgID.
 class TWorkCenterManager : public rt::TAutoObject<TWorkCenterManager> {
 public:
     explicit TWorkCenterManager(std::shared_ptr<HostContext> context);
@@ -41,6 +42,8 @@ private:
     rt::Variant m_validator;
     rt::Variant m_f2Window;
     rt::Variant m_counter;
+    // "DeriDerU.Class1" creatable in this process while the manager lives.
+    std::unique_ptr<rt::TProgIDRegistrar> m_accountTree;
 };
 
 } // namespace host

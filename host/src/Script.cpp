@@ -5,6 +5,7 @@
 #include <string>
 
 #include "rt/Exceptions.h"
+#include "rt/Graphics.h"
 #include "rt/SysUtils.h"
 
 namespace host {
@@ -15,12 +16,21 @@ namespace {
 
 struct CommandShape {
     const char* name;
-    std::size_t words; // including the command word
+    // Words including the command word.
+    std::size_t minWords;
+    std::size_t maxWords;
 };
 
 constexpr CommandShape kCommands[] = {
-    {"open", 2},           {"key", 2},          {"type", 3},       {"click", 2}, {"answer", 2},
-    {"expect-message", 2}, {"expect-field", 3}, {"screenshot", 2}, {"close", 1},
+    {"open", 2, 2},           {"key", 2, 2},
+    {"type", 3, 3},           {"click", 2, 2},
+    {"answer", 2, 3},         {"expect-message", 2, 2},
+    {"expect-code", 3, 3},    {"expect-field", 3, 3},
+    {"expect-enabled", 3, 3}, {"expect-visible", 3, 3},
+    {"expect-color", 3, 3},   {"expect-mode", 2, 2},
+    {"expect-status", 3, 3},  {"expect-property", 4, 4},
+    {"expect-event", 2, 2},   {"screenshot", 2, 2},
+    {"close", 1, 1},
 };
 
 [[noreturn]] void fail(int line, const std::string& what) {
@@ -72,7 +82,94 @@ constexpr KeyName kKeys[] = {
     {"Delete", vk::DELETE}, {"Backspace", vk::BACK}, {"Space", vk::SPACE},
 };
 
+// The coded-message kinds: confirm, delete, error, information, question, tip, warning.
+constexpr std::string_view kMessageKinds = "CDEIQTW";
+
+bool isPropertyPath(std::string_view word) {
+    if (word.empty() || word.front() == '.' || word.back() == '.')
+        return false;
+    for (char c : word)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+              c == '_' || c == '.'))
+            return false;
+    return word.find("..") == std::string_view::npos;
+}
+
+// Refuses the arguments of a command whose shape is right but whose words are not.
+void checkArguments(int line, const std::vector<rt::AnsiString>& words) {
+    const rt::AnsiString& command = words[0];
+    int number = 0;
+    bool flag = false;
+    rt::Word key = 0;
+    if (command == "key" && !ParseKeyWord(words[1], key, number))
+        fail(line, "unknown key \"" + words[1] + "\"");
+    if (command == "answer") {
+        if (words.size() == 3) {
+            if (words[1] != "pick")
+                fail(line, "answer takes a result or \"pick ROW\"");
+            if (!ParseScriptNumber(words[2], 1, 1000000, number))
+                fail(line, "\"" + words[2] + "\" is no row number (1 or more)");
+        } else if (words[1] == "pick") {
+            fail(line, "answer pick needs the row number");
+        } else if (!ParseModalResultWord(words[1], number)) {
+            fail(line, "unknown modal result \"" + words[1] + "\"");
+        }
+    }
+    if (command == "expect-code") {
+        if (words[1].size() != 1 ||
+            kMessageKinds.find(static_cast<char>(words[1][0] & ~0x20)) == std::string_view::npos)
+            fail(line, "\"" + words[1] + "\" is no message kind (C, D, E, I, Q, T, W)");
+        if (words[2].size() != 6 || !ParseScriptNumber(words[2], 0, 999999, number))
+            fail(line, "\"" + words[2] + "\" is no six-digit message code");
+    }
+    if ((command == "expect-enabled" || command == "expect-visible") &&
+        !ParseYesNoWord(words[2], flag))
+        fail(line, command + " takes yes or no, not \"" + words[2] + "\"");
+    if (command == "expect-color") {
+        try {
+            rt::StringToColor(words[2]);
+        } catch (const rt::Exception&) {
+            fail(line, "\"" + words[2] + "\" is no colour (a name such as clRed, or a number)");
+        }
+    }
+    if (command == "expect-mode" && !ParseScriptNumber(words[1], 0, 2, number))
+        fail(line, "\"" + words[1] + "\" is no form mode (0 browse, 1 edit, 2 add)");
+    if (command == "expect-status" && !ParseScriptNumber(words[1], 0, 999, number))
+        fail(line, "\"" + words[1] + "\" is no panel number (0 or more)");
+    if (command == "expect-property" && !isPropertyPath(words[2]))
+        fail(line, "\"" + words[2] + "\" is no property name");
+    if (command == "expect-event" && !ParseScriptNumber(words[1], 0, 65535, number))
+        fail(line, "\"" + words[1] + "\" is no event code");
+}
+
 } // namespace
+
+bool ParseScriptNumber(std::string_view word, int low, int high, int& value) {
+    if (word.empty() || word.size() > 9)
+        return false;
+    int n = 0;
+    for (char c : word) {
+        if (c < '0' || c > '9')
+            return false;
+        n = n * 10 + (c - '0');
+    }
+    if (n < low || n > high)
+        return false;
+    value = n;
+    return true;
+}
+
+bool ParseYesNoWord(std::string_view word, bool& value) {
+    if (rt::SameText(word, "yes")) {
+        value = true;
+        return true;
+    }
+    if (rt::SameText(word, "no")) {
+        value = false;
+        return true;
+    }
+    return false;
+}
 
 bool ParseKeyWord(std::string_view word, rt::Word& key, int& shift) {
     shift = 0;
@@ -160,15 +257,15 @@ std::vector<ScriptLine> ParseScript(std::string_view text) {
                 shape = &c;
         if (!shape)
             fail(number, "unknown command \"" + words[0] + "\"");
-        if (words.size() != shape->words)
-            fail(number, words[0] + " takes " + std::to_string(shape->words - 1) +
-                             " argument(s), not " + std::to_string(words.size() - 1));
-        rt::Word key = 0;
-        int value = 0;
-        if (words[0] == "key" && !ParseKeyWord(words[1], key, value))
-            fail(number, "unknown key \"" + words[1] + "\"");
-        if (words[0] == "answer" && !ParseModalResultWord(words[1], value))
-            fail(number, "unknown modal result \"" + words[1] + "\"");
+        if (words.size() < shape->minWords || words.size() > shape->maxWords) {
+            const std::string expected = shape->minWords == shape->maxWords
+                                             ? std::to_string(shape->minWords - 1)
+                                             : std::to_string(shape->minWords - 1) + " or " +
+                                                   std::to_string(shape->maxWords - 1);
+            fail(number, words[0] + " takes " + expected + " argument(s), not " +
+                             std::to_string(words.size() - 1));
+        }
+        checkArguments(number, words);
         lines.push_back({number, std::move(words)});
     }
     return lines;

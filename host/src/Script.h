@@ -9,8 +9,17 @@
 //   click NAME                   clicks a menu item (its name) or a control of the form
 //   answer RESULT                the next modal ends with ok, cancel, yes, no, abort, retry,
 //                                ignore, all, notoall or yestoall
+//   answer pick ROW              the next modal is a pick window: row ROW (1-based) is chosen
+//                                and the window answers OK
 //   expect-message "TEXT"        the last modal asked contained TEXT
+//   expect-code KIND CODE        the last coded message the program fetched was KIND/CODE
 //   expect-field CONTROL "TEXT"  the control's text is TEXT
+//   expect-enabled CONTROL yes|no, expect-visible CONTROL yes|no
+//   expect-color CONTROL COLOUR  the control's Color (clRed, $0000FF or 255)
+//   expect-mode N                the form's FormMode (0 browse, 1 edit, 2 add)
+//   expect-status PANEL "TEXT"   panel PANEL (0-based) of the form's first status bar
+//   expect-property CONTROL PROP "TEXT"  a published property (Font.Name paths too) as text
+//   expect-event CODE            the program raised event CODE (256 created, 272 shown...)
 //   screenshot FILE              PNG of the program's window
 //   close                        closes the program's window
 //
@@ -48,7 +57,8 @@ struct ScriptLine {
 };
 
 // Parses text; raises rt::Exception "line N: reason" for an unknown command, a wrong number of
-// words, an unclosed quote or an unknown key or result.
+// words, an unclosed quote, or an argument that cannot be right (key, result, message kind or
+// code, yes/no, colour, mode, panel, property name, event code, row).
 std::vector<ScriptLine> ParseScript(std::string_view text);
 
 // A key word as a virtual key and shift flags (ssShift, ssAlt, ssCtrl bits); false if unknown.
@@ -56,5 +66,11 @@ bool ParseKeyWord(std::string_view word, rt::Word& key, int& shift);
 
 // A modal result word (ok, cancel…); false if unknown.
 bool ParseModalResultWord(std::string_view word, int& result);
+
+// A decimal number of at most nine digits between low and high; false otherwise.
+bool ParseScriptNumber(std::string_view word, int low, int high, int& value);
+
+// "yes" or "no" (any case); false otherwise.
+bool ParseYesNoWord(std::string_view word, bool& value);
 
 } // namespace host

@@ -2,8 +2,12 @@
 
 #include "ScriptRunner.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
+#include "PickWindow.h"
+#include "ScriptChecks.h"
 #include "rt/Exceptions.h"
 #include "rt/SysUtils.h"
 #include "rt/ui/Controls.h"
@@ -39,7 +43,14 @@ void TScriptRunner::Run(const std::vector<ScriptLine>& lines) {
         try {
             runLine(line);
             rt::testdriver::ProcessMessages();
+            // A queued answer that did not fit its modal fails the line that showed it.
+            if (!m_answerFailure.empty())
+                throw rt::Exception(std::exchange(m_answerFailure, {}));
+            // A termination signal stops the script: it did not run to its end.
+            if (m_session.EndRequested())
+                throw rt::Exception("terminated");
         } catch (const rt::Exception& e) {
+            m_answerFailure.clear();
             throw rt::Exception("line " + std::to_string(line.Line) + ": " + e.Message());
         }
     }
@@ -57,13 +68,20 @@ rt::TCustomForm& TScriptRunner::form() const {
 }
 
 rt::TControl& TScriptRunner::control(const rt::AnsiString& name) const {
-    rt::TCustomForm& f = form();
-    auto* found = dynamic_cast<rt::TControl*>(f.FindComponent(name));
-    if (!found)
-        found = dynamic_cast<rt::TControl*>(rt::testdriver::FindByPath(name));
-    if (!found)
-        throw rt::Exception("no control \"" + name + "\" on " + f.Name());
-    return *found;
+    return FindScriptControl(form(), name);
+}
+
+void TScriptRunner::answerPick(int row) {
+    m_responder.Answer([this, row](rt::TCustomForm& shown) {
+        auto* pick = dynamic_cast<rt::TForm*>(&shown);
+        if (pick && SelectPickRow(*pick, row)) {
+            shown.SetModalResult(rt::mrOk);
+            return;
+        }
+        m_answerFailure = shown.Name() + " (" + shown.ClassName() +
+                          ") is no pick window listing row " + std::to_string(row);
+        shown.SetModalResult(rt::mrCancel);
+    });
 }
 
 void TScriptRunner::runLine(const ScriptLine& line) {
@@ -94,9 +112,14 @@ void TScriptRunner::runLine(const ScriptLine& line) {
         if (!rt::testdriver::ClickMenuItem(&f, w[1]))
             rt::testdriver::Click(&control(w[1]));
     } else if (command == "answer") {
-        int result = 0;
-        ParseModalResultWord(w[1], result);
-        m_responder.Answer(result);
+        int value = 0;
+        if (w.size() == 3) {
+            ParseScriptNumber(w[2], 1, 1000000, value);
+            answerPick(value);
+        } else {
+            ParseModalResultWord(w[1], value);
+            m_responder.Answer(value);
+        }
     } else if (command == "expect-message") {
         const auto& asked = m_responder.Asked();
         if (asked.empty())
@@ -104,10 +127,47 @@ void TScriptRunner::runLine(const ScriptLine& line) {
         if (asked.back().Text.find(w[1]) == rt::AnsiString::npos)
             throw rt::Exception("the last message was \"" + asked.back().Text +
                                 "\", expected it to contain \"" + w[1] + "\"");
+    } else if (command == "expect-code") {
+        const HostContext& context = m_session.Context();
+        if (context.LastMessageCode.empty())
+            throw rt::Exception("no coded message was fetched, expected " + w[1] + "/" + w[2]);
+        if (!rt::SameText(context.LastMessageKind, w[1]) || context.LastMessageCode != w[2])
+            throw rt::Exception("the last coded message was " + context.LastMessageKind + "/" +
+                                context.LastMessageCode + ", expected " + w[1] + "/" + w[2]);
     } else if (command == "expect-field") {
-        auto* c = dynamic_cast<rt::TControl*>(&control(w[1]));
-        if (c->Text() != w[2])
-            throw rt::Exception(w[1] + " holds \"" + c->Text() + "\", expected \"" + w[2] + "\"");
+        const rt::TControl& c = control(w[1]);
+        if (c.Text() != w[2])
+            throw rt::Exception(w[1] + " holds \"" + c.Text() + "\", expected \"" + w[2] + "\"");
+    } else if (command == "expect-enabled" || command == "expect-visible") {
+        bool expected = false;
+        ParseYesNoWord(w[2], expected);
+        if (command == "expect-enabled")
+            ExpectEnabled(control(w[1]), expected);
+        else
+            ExpectVisible(control(w[1]), expected);
+    } else if (command == "expect-color") {
+        ExpectColor(control(w[1]), w[2]);
+    } else if (command == "expect-mode") {
+        int mode = 0;
+        ParseScriptNumber(w[1], 0, 2, mode);
+        ExpectFormMode(form(), mode);
+    } else if (command == "expect-status") {
+        int panel = 0;
+        ParseScriptNumber(w[1], 0, 999, panel);
+        ExpectStatusText(form(), panel, w[2]);
+    } else if (command == "expect-property") {
+        ExpectProperty(FindScriptComponent(form(), w[1]), w[2], w[3]);
+    } else if (command == "expect-event") {
+        int code = 0;
+        ParseScriptNumber(w[1], 0, 65535, code);
+        const std::vector<rt::Integer>& events = m_session.Events();
+        if (std::find(events.begin(), events.end(), code) == events.end()) {
+            rt::AnsiString raised;
+            for (rt::Integer e : events)
+                raised += (raised.empty() ? "" : " ") + std::to_string(e);
+            throw rt::Exception("the program did not raise event " + w[1] + " (raised: " +
+                                (raised.empty() ? rt::AnsiString("none") : raised) + ")");
+        }
     } else if (command == "screenshot") {
         if (!rt::testdriver::GrabToPng(&form(), w[1]))
             throw rt::Exception("cannot write the screenshot " + w[1]);

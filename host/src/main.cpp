@@ -1,7 +1,7 @@
-// kormel-host: logs in, opens a program by code and runs it until its window is gone.
+// kormel-host: logs in, opens a program by code (or one chosen in the work-centre window) and
+// runs it until its window is gone.
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -15,11 +15,38 @@
 #include "LoginDialog.h"
 #include "Script.h"
 #include "ScriptRunner.h"
+#include "Termination.h"
+#include "WorkCentreWindow.h"
 #include "rt/Exceptions.h"
 #include "rt/FileUtils.h"
+#include "rt/ui/Dialogs.h"
 #include "rt/ui/Forms.h"
 
 namespace {
+
+// Without --program: the work-centre window lists the user's programs; each one chosen runs
+// until its window is gone, then the list comes back until it is closed.
+int runWorkCentre(host::THostSession& session, host::THostLog& log,
+                  const host::TTerminationHandler& termination) {
+    // ListUserPrograms only reads the context; the session hands it out as const.
+    auto& context = const_cast<host::HostContext&>(session.Context());
+    while (true) {
+        const rt::AnsiString program = host::ChooseProgram(host::ListUserPrograms(context));
+        if (program.empty())
+            return 0;
+        const int opened = session.OpenProgram(program);
+        if (opened != 0) {
+            log.Line("cannot open " + program + " (" + std::to_string(opened) + ")");
+            rt::ShowMessage("Cannot open " + program + " (" + std::to_string(opened) + ")");
+            session.CloseAll();
+            continue;
+        }
+        session.RunMainProgram();
+        session.CloseAll();
+        if (termination.Requested())
+            return 0;
+    }
+}
 
 int run(int argc, char** argv) {
     host::HostOptions options;
@@ -51,11 +78,6 @@ int run(int argc, char** argv) {
             return 2;
         }
     }
-    if (options.Program.empty() && options.Script.empty()) {
-        std::fprintf(stderr, "kormel-host: no program given (--program CODE)\n%s",
-                     host::UsageText());
-        return 2;
-    }
     rt::Application()->Initialize(argc, argv);
     const host::HostConfig config = host::ReadHostConfig();
     host::THostLog log(options.LogFile.empty() ? host::DefaultLogFile(config.ClientPath)
@@ -69,6 +91,8 @@ int run(int argc, char** argv) {
             return 1;
         host::THostSession session(options, config, log);
         session.LogIn();
+        // SIGTERM/SIGINT close the program as its window's Close would.
+        const auto termination = host::InstallTerminationHandler(session, log);
         if (!options.Script.empty()) {
             host::TScriptRunner runner(session, log);
             runner.Run(script);
@@ -76,6 +100,8 @@ int run(int argc, char** argv) {
             log.Line("script " + options.Script + " passed");
             return 0;
         }
+        if (options.Program.empty())
+            return runWorkCentre(session, log, *termination);
         const int opened = session.OpenProgram(options.Program);
         if (opened != 0) {
             log.Line("cannot open " + options.Program + " (" + std::to_string(opened) + ")");
@@ -93,9 +119,5 @@ int run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const int code = run(argc, argv);
-    // The runtime keeps its QApplication in a function-local static, which Qt cannot destroy
-    // from the exit handlers (it crashes there); everything the host owns is gone by now.
-    std::fflush(nullptr);
-    std::_Exit(code);
+    return run(argc, argv);
 }

@@ -1,6 +1,9 @@
 // The host driving the real module on the demo company: login, opening a program, the
 // controller's events and closing.
 
+#include <dlfcn.h>
+
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -83,6 +86,81 @@ TEST_F(HostSessionTest, OpenFailuresAnswerTheWorkCodes) {
         EXPECT_EQ(session.MainController(), nullptr);
         EXPECT_EQ(responder.Asked().size(), c.answer == -7 ? 2u : 0u);
     }
+}
+
+// The file of the C library, which has no GetController.
+std::string libraryWithoutController() {
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<void*>(&::strlen), &info) == 0 || !info.dli_fname)
+        return {};
+    return info.dli_fname;
+}
+
+TEST_F(HostSessionTest, ModuleAndRightsFailuresAnswerTheirWorkCodes) {
+    // A folder of program files: copies under other program codes, a library without the entry
+    // point and a file that is no library.
+    const std::filesystem::path modules = m_root.path() / "modules";
+    std::filesystem::create_directories(modules);
+    std::filesystem::create_symlink(KORMELC_MODULE_FILE, modules / "CMSI11C.so");
+    std::filesystem::create_symlink(KORMELC_MODULE_FILE, modules / "ZZZI98C.so");
+    const std::string libc = libraryWithoutController();
+    ASSERT_FALSE(libc.empty());
+    std::filesystem::create_symlink(libc, modules / "ACTI03C.so");
+    writeFile(modules / "XXXI01C.so", "this is no shared library\n");
+
+    struct Case {
+        const char* user;
+        const char* password;
+        const char* program;
+        int answer;
+    };
+    // The module is loaded under its own name first: it takes its program code from the name
+    // it was first loaded under, and the copies are the same file.
+    const Case cases[] = {
+        {"ZHAO", "zhao-demo", "AJSI05", 0},
+        {"LIN", "lin-demo", "AJSI05", 0},
+        {"DS", "ds-demo", "XXXI01", -2},
+        {"DS", "ds-demo", "ACTI03", -3},
+        // ZHAO may run AJSI05 only; nobody may run a program the registry does not list.
+        {"ZHAO", "zhao-demo", "CMSI11", -5},
+        {"DS", "ds-demo", "ZZZI98", -5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + " " + c.program);
+        HostOptions options = demoOptions();
+        options.User = c.user;
+        options.Password = c.password;
+        options.ModuleDirs = {modules.string()};
+        THostSession session(options, ReadHostConfig(), m_log);
+        session.LogIn();
+        EXPECT_EQ(session.OpenProgram(c.program), c.answer);
+        EXPECT_EQ(session.MainController() != nullptr, c.answer == 0);
+        // Through the manager as well, as another program asks for it.
+        std::vector<Variant> args{
+            rt::VarArrayOf({Variant(c.user), Variant("DEMO"), Variant(c.program), Variant(0)}),
+            Variant(), rt::VarArrayOf({Variant(0), Variant(4), Variant()}), Variant(2), Variant()};
+        EXPECT_EQ(session.Manager().Invoke("ExecWork", args).AsInteger(), c.answer);
+        session.CloseAll();
+    }
+}
+
+TEST_F(HostSessionTest, TheManagerNotesTheCodedMessagesModulesFetch) {
+    THostSession session(demoOptions(), ReadHostConfig(), m_log);
+    session.LogIn();
+    EXPECT_EQ(session.Context().LastMessageCode, "");
+    struct Case {
+        const char* kind;
+        const char* code;
+    };
+    for (const Case& c : {Case{"E", "000038"}, Case{"W", "100002"}}) {
+        const rt::AnsiString text =
+            session.Manager().Call("GetMessage", Variant(c.kind), Variant(c.code)).AsString();
+        EXPECT_FALSE(text.empty()) << c.code;
+        EXPECT_EQ(session.Context().LastMessageKind, c.kind);
+        EXPECT_EQ(session.Context().LastMessageCode, c.code);
+    }
+    // Other members pass through unchanged.
+    EXPECT_EQ(session.Manager().Call("ProductID").AsInteger(), 3);
 }
 
 TEST_F(HostSessionTest, ExecWorkOpensAnotherProgramOrAnswersTheFailure) {

@@ -8,6 +8,7 @@
 #include "rt/Exceptions.h"
 #include "rt/ui/Grids.h"
 #include "rt/ui/ModalDoor.h"
+#include "rt/ui/TestDriver.h"
 
 namespace host::testing {
 namespace {
@@ -38,12 +39,12 @@ protected:
 
     // A 19-element pick request as the module's code lookups send it.
     Variant pickRequest(const char* table, const char* query, Variant values,
-                        const char* fieldList = "") {
+                        const char* fieldList = "", bool multiSelect = false) {
         Variant r = rt::VarArrayCreate({0, pickreq::Count - 1}, rt::varVariant);
         const Variant parts[pickreq::Count] = {
-            Variant(table),  Variant(query),     values,      Variant(false), Variant(""),
-            Variant("DEMO"), Variant("DEMO"),    Variant(0),  Variant(1),     Variant(true),
-            Variant(3),      Variant(fieldList), Variant(""), Variant(""),    Variant(""),
+            Variant(table),  Variant(query),     values,      Variant(multiSelect), Variant(""),
+            Variant("DEMO"), Variant("DEMO"),    Variant(0),  Variant(1),           Variant(true),
+            Variant(3),      Variant(fieldList), Variant(""), Variant(""),          Variant(""),
             Variant(true),   Variant(true),      manager,     Variant("DS")};
         for (int i = 0; i < pickreq::Count; ++i)
             r.PutElement({i}, parts[i]);
@@ -250,6 +251,8 @@ TEST_F(ServicesTest, PickWindowChoosesTheMarkedRowAndRefusesBadRequests) {
         auto& pick = dynamic_cast<TfrmPickList&>(form);
         EXPECT_TRUE(pick.ChooseRow(2));
         EXPECT_FALSE(pick.ChooseRow(pick.RowCount()));
+        EXPECT_FALSE(SelectPickRow(pick, 0));
+        EXPECT_FALSE(SelectPickRow(pick, pick.RowCount() + 1));
         EXPECT_EQ(pick.Grid()->Cells(0, 3), "1103");
         pick.SetModalResult(rt::mrOk);
     });
@@ -261,16 +264,113 @@ TEST_F(ServicesTest, PickWindowChoosesTheMarkedRowAndRefusesBadRequests) {
         EXPECT_THROW(f2.Call("F2GetData", bad), rt::Exception);
 }
 
-TEST_F(ServicesTest, CalcValueAnswersTextAndLaterWindowsAreNotAvailable) {
+TEST_F(ServicesTest, PickWindowAnswersEveryMarkedRowWhenAskedForSeveral) {
+    const Variant f2 = manager.Call("Com_F2Window");
+    // Each step: a filter to type, then 1-based rows to select (marking them when several may
+    // be picked); the answer holds the marked rows in marking order, in the caller's field
+    // order, or the chosen row when nothing is marked.
+    struct Step {
+        const char* filter;
+        std::vector<int> rows;
+    };
+    struct Case {
+        const char* name;
+        bool multiSelect;
+        std::vector<Step> steps;
+        std::vector<const char*> answer; // MQ001 of each answered row
+    };
+    const Case cases[] = {
+        {"two rows, marking order", true, {{"", {3, 1}}}, {"1103", "1101"}},
+        {"marks survive the filter", true, {{"", {2}}, {"1104", {1}}}, {"1102", "1104"}},
+        {"selecting a marked row again keeps it", true, {{"", {2, 2}}}, {"1102"}},
+        {"nothing marked answers the chosen row", true, {}, {"1101"}},
+        {"one row only", false, {{"", {3, 1, 2}}}, {"1102"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rt::TScopedModalResponder responder;
+        responder.Answer([&](rt::TCustomForm& form) {
+            auto& pick = dynamic_cast<TfrmPickList&>(form);
+            EXPECT_EQ(pick.MultiSelect(), c.multiSelect);
+            for (const Step& s : c.steps) {
+                pick.SetFilter(s.filter);
+                for (int row : s.rows)
+                    EXPECT_TRUE(SelectPickRow(pick, row)) << row;
+            }
+            pick.SetModalResult(rt::mrOk);
+        });
+        const Variant answer =
+            f2.Call("F2GetData", pickRequest("CMSMQ", "06", rt::VarArrayOf({Variant("C0")}),
+                                             "MQ002,MQ001", c.multiSelect));
+        const std::vector<Variant> rows = items(answer);
+        ASSERT_EQ(rows.size(), c.answer.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const std::vector<Variant> values = items(rows[i]);
+            ASSERT_EQ(values.size(), 2u);
+            EXPECT_EQ(rt::VarToStr(values[1]), c.answer[i]) << i;
+        }
+    }
+}
+
+TEST_F(ServicesTest, PickWindowWorksFromTheKeyboard) {
+    const Variant f2 = manager.Call("Com_F2Window");
+    struct Case {
+        const char* name;
+        bool multiSelect;
+        const char* typed;
+        std::vector<rt::Word> keys; // pressed in the filter edit
+        std::vector<const char*> answer;
+    };
+    const Case cases[] = {
+        {"arrows move through the list",
+         false,
+         "",
+         {rt::VK_DOWN, rt::VK_DOWN, rt::VK_UP, rt::VK_RETURN},
+         {"1102"}},
+        {"typing filters", false, "1103", {rt::VK_RETURN}, {"1103"}},
+        {"Insert marks and steps on",
+         true,
+         "",
+         {rt::VK_INSERT, rt::VK_DOWN, rt::VK_INSERT, rt::VK_RETURN},
+         {"1101", "1103"}},
+        {"Insert again unmarks",
+         true,
+         "",
+         {rt::VK_INSERT, rt::VK_UP, rt::VK_INSERT, rt::VK_RETURN},
+         {"1102"}},
+        {"Escape cancels", true, "", {rt::VK_INSERT, rt::VK_ESCAPE}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rt::TScopedModalResponder responder;
+        responder.Answer([&](rt::TCustomForm& form) {
+            auto& pick = dynamic_cast<TfrmPickList&>(form);
+            rt::testdriver::Focus(pick.FilterEdit());
+            rt::testdriver::TypeText(c.typed);
+            for (rt::Word key : c.keys)
+                rt::testdriver::SendKey(key);
+        });
+        const Variant answer =
+            f2.Call("F2GetData",
+                    pickRequest("CMSMQ", "06", rt::VarArrayOf({Variant("C0")}), "", c.multiSelect));
+        const std::vector<Variant> rows = items(answer);
+        ASSERT_EQ(rows.size(), c.answer.size());
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            EXPECT_EQ(rt::VarToStr(rows[i].GetElement({0})), c.answer[i]) << i;
+    }
+}
+
+TEST(SelectPickRow, RefusesFormsThatAreNotPickWindows) {
+    rt::TForm other(nullptr);
+    EXPECT_FALSE(SelectPickRow(other, 1));
+}
+
+TEST_F(ServicesTest, CalcValueEvaluatesAGivenExpression) {
     const Variant f2 = manager.Call("Com_F2Window");
     std::vector<Variant> calc{Variant(" (12+8)*1.5 "), Variant(0)};
     EXPECT_EQ(f2.Invoke("GetCalcValue", calc).AsString(), "30");
     std::vector<Variant> bad{Variant("1/0"), Variant(0)};
     EXPECT_THROW(f2.Invoke("GetCalcValue", bad), rt::Exception);
-    for (const char* name : {"GetPhrase2", "ShowCharaters"}) {
-        std::vector<Variant> args{Variant("DS"), Variant("DEMO"), Variant(0), Variant("")};
-        EXPECT_THROW(f2.Invoke(name, args), rt::Exception) << name;
-    }
 }
 
 TEST(OrderByFieldList, KeepsRowUnlessEveryNameIsAColumn) {

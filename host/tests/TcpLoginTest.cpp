@@ -1,14 +1,10 @@
 // The host against kormel-server over loopback TCP: login with a ticket, services through it,
 // the module opened on that session, and refusals.
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "HostFixture.h"
 #include "rt/Exceptions.h"
 #include "rt/automation/Credentials.h"
@@ -18,74 +14,17 @@ namespace {
 
 using rt::Variant;
 
-// kormel-server serving a folder, started as a child process and killed with the object.
-class ServerProcess {
-public:
-    explicit ServerProcess(const std::vector<std::string>& args) {
-        int out[2];
-        if (::pipe(out) != 0)
-            return;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::dup2(out[1], STDOUT_FILENO);
-            ::close(out[0]);
-            ::close(out[1]);
-            std::vector<char*> argv;
-            std::string exe = KORMEL_SERVER_EXE;
-            argv.push_back(exe.data());
-            for (const auto& a : args)
-                argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            ::execv(exe.c_str(), argv.data());
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        m_out = out[0];
-    }
-    ~ServerProcess() {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-        if (m_out >= 0)
-            ::close(m_out);
-    }
-    ServerProcess(const ServerProcess&) = delete;
-    ServerProcess& operator=(const ServerProcess&) = delete;
-
-    // The port the server prints once it listens; 0 when it does not within about 30 s.
-    int waitForPort() {
-        std::string text;
-        for (int waited = 0; waited < 300; ++waited) {
-            pollfd fd{m_out, POLLIN, 0};
-            if (::poll(&fd, 1, 100) <= 0)
-                continue;
-            char buffer[256];
-            const ssize_t n = ::read(m_out, buffer, sizeof buffer);
-            if (n <= 0)
-                return 0;
-            text.append(buffer, static_cast<std::size_t>(n));
-            const auto at = text.find("port ");
-            const auto eol = text.find('\n', at);
-            if (at != std::string::npos && eol != std::string::npos)
-                return std::stoi(text.substr(at + 5, eol - at - 5));
-        }
-        return 0;
-    }
-
-private:
-    pid_t m_pid = -1;
-    int m_out = -1;
-};
-
 class TcpLoginTest : public HostFixture {
 protected:
     void SetUp() override {
         HostFixture::SetUp();
-        server = std::make_unique<ServerProcess>(
+        server = std::make_unique<ChildProcess>(
+            KORMEL_SERVER_EXE,
             std::vector<std::string>{"--folder", store().string(), "--listen", "127.0.0.1:0"});
-        port = server->waitForPort();
-        ASSERT_GT(port, 0);
+        // It prints the port once it listens.
+        const std::string listening = server->WaitForLine("port ", 30000);
+        ASSERT_FALSE(listening.empty()) << server->Output();
+        port = std::stoi(listening);
         // "localhost" is not the in-process address, so the host goes over the socket.
         writeFile(
             client() / "VantorC.ini",
@@ -98,7 +37,7 @@ protected:
         HostFixture::TearDown();
     }
 
-    std::unique_ptr<ServerProcess> server;
+    std::unique_ptr<ChildProcess> server;
     int port = 0;
 };
 
@@ -139,6 +78,26 @@ TEST_F(TcpLoginTest, WrongPasswordAndAnotherCompanyAreRefused) {
     std::vector<Variant> args{Variant("CMSMQ"), Variant("08"), Variant("OTHER"),
                               rt::VarArrayOf({Variant("1101"), Variant("C0")}), Variant()};
     EXPECT_THROW(session.Manager().Call("Com_Validator").Invoke("CheckValue", args), rt::Exception);
+}
+
+TEST_F(TcpLoginTest, AnotherUsersConnectIsRefusedAndALostServerAnswersMinusFour) {
+    THostSession session(demoOptions(), ReadHostConfig(), m_log);
+    session.LogIn();
+    struct Case {
+        const char* user;
+        const char* company;
+        int answer;
+    };
+    for (const Case& c :
+         {Case{"DS", "DEMO", 0}, Case{"LIN", "DEMO", -1}, Case{"DS", "OTHER", -1}}) {
+        std::vector<Variant> args{Variant(c.user), Variant(c.company)};
+        EXPECT_EQ(session.Manager().Invoke("Connect", args).AsInteger(), c.answer)
+            << c.user << "@" << c.company;
+    }
+    // The server goes away: the user's rights cannot be read, so nothing opens.
+    server.reset();
+    EXPECT_EQ(session.OpenProgram("AJSI05"), -4);
+    EXPECT_EQ(session.MainController(), nullptr);
 }
 
 } // namespace

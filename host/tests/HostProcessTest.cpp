@@ -1,0 +1,139 @@
+// The kormel-host executable: scripted sessions on the in-process server and on kormel-server
+// over loopback TCP, refusals, and ending on SIGTERM or SIGINT.
+
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "HostFixture.h"
+
+namespace host::testing {
+namespace {
+
+// Generous: the host loads the module and the Qt platform on a busy machine.
+constexpr int kStartMs = 90000;
+
+std::filesystem::path scriptFile(const char* name) {
+    return std::filesystem::path(__FILE__).parent_path() / "scripts" / name;
+}
+
+std::string readAll(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class HostProcessTest : public HostFixture {
+protected:
+    void SetUp() override {
+        HostFixture::SetUp();
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+
+    // kormel-host as DS on DEMO with password and the extra arguments, run in the test's folder.
+    std::unique_ptr<ChildProcess> startHost(const std::vector<std::string>& extra,
+                                            const std::string& password = "ds-demo") {
+        std::vector<std::string> args{"--user",    "DS",   "--password", password,
+                                      "--company", "DEMO", "--log",      logFile().string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return std::make_unique<ChildProcess>(KORMEL_HOST_EXE, args, m_root.path().string());
+    }
+    std::filesystem::path logFile() const { return client() / "Log" / "host.log"; }
+
+    // Runs a script to its end; the exit code.
+    int runScript(const std::filesystem::path& script, std::string& output,
+                  const std::string& password = "ds-demo") {
+        auto host = startHost({"--script", script.string()}, password);
+        EXPECT_TRUE(host->Started());
+        const int code = host->Wait(kStartMs);
+        output = host->Output();
+        return code;
+    }
+};
+
+TEST_F(HostProcessTest, ScriptRunsTheProgramOnTheInProcessServer) {
+    std::string output;
+    ASSERT_EQ(runScript(scriptFile("ajsi05_session.ks"), output), 0) << output;
+    const std::string log = readAll(logFile());
+    for (const char* line : {"event 256", "event 272", "event 320", "event 304",
+                             "program AJSI05 closed", "ajsi05_session.ks passed"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    EXPECT_GT(std::filesystem::file_size(m_root.path() / "ajsi05.png"), 0u);
+}
+
+TEST_F(HostProcessTest, ScriptRunsTheProgramOnKormelServerWithATicket) {
+    ChildProcess server(KORMEL_SERVER_EXE,
+                        {"--folder", store().string(), "--listen", "127.0.0.1:0"});
+    const std::string listening = server.WaitForLine("port ", kStartMs);
+    ASSERT_FALSE(listening.empty()) << server.Output();
+    const int port = std::stoi(listening);
+    // "localhost" is not the in-process address: everything goes over the socket.
+    writeFile(client() / "VantorC.ini",
+              "[Server Information]\nComputerName=localhost\n"
+              "ServerPort=" +
+                  std::to_string(port) +
+                  "\n[CodePage]\nUICodePage=936\n[WorkDLLPath]\nP=" + moduleFolder() + "\n");
+    std::string output;
+    ASSERT_EQ(runScript(scriptFile("ajsi05_session.ks"), output), 0) << output;
+    EXPECT_NE(readAll(logFile()).find("via localhost"), std::string::npos);
+    EXPECT_GT(std::filesystem::file_size(m_root.path() / "ajsi05.png"), 0u);
+    // The server let the login in, and the services only on the ticket it handed out.
+    std::string serverLog;
+    for (const auto& entry : std::filesystem::directory_iterator(store() / "Log"))
+        serverLog += readAll(entry.path());
+    for (const char* object : {"for KormelServer.Login", "for KormelServer.Services"})
+        EXPECT_NE(serverLog.find(object), std::string::npos) << object << "\n" << serverLog;
+    EXPECT_EQ(serverLog.find("refused"), std::string::npos) << serverLog;
+}
+
+TEST_F(HostProcessTest, FailuresEndWithTheirCodeAndReason) {
+    const std::filesystem::path unreadable = m_root.path() / "bad.ks";
+    writeFile(unreadable, "open AJSI05\nexpect-mode browse\n");
+    struct Case {
+        const char* what;
+        std::filesystem::path script;
+        const char* password;
+        int exitCode;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a failing expectation", scriptFile("ajsi05_failing.ks"), "ds-demo", 1,
+         "line 5: frmKormel (TfrmKormel) has no published property FormMode"},
+        {"a wrong password", scriptFile("ajsi05_session.ks"), "wrong", 1, "login refused"},
+        {"a script that does not read", unreadable, "ds-demo", 2,
+         "line 2: \"browse\" is no form mode"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string output;
+        EXPECT_EQ(runScript(c.script, output, c.password), c.exitCode) << output;
+        EXPECT_NE(output.find(c.reason), std::string::npos) << output;
+    }
+}
+
+TEST_F(HostProcessTest, TerminationSignalsCloseTheProgramAndExitZero) {
+    struct Case {
+        const char* what;
+        int signal;
+    };
+    for (const Case& c : {Case{"SIGTERM", SIGTERM}, Case{"SIGINT", SIGINT}}) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(logFile());
+        auto host = startHost({"--program", "AJSI05"});
+        ASSERT_TRUE(host->WaitFor("event 272", kStartMs)) << host->Output();
+        host->Signal(c.signal);
+        EXPECT_EQ(host->Wait(kStartMs), 0) << host->Output();
+        const std::string log = readAll(logFile());
+        for (const char* line : {"terminated", "event 304", "program AJSI05 closed"})
+            EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    }
+}
+
+} // namespace
+} // namespace host::testing
