@@ -191,6 +191,44 @@ TEST_F(ServicesTest, CounterGivesSettingsAndRunsSimpleSql) {
     EXPECT_THROW(counter.Invoke("GETCOUNTER", write), rt::Exception);
 }
 
+TEST_F(ServicesTest, CounterForwardsTransactionsQueriesAndUserSettings) {
+    const Variant counter = manager.Call("Com_Counter");
+    const Variant company = rt::VarArrayOf({Variant("DEMO"), Variant("DEMO")});
+    auto getCounter = [&](const char* name, const Variant& args) {
+        std::vector<Variant> call{Variant(name), args, company};
+        return counter.Invoke("GETCOUNTER", call);
+    };
+
+    const Variant udf = getCounter(
+        "QueryUDFData",
+        rt::VarArrayOf({Variant("SELECT MQ002 FROM $$CMSMQ WHERE MQ001 = :1"), Variant(""),
+                        Variant("DEMO"), Variant("N"), rt::VarArrayOf({Variant("1102")})}));
+    ASSERT_TRUE(rt::VarIsArray(udf));
+    EXPECT_EQ(rt::VarToStr(udf.GetElement({0}).GetElement({0})), "捐赠取得单");
+
+    // The attachment clean-up runs; any other statement is refused with the server's reason.
+    const Variant cleanUp = rt::VarArrayOf(
+        {rt::VarArrayOf({Variant("DELETE FROM ATTACH WHERE PARENT = 'AJSI05'")}), Variant("")});
+    EXPECT_EQ(rt::VarToStr(getCounter("TransactionSQL", cleanUp)), "");
+    const Variant other = rt::VarArrayOf(
+        {rt::VarArrayOf({Variant("DELETE FROM $$CMSMQ WHERE MQ001 = '1101'")}), Variant("")});
+    EXPECT_THROW(getCounter("TransactionSQL", other), rt::Exception);
+    EXPECT_TRUE(rt::VarIsArray(getCounter(
+        "SimpleSQL", rt::VarArrayOf({Variant("SELECT MQ001 FROM $$CMSMQ WHERE MQ001 = '1101'"),
+                                     Variant("MQ001"), Variant("DEMO"), Variant("N")}))));
+
+    // A setting stored for the user comes back as its section's document.
+    EXPECT_EQ(
+        rt::VarToStr(getCounter("SetUserDefine",
+                                rt::VarArrayOf({Variant("DEMO"), Variant("DS"), Variant("AJSI05"),
+                                                Variant("Grid001/Width"), Variant("宽度 120")}))),
+        "");
+    EXPECT_EQ(rt::VarToStr(getCounter("GetUserDefine",
+                                      rt::VarArrayOf({Variant("DEMO"), Variant("DS"),
+                                                      Variant("AJSI05"), Variant("Grid001")}))),
+              "<Grid001><Width>宽度 120</Width></Grid001>");
+}
+
 TEST_F(ServicesTest, PickWindowFiltersAndAnswersInTheCallersFieldOrder) {
     const Variant f2 = manager.Call("Com_F2Window");
     struct Case {
