@@ -2,8 +2,12 @@
 
 find_program(KORMEL_CCACHE ccache)
 if(KORMEL_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
-    set(CMAKE_C_COMPILER_LAUNCHER ${KORMEL_CCACHE})
-    set(CMAKE_CXX_COMPILER_LAUNCHER ${KORMEL_CCACHE})
+    # Paths under the checkout are hashed relative to it, so a clone elsewhere (CI's) reuses
+    # what this one compiled. Code must not rely on __FILE__ being absolute.
+    set(kormel_ccache_launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}
+                               CCACHE_NOHASHDIR=1 ${KORMEL_CCACHE})
+    set(CMAKE_C_COMPILER_LAUNCHER ${kormel_ccache_launcher})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${kormel_ccache_launcher})
 endif()
 
 add_compile_options(-Wall -Wextra -Werror)

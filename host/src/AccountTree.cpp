@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 
+#include "ArrayItems.h"
 #include "WindowParts.h"
 #include "rt/Exceptions.h"
 #include "rt/SysUtils.h"
@@ -16,15 +17,6 @@ namespace host {
 using rt::Variant;
 
 namespace {
-
-std::vector<Variant> elements(const Variant& v) {
-    std::vector<Variant> out;
-    if (!rt::VarIsArray(v) || rt::VarArrayDimCount(v) != 1)
-        return out;
-    for (int i = rt::VarArrayLowBound(v, 1); i <= rt::VarArrayHighBound(v, 1); ++i)
-        out.push_back(v.GetElement({i}));
-    return out;
-}
 
 // Columns of the server's tree query: code, name, parent, detail flag, level.
 constexpr std::string_view kTreeService = "ACTMA";
@@ -38,8 +30,8 @@ std::vector<AccountEntry> ReadAccounts(const HostContext& context, std::string_v
     std::vector<AccountEntry> accounts;
     if (!ForwardToServices(context, "QueryData", args).AsBoolean())
         return accounts;
-    for (const Variant& row : elements(args[4])) {
-        const std::vector<Variant> values = elements(row);
+    for (const Variant& row : ArrayItems(args[4])) {
+        const std::vector<Variant> values = ArrayItems(row);
         if (values.size() < 4)
             throw rt::Exception("The server's account tree rows lack columns");
         accounts.push_back({rt::Trim(rt::VarToStr(values[0])), rt::VarToStr(values[1]),
@@ -190,7 +182,7 @@ TAccountTreeService::TAccountTreeService(std::shared_ptr<const HostContext> cont
 
 Variant TAccountTreeService::ShowTree(std::vector<Variant>& args) {
     std::vector<Variant> parts =
-        args.size() == 1 && rt::VarIsArray(args[0]) ? elements(args[0]) : args;
+        args.size() == 1 && rt::VarIsArray(args[0]) ? ArrayItems(args[0]) : args;
     if (parts.size() < 4)
         throw rt::Exception("ShowTree needs [table, company, company database, code, "
                             "[table, key, values], user]");
@@ -200,9 +192,9 @@ Variant TAccountTreeService::ShowTree(std::vector<Variant>& args) {
     const Variant current = parts[3];
     bool detailOnly = true;
     if (parts.size() > 4) {
-        const std::vector<Variant> check = elements(parts[4]);
+        const std::vector<Variant> check = ArrayItems(parts[4]);
         if (check.size() > 2) {
-            const std::vector<Variant> values = elements(check[2]);
+            const std::vector<Variant> values = ArrayItems(check[2]);
             const rt::AnsiString first =
                 values.empty() ? rt::VarToStr(check[2]) : rt::VarToStr(values.front());
             detailOnly = !rt::SameText(rt::Trim(first), "N");

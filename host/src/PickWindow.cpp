@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "ArrayItems.h"
 #include "rt/Exceptions.h"
 #include "rt/SysUtils.h"
 #include "rt/ui/Grids.h"
@@ -13,20 +14,6 @@
 namespace host {
 
 using rt::Variant;
-
-namespace {
-
-// The elements of a one-dimensional array (nothing for a non-array).
-std::vector<Variant> elements(const Variant& v) {
-    std::vector<Variant> out;
-    if (!rt::VarIsArray(v) || rt::VarArrayDimCount(v) != 1)
-        return out;
-    for (int i = rt::VarArrayLowBound(v, 1); i <= rt::VarArrayHighBound(v, 1); ++i)
-        out.push_back(v.GetElement({i}));
-    return out;
-}
-
-} // namespace
 
 RT_REGISTER_CLASS(TfrmPickList)
 
@@ -162,18 +149,18 @@ Variant TfrmPickList::FetchRows() {
 }
 
 void TfrmPickList::reload() {
-    const std::vector<Variant> parts = elements(FetchRows());
+    const std::vector<Variant> parts = ArrayItems(FetchRows());
     if (parts.size() < 4)
         throw rt::Exception("The server's pick list answer is not [columns, captions, widths, "
                             "rows]");
     m_columns.clear();
-    for (const Variant& c : elements(parts[0]))
+    for (const Variant& c : ArrayItems(parts[0]))
         m_columns.push_back(rt::VarToStr(c));
-    const std::vector<Variant> captions = elements(parts[1]);
-    const std::vector<Variant> widths = elements(parts[2]);
+    const std::vector<Variant> captions = ArrayItems(parts[1]);
+    const std::vector<Variant> widths = ArrayItems(parts[2]);
     m_rows.clear();
-    for (const Variant& row : elements(parts[3]))
-        m_rows.push_back(elements(row));
+    for (const Variant& row : ArrayItems(parts[3]))
+        m_rows.push_back(ArrayItems(row));
 
     const int cols = std::max<int>(1, static_cast<int>(m_columns.size()));
     const int first = firstDataCol();

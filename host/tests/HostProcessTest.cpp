@@ -19,7 +19,7 @@ namespace {
 constexpr int kStartMs = 90000;
 
 std::filesystem::path scriptFile(const char* name) {
-    return std::filesystem::path(__FILE__).parent_path() / "scripts" / name;
+    return std::filesystem::path(KORMEL_HOST_TEST_SCRIPTS) / name;
 }
 
 std::string readAll(const std::filesystem::path& file) {

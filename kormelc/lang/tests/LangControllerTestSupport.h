@@ -22,7 +22,8 @@ class TLauncherFolders {
 public:
     TLauncherFolders(const std::string& acp, const std::string& clientUICodePage,
                      const std::string& serverUICodePage = "936")
-        : m_dir(MakeDir()), m_registry("KORMEL_REGISTRY", (m_dir / "registry.ini").string()),
+        : m_scratch("kclng"), m_dir(m_scratch.Path()),
+          m_registry("KORMEL_REGISTRY", (m_dir / "registry.ini").string()),
           m_acp("KORMEL_ACP", acp) {
         std::filesystem::create_directories(Client());
         std::filesystem::create_directories(Server());
@@ -33,10 +34,6 @@ public:
             << "[CodePage]\nUICodePage=" << clientUICodePage << "\nDBCodePage=936\n";
         std::ofstream(Server() / "VantorS.ini")
             << "[CodePage]\nUICodePage=" << serverUICodePage << "\nDBCodePage=936\n";
-    }
-    ~TLauncherFolders() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
     }
     TLauncherFolders(const TLauncherFolders&) = delete;
     TLauncherFolders& operator=(const TLauncherFolders&) = delete;
@@ -58,11 +55,7 @@ public:
     }
 
 private:
-    static std::filesystem::path MakeDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kclng-XXXXXX").string();
-        return std::filesystem::path(::mkdtemp(pattern.data()));
-    }
-
+    TScratchDir m_scratch;
     std::filesystem::path m_dir;
     TScopedEnv m_registry;
     TScopedEnv m_acp;

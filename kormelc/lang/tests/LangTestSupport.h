@@ -34,23 +34,41 @@ private:
     std::optional<std::string> m_old;
 };
 
+// A fresh folder under the temporary directory, removed with everything in it.
+class TScratchDir {
+public:
+    explicit TScratchDir(const std::string& prefix) {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+        m_path = std::filesystem::path(::mkdtemp(pattern.data()));
+    }
+    ~TScratchDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+    }
+    TScratchDir(const TScratchDir&) = delete;
+    TScratchDir& operator=(const TScratchDir&) = delete;
+
+    const std::filesystem::path& Path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
 // A temporary client folder with the launcher's settings.
 class TClientFolder {
 public:
     // acp: the process's ANSI code page; uiCodePage/dbCodePage: VantorC.ini [CodePage].
     TClientFolder(const std::string& acp, const std::string& uiCodePage,
                   const std::string& dbCodePage = "936")
-        : m_dir(MakeDir()), m_registry("KORMEL_REGISTRY", (m_dir / "registry.ini").string()),
+        : m_scratch("kclang"), m_dir(m_scratch.Path()),
+          m_registry("KORMEL_REGISTRY", (m_dir / "registry.ini").string()),
           m_acp("KORMEL_ACP", acp) {
         std::ofstream(m_dir / "registry.ini")
             << "[HKEY_LOCAL_MACHINE\\Software\\ZEV\\Vantor]\nClientPath=" << m_dir.string()
             << "/\n";
         std::ofstream(m_dir / "VantorC.ini")
             << "[CodePage]\nUICodePage=" << uiCodePage << "\nDBCodePage=" << dbCodePage << "\n";
-    }
-    ~TClientFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
     }
     TClientFolder(const TClientFolder&) = delete;
     TClientFolder& operator=(const TClientFolder&) = delete;
@@ -62,11 +80,7 @@ public:
     }
 
 private:
-    static std::filesystem::path MakeDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kclang-XXXXXX").string();
-        return std::filesystem::path(::mkdtemp(pattern.data()));
-    }
-
+    TScratchDir m_scratch;
     std::filesystem::path m_dir;
     TScopedEnv m_registry;
     TScopedEnv m_acp;

@@ -4,6 +4,7 @@
 #include <map>
 #include <utility>
 
+#include "Guarded.h"
 #include "StoreUtil.h"
 #include "TextUtil.h"
 #include "VariantRows.h"
@@ -17,22 +18,6 @@
 namespace kormel::services {
 
 namespace {
-
-// Runs a member body; failures that are not the runtime's own reach the client as an
-// automation error with the message in the client's code page.
-template <class F> auto guarded(unsigned codePage, F&& body) -> decltype(body()) {
-    try {
-        return body();
-    } catch (const rt::Exception&) {
-        throw;
-    } catch (const app::BorderError& e) {
-        throw rt::EOleException(rt::AnsiString(e.what()), rt::DISP_E_TYPEMISMATCH, "BorderError");
-    } catch (const std::exception& e) {
-        app::CodeBorder border(codePage);
-        throw rt::EOleException(rt::AnsiString(border.toClient(e.what())), rt::E_UNEXPECTED,
-                                "KormelServer.Services");
-    }
-}
 
 rt::Variant pickListVariant(const PickList& list, const app::CodeBorder& border) {
     std::vector<rt::Variant> columns, captions, widths;
@@ -384,17 +369,7 @@ rt::AnsiString TKormelServices::GetMessage(const rt::AnsiString& kind, const rt:
 
 rt::Variant TKormelServices::UserPrograms(std::vector<rt::Variant>& args) {
     return guarded(m_identity.company.codePage, [&] {
-        app::CodeBorder ascii(936);
-        const std::string user = args.empty() ? std::string() : storeText(args[0], ascii);
-        const std::string company = args.size() < 2 ? std::string() : storeText(args[1], ascii);
-        if (!m_identity.trusted) {
-            if (!trimBlanks(user).empty() &&
-                upperAscii(trimBlanks(user)) != upperAscii(m_identity.user))
-                throw ServiceError("user " + user + " is not the user of this session");
-        } else if (trimBlanks(user).empty() || trimBlanks(company).empty()) {
-            throw ServiceError("UserPrograms needs the user and the company");
-        }
-        NamedServices& s = servicesFor(company, user);
+        NamedServices& s = servicesForUserCall(args, "UserPrograms");
         const SessionIdentity& identity = s.identity();
         std::vector<ProgramRight> programs = userPrograms(*m_db, identity.user, identity.company);
         if (programs.empty())
@@ -409,6 +384,21 @@ rt::Variant TKormelServices::UserPrograms(std::vector<rt::Variant>& args) {
         }
         return table;
     });
+}
+
+NamedServices& TKormelServices::servicesForUserCall(const std::vector<rt::Variant>& args,
+                                                    std::string_view method) {
+    app::CodeBorder ascii(936);
+    const std::string user = args.empty() ? std::string() : storeText(args[0], ascii);
+    const std::string company = args.size() < 2 ? std::string() : storeText(args[1], ascii);
+    if (!m_identity.trusted) {
+        if (!trimBlanks(user).empty() &&
+            upperAscii(trimBlanks(user)) != upperAscii(m_identity.user))
+            throw ServiceError("user " + user + " is not the user of this session");
+    } else if (trimBlanks(user).empty() || trimBlanks(company).empty()) {
+        throw ServiceError(std::string(method) + " needs the user and the company");
+    }
+    return servicesFor(company, user);
 }
 
 void registerInProcessServices(const store::StoreConfig& config) {

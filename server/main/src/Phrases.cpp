@@ -1,8 +1,8 @@
 // GetPhrases of "KormelServer.Services": the common phrases the host's phrase window lists.
 
-#include <exception>
 #include <string>
 
+#include "Guarded.h"
 #include "StoreUtil.h"
 #include "TextUtil.h"
 #include "VariantRows.h"
@@ -14,19 +14,9 @@
 namespace kormel::services {
 
 rt::Variant TKormelServices::GetPhrases(std::vector<rt::Variant>& args) {
-    try {
-        app::CodeBorder ascii(936);
-        const std::string user = args.empty() ? std::string() : storeText(args[0], ascii);
-        const std::string company = args.size() < 2 ? std::string() : storeText(args[1], ascii);
+    return guarded(m_identity.company.codePage, [&] {
         // Phrases are personal: a session reads its own user's only.
-        if (!m_identity.trusted) {
-            if (!trimBlanks(user).empty() &&
-                upperAscii(trimBlanks(user)) != upperAscii(m_identity.user))
-                throw ServiceError("user " + user + " is not the user of this session");
-        } else if (trimBlanks(user).empty() || trimBlanks(company).empty()) {
-            throw ServiceError("GetPhrases needs the user and the company");
-        }
-        const SessionIdentity& identity = servicesFor(company, user).identity();
+        const SessionIdentity& identity = servicesForUserCall(args, "GetPhrases").identity();
         // The user's own phrases first, then the company's, then those of every company.
         const std::string sql =
             "SELECT \"PH004\" FROM " + systemTable("PHRASES") +
@@ -42,13 +32,7 @@ rt::Variant TKormelServices::GetPhrases(std::vector<rt::Variant>& args) {
         for (const auto& row : rs.rows)
             phrases.emplace_back(rt::AnsiString(border.toClient(valueText(row[0]))));
         return rt::VarArrayOf(phrases);
-    } catch (const rt::Exception&) {
-        throw;
-    } catch (const std::exception& e) {
-        app::CodeBorder border(m_identity.company.codePage);
-        throw rt::EOleException(rt::AnsiString(border.toClient(e.what())), rt::E_UNEXPECTED,
-                                "KormelServer.Services");
-    }
+    });
 }
 
 } // namespace kormel::services

@@ -82,6 +82,10 @@ private:
     // The services for a call naming company (empty: the session's) and, for trusted objects,
     // the user the call names.
     NamedServices& servicesFor(std::string_view company, std::string_view user = {});
+    // The services for a call whose arguments are [userID, companyID]: a session answers only
+    // for its own user; a trusted object needs both named (method names the call in the error).
+    NamedServices& servicesForUserCall(const std::vector<rt::Variant>& args,
+                                       std::string_view method);
 
     std::unique_ptr<store::Database> m_db;
     SessionIdentity m_identity;
