@@ -9,6 +9,7 @@
 #include "rt/ui/ComCtrls.h"
 #include "rt/ui/Grids.h"
 #include "rt/ui/ListView.h"
+#include "rt/ui/Menus.h"
 #include "rt/ui/ModalDoor.h"
 #include "rt/ui/StdCtrls.h"
 
@@ -88,6 +89,8 @@ struct SampleForm {
     rt::TComboBox* list = new rt::TComboBox(&form);
     rt::TStringGrid* grid = new rt::TStringGrid(&form);
     rt::TStatusBar* status = new rt::TStatusBar(&form);
+    rt::TListBox* listBox = new rt::TListBox(&form);
+    rt::TPopupMenu* popup = new rt::TPopupMenu(&form);
     TCodeConverter* conv = nullptr;
 
     SampleForm() {
@@ -110,6 +113,10 @@ struct SampleForm {
         grid->SetCells(1, 1, gbFaPiao);
         status->SetName("sbMain");
         status->Panels()->Add()->SetText(gbJiuXu);
+        listBox->SetName("lbKinds");
+        listBox->Items()->SetText(gbFaPiao + "\n" + gbDanJu + "\n");
+        listBox->SetItemIndex(1);
+        popup->SetName("pmGrid");
         conv = new TCodeConverter(&form);
         conv->SetName("ZvConverter");
     }
@@ -193,6 +200,9 @@ TEST(CodeConverterTest, GbInterfaceOnBig5SystemKeepsTextsAndConvertsTheCaption) 
     EXPECT_EQ(f.combo->ItemIndex(), 1);
     EXPECT_EQ(f.combo->Style(), rt::csOwnerDrawVariable);
     EXPECT_EQ(f.list->Style(), rt::csOwnerDrawFixed);
+    EXPECT_EQ(f.listBox->Style(), rt::lbOwnerDrawFixed);
+    EXPECT_EQ(f.listBox->ItemIndex(), 1);
+    EXPECT_TRUE(f.popup->OwnerDraw());
     EXPECT_EQ(f.grid->Cells(1, 1), gbFaPiao);
     EXPECT_EQ(f.label->Font()->Charset(), rt::GB2312_CHARSET);
     EXPECT_EQ(f.status->Font()->Charset(), rt::GB2312_CHARSET);

@@ -27,6 +27,7 @@ RT_REGISTER_CLASS(TMenuItem, [](ClassBuilder<TMenuItem>& b) {
 
 RT_REGISTER_CLASS(TMenu, [](ClassBuilder<TMenu>& b) {
     b.object("Images", &TMenu::Images, &TMenu::SetImages);
+    b.boolean("OwnerDraw", &TMenu::OwnerDraw, &TMenu::SetOwnerDraw);
 })
 
 RT_REGISTER_CLASS(TMainMenu)

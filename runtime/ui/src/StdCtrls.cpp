@@ -117,6 +117,9 @@ RT_REGISTER_CLASS(TCustomListBox, [](ClassBuilder<TCustomListBox>& b) {
     b.integer("Columns", &TCustomListBox::Columns, &TCustomListBox::SetColumns).SetDefault(0);
     b.integer("ItemHeight", &TCustomListBox::ItemHeight, &TCustomListBox::SetItemHeight)
         .SetDefault(13);
+    b.enumeration("Style", &TCustomListBox::Style, &TCustomListBox::SetStyle,
+                  {"lbStandard", "lbOwnerDrawFixed", "lbOwnerDrawVariable"})
+        .SetDefault(lbStandard);
 })
 
 RT_REGISTER_CLASS(TListBox)

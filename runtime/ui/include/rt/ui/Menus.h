@@ -143,6 +143,9 @@ public:
     // The image list of the items' ImageIndex.
     TCustomImageList* Images() const { return m_images.Get(); }
     void SetImages(TCustomImageList* v) { m_images.Set(v); }
+    // Stored only: the items are drawn the same either way.
+    bool OwnerDraw() const { return m_ownerDraw; }
+    void SetOwnerDraw(bool v) { m_ownerDraw = v; }
     // Runs the item with this key's shortcut; true when one ran.
     bool IsShortCut(Word key, TShiftState shift);
     // The item with that shortcut (enabled and visible), or nullptr.
@@ -159,6 +162,7 @@ protected:
 private:
     std::unique_ptr<TMenuItem> m_items;
     TImageListRef m_images;
+    bool m_ownerDraw = false;
 };
 
 class TMainMenu : public TMenu {

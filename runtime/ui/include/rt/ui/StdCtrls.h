@@ -9,7 +9,8 @@
 // - TMemo keeps Lines and Text in step; Text joins the lines with CR LF (no trailing one).
 // - TComboBox: the user picking an item fires OnClick, then OnSelect, then OnChange. Setting
 //   ItemIndex or Text from code fires nothing. Owner-draw styles draw as csDropDownList.
-// - TListBox: Columns is stored, not applied (one column).
+// - TListBox: Columns is stored, not applied (one column). Owner-draw styles draw as
+//   lbStandard.
 
 #include <memory>
 #include <string_view>
@@ -328,6 +329,8 @@ public:
 
 // ---- List box --------------------------------------------------------------------------------
 
+enum TListBoxStyle { lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable };
+
 class TCustomListBox : public TWinControl {
     RT_CLASS(TCustomListBox, TWinControl)
 public:
@@ -351,6 +354,8 @@ public:
     void SetColumns(int v) { m_columns = v; }
     int ItemHeight() const { return m_itemHeight; }
     void SetItemHeight(int v) { m_itemHeight = v; }
+    TListBoxStyle Style() const { return m_style; }
+    void SetStyle(TListBoxStyle v) { m_style = v; }
     void Clear() { m_items->Clear(); }
 
     bool WantsKey(Word key) const override;
@@ -370,6 +375,7 @@ private:
     bool m_multiSelect = false;
     int m_columns = 0;
     int m_itemHeight = 13;
+    TListBoxStyle m_style = lbStandard;
 };
 
 class TListBox : public TCustomListBox {
