@@ -1,6 +1,8 @@
 // A window program ends cleanly: returning from main, calling exit() or closing its main form
 // with forms still shown must not crash in the runtime's or the window system's clean-up.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +26,12 @@ Ended runExitProgram(const char* how) {
         close(pipeFds[0]);
         close(pipeFds[1]);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        // The application object is never destroyed, on purpose; what the font library caches
+        // behind it is not freed at exit, and a leak checker would turn that into a failing exit
+        // code. This test is about how the program ends, not about those caches.
+        std::string asan = getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "";
+        asan += asan.empty() ? "detect_leaks=0" : ":detect_leaks=0";
+        setenv("ASAN_OPTIONS", asan.c_str(), 1);
         execl(KORMEL_UI_EXIT_PROGRAM, KORMEL_UI_EXIT_PROGRAM, how, static_cast<char*>(nullptr));
         _exit(127);
     }
