@@ -2,7 +2,7 @@
 
 #include "entry/DLLMTCtrller.h"
 
-#include "entry/Brokers.h"
+#include "data/Brokers.h"
 #include "entry/DLLFunc.h"
 #include "entry/RadicalCF.h"
 #include "rt/CodePage.h"

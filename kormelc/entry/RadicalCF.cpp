@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "config/VantorIniC.h"
-#include "entry/Brokers.h"
+#include "data/Brokers.h"
 #include "rt/Exceptions.h"
 #include "rt/FileUtils.h"
 #include "rt/SysUtils.h"

@@ -14,6 +14,7 @@
 #include "entry/DLLMTCtrller.h"
 #include "entry/KormelCF.h"
 #include "entry/RadicalCF.h"
+#include "rt/SysUtils.h"
 #include "rt/automation/AutoObject.h"
 #include "rt/ui/ModalDoor.h"
 
@@ -427,7 +428,8 @@ TEST_F(ControllerTest, ShortStartParametersReportAndCloseTheForm) {
     door.Answer(rt::mrOk);
     ASSERT_EQ(controller->Initialize(StartParams(3)), 0);
     ASSERT_EQ(door.Asked().size(), 1u);
-    EXPECT_EQ(door.Asked()[0].Text, "message E/000038");
+    // The message service pads the text with blanks (its own tests fix how many).
+    EXPECT_EQ(rt::TrimRight(door.Asked()[0].Text), "message E/000038");
     EXPECT_EQ(door.Asked()[0].DlgType, rt::mtError);
     // The close was posted; it arrives with the next message round.
     controller->SetVisible(1);

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "entry/Brokers.h"
+#include "data/Brokers.h"
 #include "entry/KormelCF.h"
 #include "entry/RadicalCF.h"
 

@@ -25,5 +25,7 @@ int ScreenHeight();
 void SetOverrideCursor(TCursor cursor);
 // True when no person can answer a window (offscreen or minimal platform).
 bool Headless();
+// Sounds the bell.
+void Beep();
 
 } // namespace rt::windowsystem

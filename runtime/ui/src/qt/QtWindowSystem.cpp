@@ -111,4 +111,9 @@ bool Headless() {
     return name == QLatin1String("offscreen") || name == QLatin1String("minimal");
 }
 
+void Beep() {
+    if (Available())
+        QApplication::beep();
+}
+
 } // namespace rt::windowsystem

@@ -1,0 +1,183 @@
+// The root data module's connection to the application server and the lookup server.
+
+#include "data/RadicalCD.h"
+
+#include <vector>
+
+#include "config/VantorIniC.h"
+#include "data/Brokers.h"
+#include "rt/DateUtils.h"
+#include "rt/Dispatch.h"
+#include "rt/Exceptions.h"
+#include "rt/TypInfo.h"
+#include "rt/automation/ComObj.h"
+#include "rt/automation/SocketConnection.h"
+#include "rt/data/ClientDataSet.h"
+#include "rt/data/FieldTypes.h"
+
+namespace kc {
+
+using rt::AnsiString;
+using rt::Variant;
+
+RT_REGISTER_CLASS(TdmRadical)
+
+namespace {
+
+constexpr std::string_view radicalLayout = R"(object dmRadical: TdmRadical
+  object SOB: TSimpleObjectBroker
+  end
+  object MIDAS: TSocketConnection
+    SupportCallbacks = False
+  end
+  object cdsSaveCondition: TClientDataSet
+    IndexDefs = <
+      item
+        Name = 'Index1'
+        Fields = 'NCONDITION;CREATOR;PROGRAMME'
+      end>
+    IndexName = 'Index1'
+    ProviderName = 'pvdConSave'
+    RemoteServer = MIDAS
+    StoreDefs = True
+  end
+  object scLookUpData: TSocketConnection
+    Address = '127.0.0.1'
+    ServerGUID = '{BB19C8CE-93C6-11D2-B924-0080C8938389}'
+    ServerName = 'F2WindowS.Class1'
+    SupportCallbacks = False
+  end
+end
+)";
+
+template <class T> T* component(rt::TComponent& root, std::string_view name) {
+    auto* found = dynamic_cast<T*>(root.FindComponent(name));
+    if (!found)
+        throw rt::EComponentError("Component " + AnsiString(name) + " missing from " + root.Name());
+    return found;
+}
+
+// Points a connection at address and port; "127.0.0.1" installs the object of progId instead
+// of opening a socket.
+Variant connect(rt::TSocketConnection& connection, const AnsiString& address, int port,
+                std::string_view progId) {
+    connection.SetConnected(false);
+    connection.SetAddress(address);
+    connection.SetObjectBroker(nullptr);
+    connection.SetPort(port);
+    if (address == InProcessAddress) {
+        connection.SetAppServer(rt::CreateOleObject(progId));
+    } else {
+        // An object installed by an earlier in-process start must not stand in for the socket.
+        connection.SetAppServer(Variant());
+        connection.SetConnected(true);
+    }
+    return connection.AppServer();
+}
+
+} // namespace
+
+TServerAddress LauncherServerAddress() {
+    TServerAddress server;
+    const TVantorIniC ini;
+    const Variant& list = ini.ServerList();
+    if (!rt::VarIsArray(list) || rt::VarArrayDimCount(list) != 2)
+        return server;
+    const int first = rt::VarArrayLowBound(list, 2);
+    if (first > rt::VarArrayHighBound(list, 2))
+        return server;
+    const int row = rt::VarArrayLowBound(list, 1);
+    server.Address = rt::VarToStr(list.GetElement({row, first}));
+    if (rt::VarArrayHighBound(list, 1) > row) {
+        const Variant port = list.GetElement({row + 1, first});
+        if (rt::VarIsNumeric(port))
+            server.Port = port.AsInteger();
+    }
+    return server;
+}
+
+TdmRadical::TdmRadical(rt::TComponent* owner) : rt::TDataModule(owner) {
+    LoadLayout(Layout(), false);
+    bindComponents();
+}
+
+TdmRadical::~TdmRadical() = default;
+
+std::string_view TdmRadical::Layout() {
+    return radicalLayout;
+}
+
+void TdmRadical::bindComponents() {
+    SOB = component<rt::TSimpleObjectBroker>(*this, "SOB");
+    MIDAS = component<rt::TSocketConnection>(*this, "MIDAS");
+    cdsSaveCondition = component<rt::TClientDataSet>(*this, "cdsSaveCondition");
+    scLookUpData = component<rt::TSocketConnection>(*this, "scLookUpData");
+}
+
+bool TdmRadical::ConnectServer() {
+    const TServerAddress server = LauncherServerAddress();
+    AppServer = connect(*MIDAS, server.Address, server.Port, AppServerProgID);
+    if (!IsAutomationObject(AppServer))
+        return false;
+
+    // Without a broker the login names nobody and the server refuses it.
+    auto identity = [this](AnsiString TBrokers::*member) {
+        return Variant(Brokers ? Brokers->*member : AnsiString());
+    };
+    // Text elements: the two flags reach the server as the runtime's text of a boolean.
+    Variant login = rt::VarArrayCreate({0, 5}, rt::varOleStr);
+    login.PutElement({0}, identity(&TBrokers::ProgID));
+    login.PutElement({1}, identity(&TBrokers::UserID));
+    login.PutElement({2}, identity(&TBrokers::CompanyID));
+    login.PutElement({3}, identity(&TBrokers::CompanyDB));
+    login.PutElement({4}, Variant(ConnectFlag));
+    login.PutElement({5}, Variant(Brokers && Brokers->ProgramFlagY));
+    const int answer = AppServer.Call("Connect", login).AsInteger();
+    // A refused login has no settings to give and no datasets to open.
+    if (answer != 0)
+        return false;
+
+    const AnsiString settings = rt::VarToStr(AppServer.Call("SvrData"));
+    if (Brokers)
+        Brokers->ServerSettings()->SetText(settings);
+
+    ConnectLookupServer();
+    AfterConnect();
+    OpenDataSets();
+    return true;
+}
+
+bool TdmRadical::ConnectLookupServer() {
+    connect(*scLookUpData, MIDAS->Address(), MIDAS->Port(), LookupServerProgID);
+    return true;
+}
+
+bool TdmRadical::AfterConnect() {
+    return false;
+}
+
+void TdmRadical::OpenDataSets() {
+    for (int i = 0; i < ComponentCount(); ++i) {
+        auto* data = dynamic_cast<rt::TClientDataSet*>(Components(i));
+        if (data && data->DataSetField() != nullptr && !data->Active())
+            data->Open();
+    }
+}
+
+bool TdmRadical::ApplyDataSet(rt::TClientDataSet* dataSet) {
+    if (dataSet->State() == rt::dsEdit || dataSet->State() == rt::dsInsert)
+        dataSet->Post();
+    return dataSet->ApplyUpdates(0) == 0;
+}
+
+void TdmRadical::RefreshServerDate() {
+    if (!IsAutomationObject(AppServer))
+        return;
+    try {
+        ServerDate = rt::VarToStr(AppServer.Call("Whatis", Variant("TODAY")));
+    } catch (const rt::Exception&) {
+        ServerDate = rt::FormatDateTime("yyyymmdd", rt::Date());
+    }
+}
+
+} // namespace kc
