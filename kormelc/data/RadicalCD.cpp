@@ -20,7 +20,52 @@ namespace kc {
 using rt::AnsiString;
 using rt::Variant;
 
-RT_REGISTER_CLASS(TdmRadical)
+RT_REGISTER_CLASS(TdmRadical, [](rt::ClassBuilder<TdmRadical>& b) {
+    // The field handlers, bound to fields by name.
+    b.method<&TdmRadical::TimeFieldEditMask>("TimeFieldEditMask");
+    b.method<&TdmRadical::TimeFieldGetText>("TimeFieldGetText");
+    b.method<&TdmRadical::TimeFieldSetText>("TimeFieldSetText");
+    b.method<&TdmRadical::TimeFieldValidate>("TimeFieldValidate");
+    b.method<&TdmRadical::DayFieldEditMask>("DayFieldEditMask");
+    b.method<&TdmRadical::DayFieldSetText>("DayFieldSetText");
+    b.method<&TdmRadical::DayFieldValidate>("DayFieldValidate");
+    b.method<&TdmRadical::MonthFieldEditMask>("MonthFieldEditMask");
+    b.method<&TdmRadical::MonthFieldSetText>("MonthFieldSetText");
+    b.method<&TdmRadical::MonthFieldValidate>("MonthFieldValidate");
+    b.method<&TdmRadical::DateFieldEditMask>("DateFieldEditMask");
+    b.method<&TdmRadical::DateFieldGetText>("DateFieldGetText");
+    b.method<&TdmRadical::DateFieldSetText>("DateFieldSetText");
+    b.method<&TdmRadical::DateFieldValidate>("DateFieldValidate");
+    b.method<&TdmRadical::MDFieldEditMask>("MDFieldEditMask");
+    b.method<&TdmRadical::MDFieldGetText>("MDFieldGetText");
+    b.method<&TdmRadical::MDFieldSetText>("MDFieldSetText");
+    b.method<&TdmRadical::MDFieldValidate>("MDFieldValidate");
+    b.method<&TdmRadical::YMFieldEditMask>("YMFieldEditMask");
+    b.method<&TdmRadical::YMFieldGetText>("YMFieldGetText");
+    b.method<&TdmRadical::YMFieldSetText>("YMFieldSetText");
+    b.method<&TdmRadical::YMFieldValidate>("YMFieldValidate");
+    b.method<&TdmRadical::YearFieldEditMask>("YearFieldEditMask");
+    b.method<&TdmRadical::YearFieldGetText>("YearFieldGetText");
+    b.method<&TdmRadical::YearFieldSetText>("YearFieldSetText");
+    b.method<&TdmRadical::PercentFieldEditMask>("PercentFieldEditMask");
+    b.method<&TdmRadical::PercentFieldGetText>("PercentFieldGetText");
+    b.method<&TdmRadical::PercentFieldSetText>("PercentFieldSetText");
+    b.method<&TdmRadical::SecondFieldEditMask>("SecondFieldEditMask");
+    b.method<&TdmRadical::SecondFldGetText>("SecondFldGetText");
+    b.method<&TdmRadical::SecondFldSetText>("SecondFldSetText");
+    b.method<&TdmRadical::DateTimeFieldGetText>("DateTimeFieldGetText");
+    b.method<&TdmRadical::NumberFieldDisplayFormat>("NumberFieldDisplayFormat");
+    b.method<&TdmRadical::NumberFieldEditFormat>("NumberFieldEditFormat");
+    b.method<&TdmRadical::DOGetText>("DOGetText");
+    b.method<&TdmRadical::DOSetText>("DOSetText");
+    b.method<&TdmRadical::BarCodeFieldSetText>("BarCodeFieldSetText");
+    b.method<&TdmRadical::CustomerFieldSetText>("CustomerFieldSetText");
+    b.method<&TdmRadical::ProviderFieldSetText>("ProviderFieldSetText");
+    b.method<&TdmRadical::CostFieldSetText>("CostFieldSetText");
+    b.method<&TdmRadical::SetAuditLabels>("SetAuditLabels");
+    b.method<&TdmRadical::BindCodeConversion>("BindCodeConversion");
+    b.method<&TdmRadical::ShowAuditColumns>("ShowAuditColumns");
+})
 
 namespace {
 
