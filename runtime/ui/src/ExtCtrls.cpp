@@ -156,6 +156,8 @@ void TCustomRadioGroup::itemsChanged(TObject*) {
     if (!Quiet() && m_itemIndex >= m_items->Count())
         m_itemIndex = -1;
     PeerChanged(PeerChange::State);
+    if (!Quiet())
+        ItemsChanged();
 }
 
 bool TCustomRadioGroup::WantsKey(Word key) const {

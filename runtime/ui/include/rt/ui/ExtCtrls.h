@@ -79,6 +79,8 @@ public:
 protected:
     // Whether the user may change the selection (data-aware groups ask their field).
     virtual bool CanModify() const { return true; }
+    // Items changed (after ItemIndex was checked against the new count; not while loading).
+    virtual void ItemsChanged() {}
     void Loaded() override;
 
 private:
