@@ -124,7 +124,7 @@ std::optional<int> TCurrencyStyle::DecimalsOf(std::string_view fieldName) const 
     if (fieldName.empty())
         return std::nullopt;
     for (int i = 0; i < m_nameLines->Count(); ++i) {
-        std::string_view line = m_nameLines->Strings(i);
+        const rt::AnsiString line = m_nameLines->Strings(i);
         const std::size_t eq = line.find('=');
         if (!rt::SameIdent(rt::Trim(line.substr(0, eq)), fieldName))
             continue;

@@ -65,20 +65,29 @@ protected:
 };
 
 TEST_F(RadicalCodeLookupTest, EachFamilyAsksItsTableAndQueryBySetting) {
+    // Plain functions, not member pointers: GCC's alignment check misreads calls through member
+    // pointers read from a local table.
+    using Handler = void (*)(TdmRadical&, rt::TField*, const AnsiString&);
+    const Handler customer = [](TdmRadical& m, rt::TField* f, const AnsiString& t) {
+        m.CustomerFieldSetText(f, t);
+    };
+    const Handler barCode = [](TdmRadical& m, rt::TField* f, const AnsiString& t) {
+        m.BarCodeFieldSetText(f, t);
+    };
+    const Handler cost = [](TdmRadical& m, rt::TField* f, const AnsiString& t) {
+        m.CostFieldSetText(f, t);
+    };
     struct Case {
-        void (TdmRadical::*handler)(rt::TField*, const AnsiString&);
+        Handler handler;
         const char* setting;
         const char* value;
         const char* table;
         const char* queryNo;
     };
     const Case cases[] = {
-        {&TdmRadical::CustomerFieldSetText, "SYS054", "2", "COPMA", "62"},
-        {&TdmRadical::CustomerFieldSetText, "SYS054", "3", "COPMA", "61"},
-        {&TdmRadical::BarCodeFieldSetText, "SYS053", "2", "INVMB", "64"},
-        {&TdmRadical::BarCodeFieldSetText, "SYS053", "3", "INVMB", "63"},
-        {&TdmRadical::CostFieldSetText, "SYS056", "2", "ACTMA", "67"},
-        {&TdmRadical::CostFieldSetText, "SYS056", "", "ACTMA", "66"},
+        {customer, "SYS054", "2", "COPMA", "62"}, {customer, "SYS054", "3", "COPMA", "61"},
+        {barCode, "SYS053", "2", "INVMB", "64"},  {barCode, "SYS053", "3", "INVMB", "63"},
+        {cost, "SYS056", "2", "ACTMA", "67"},     {cost, "SYS056", "", "ACTMA", "66"},
     };
     answer = Rows({"C001", "C002"});
     for (const Case& c : cases) {
@@ -86,7 +95,7 @@ TEST_F(RadicalCodeLookupTest, EachFamilyAsksItsTableAndQueryBySetting) {
         host.f2Window->Calls.clear();
         Setting(c.setting, c.value);
         code->Clear();
-        (module->*c.handler)(code, "C0");
+        c.handler(*module, code, "C0");
         const std::vector<std::vector<AnsiString>> expected{{c.table, c.queryNo, "C0"}};
         EXPECT_EQ(Requests(), expected);
         EXPECT_EQ(code->AsString(), "C001") << "first column of the first row";
