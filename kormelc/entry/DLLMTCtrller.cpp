@@ -4,7 +4,7 @@
 
 #include "data/Brokers.h"
 #include "entry/DLLFunc.h"
-#include "entry/RadicalCF.h"
+#include "forms/RadicalCF.h"
 #include "rt/CodePage.h"
 #include "rt/Exceptions.h"
 #include "rt/FileUtils.h"
@@ -150,8 +150,9 @@ std::int32_t TDLLMTCtrller::Initialize(const Variant& params) {
     if (!Form) {
         if (!frmRadicalClass)
             throw rt::Exception("ZEV DLL Internal Error :\rNot Assign \"frmRadicalClass\" varible");
-        Form = CreateRadicalForm(*frmRadicalClass);
-        Form->SetModuleFileName(rt::GetModuleFileName(&moduleAnchor));
+        // The program path is known before the form's creation handler asks whether it runs
+        // inside a host.
+        Form = CreateRadicalForm(*frmRadicalClass, rt::GetModuleFileName(&moduleAnchor));
         checkHostVersion();
         Form->Brokers()->Manager = Manager;
         DoCreated();

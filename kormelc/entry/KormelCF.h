@@ -1,7 +1,7 @@
 #pragma once
 // TfrmKormel: the document-type maintenance window of this module.
 
-#include "entry/RadicalCF.h"
+#include "forms/RadicalCF.h"
 
 namespace kc {
 

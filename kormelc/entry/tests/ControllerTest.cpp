@@ -13,7 +13,7 @@
 #include "entry/DLLFunc.h"
 #include "entry/DLLMTCtrller.h"
 #include "entry/KormelCF.h"
-#include "entry/RadicalCF.h"
+#include "forms/RadicalCF.h"
 #include "rt/SysUtils.h"
 #include "rt/automation/AutoObject.h"
 #include "rt/ui/ModalDoor.h"

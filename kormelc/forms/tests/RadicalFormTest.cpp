@@ -6,9 +6,13 @@
 
 #include "data/Brokers.h"
 #include "entry/KormelCF.h"
-#include "entry/RadicalCF.h"
+#include "forms/RadicalCF.h"
+#include "rt/ui/ModalDoor.h"
 
 namespace {
+
+// A module path, so that the form knows it runs inside a host from its creation on.
+constexpr const char* modulePath = "/opt/kormel/C_PKG/AJSI05C.so";
 
 TEST(RadicalFormTest, ProgramCodeCutsAfterTheLastDigitBeforeTheFirstDot) {
     struct Case {
@@ -29,7 +33,8 @@ TEST(RadicalFormTest, ProgramCodeCutsAfterTheLastDigitBeforeTheFirstDot) {
 }
 
 TEST(RadicalFormTest, CreationGivesAllRightsButTheReservedOnes) {
-    std::unique_ptr<kc::TfrmRadical> form(kc::CreateRadicalForm(kc::TfrmKormel::StaticClass()));
+    std::unique_ptr<kc::TfrmRadical> form(
+        kc::CreateRadicalForm(kc::TfrmKormel::StaticClass(), modulePath));
     ASSERT_NE(form->Brokers(), nullptr);
     EXPECT_EQ(form->Brokers()->Owner(), form.get());
     EXPECT_EQ(form->Rights, 511);
@@ -45,8 +50,8 @@ TEST(RadicalFormTest, OnlyMaintenanceFormClassesCanBeCreated) {
 }
 
 TEST(RadicalFormTest, HostedStartTakesIdentityAndModuleParameter) {
-    std::unique_ptr<kc::TfrmRadical> form(kc::CreateRadicalForm(kc::TfrmKormel::StaticClass()));
-    form->SetModuleFileName("/opt/kormel/C_PKG/AJSI05C.so");
+    std::unique_ptr<kc::TfrmRadical> form(
+        kc::CreateRadicalForm(kc::TfrmKormel::StaticClass(), modulePath));
     ASSERT_TRUE(form->IsHosted());
     const rt::Variant params =
         rt::VarArrayOf({rt::Variant("ZV"), rt::Variant("Co01"), rt::Variant("DB01"),
@@ -74,14 +79,33 @@ TEST(RadicalFormTest, HostedOnlyForModulesAndLauncherExecutables) {
         {"/opt/AJSI05C.exe", false},
     };
     for (const Case& c : cases) {
-        std::unique_ptr<kc::TfrmRadical> form(kc::CreateRadicalForm(kc::TfrmKormel::StaticClass()));
+        std::unique_ptr<kc::TfrmRadical> form(
+            kc::CreateRadicalForm(kc::TfrmKormel::StaticClass(), modulePath));
         form->SetModuleFileName(c.path);
         EXPECT_EQ(form->IsHosted(), c.hosted) << c.path;
     }
     // Without a module path the test program itself is the program, and it is no launcher.
-    std::unique_ptr<kc::TfrmRadical> form(kc::CreateRadicalForm(kc::TfrmKormel::StaticClass()));
+    std::unique_ptr<kc::TfrmRadical> form(
+        kc::CreateRadicalForm(kc::TfrmKormel::StaticClass(), modulePath));
+    form->SetModuleFileName("");
     EXPECT_FALSE(form->IsHosted());
     EXPECT_FALSE(form->ModuleFileName().empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(RadicalFormTest, FailedStandaloneStartIsShownAndClosesTheFormOnPaint) {
+    // The test program is no launcher and no work-centre manager is registered here.
+    rt::TScopedModalResponder door;
+    door.Answer(rt::mrOk);
+    std::unique_ptr<kc::TfrmRadical> form(kc::CreateRadicalForm(kc::TfrmKormel::StaticClass()));
+    ASSERT_EQ(door.Asked().size(), 1u);
+    EXPECT_EQ(door.Asked()[0].Caption, "Error!!");
+    EXPECT_EQ(door.Asked()[0].DlgType, rt::mtError);
+    EXPECT_FALSE(door.Asked()[0].Text.empty());
+    EXPECT_TRUE(form->CloseOnPaint());
 }
 
 } // namespace
