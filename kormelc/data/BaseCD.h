@@ -165,6 +165,10 @@ public:
 
     static std::string_view Layout();
 
+protected:
+    // The decimals stored with the NumberClasses entry of classIndex; -1 when none is stored.
+    int StoredClassDecimals(int classIndex) const;
+
 private:
     void bindBaseComponents();
     void numberGetText(rt::TField* field, rt::AnsiString& text, bool money);

@@ -84,6 +84,11 @@ int TdmBase::priceDecimals() {
     return m_priceDecimals;
 }
 
+int TdmBase::StoredClassDecimals(int classIndex) const {
+    const auto stored = m_classDecimals.find(rt::IntToStr(classIndex));
+    return stored != m_classDecimals.end() ? stored->second : -1;
+}
+
 int TdmBase::classDecimals(std::string_view fieldName) const {
     for (int i = 0; i < m_numberClasses->Count(); ++i) {
         if (!ContainsWord(m_numberClasses->ValueFromIndex(i), fieldName))
