@@ -6,6 +6,7 @@
 
 #include "rt/SysUtils.h"
 #include "rt/TypInfo.h"
+#include "rt/ui/TextMetrics.h"
 
 namespace kc {
 
@@ -19,6 +20,10 @@ RT_REGISTER_CLASS(TCurrencyStyle, [](rt::ClassBuilder<TCurrencyStyle>& b) {
     b.boolean("_Enabled", &S::Enabled, &S::SetEnabled).SetDefault(0);
     b.boolean("FixColWidth", &S::FixColWidth, &S::SetFixColWidth).SetDefault(1);
     b.object("CurrencyFont", &S::CurrencyFont, &S::SetCurrencyFont);
+    b.integer("CHNWidth", &S::CHNWidth);
+    b.integer("ENGWidth", &S::ENGWidth);
+    b.integer("CHNHeight", &S::CHNHeight);
+    b.integer("ENGHeight", &S::ENGHeight);
     b.event("OnChange", &S::OnChange);
     b.string("CurrencySymbol", &S::CurrencySymbol,
              [](S& s, const rt::AnsiString& v) { s.SetCurrencySymbol(v); });
@@ -67,7 +72,25 @@ TCurrencyStyle::~TCurrencyStyle() {
     m_negativeFont->OnChange = {};
 }
 
+const TCurrencyStyle::Measures& TCurrencyStyle::measures() const {
+    if (m_measures)
+        return *m_measures;
+    const rt::TTextExtent digits = rt::TextExtent(*m_currencyFont, "09");
+    const rt::TTextExtent han = rt::TextExtent(*m_currencyFont, "分", 936);
+    Measures m;
+    m.EngWidth = rt::TextExtent(*m_currencyFont, "0").Width;
+    m.EngHeight = digits.Height;
+    m.ChnHeight = han.Height;
+    // The character is measured in a face whose average character is one and a half digits
+    // wide; a Chinese character takes two average widths there, and the measure is half of it.
+    m.ChnWidth = 3 * m.EngWidth / 2;
+    m_measures = m;
+    return *m_measures;
+}
+
 void TCurrencyStyle::fontChanged(rt::TObject* sender) {
+    if (sender == m_currencyFont.get())
+        m_measures.reset();
     // The digits are always drawn plain.
     if (sender == m_currencyFont.get() && !m_currencyFont->Style().Empty()) {
         m_currencyFont->SetStyle({});

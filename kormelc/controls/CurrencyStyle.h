@@ -29,6 +29,12 @@ public:
     // The digits' font; its style is always plain.
     rt::TFont* CurrencyFont() const { return m_currencyFont.get(); }
     void SetCurrencyFont(rt::TFont* v) { m_currencyFont->Assign(v); }
+    // Width and height of a Chinese character and of a digit in CurrencyFont, measured again
+    // after CurrencyFont changes.
+    int CHNWidth() const { return measures().ChnWidth; }
+    int ENGWidth() const { return measures().EngWidth; }
+    int CHNHeight() const { return measures().ChnHeight; }
+    int ENGHeight() const { return measures().EngHeight; }
     rt::TFont* NegativeFont() const { return m_negativeFont.get(); }
     void SetNegativeFont(rt::TFont* v) { m_negativeFont->Assign(v); }
     const rt::AnsiString& CurrencySymbol() const { return m_currencySymbol; }
@@ -91,6 +97,14 @@ public:
     rt::TNotifyEvent OnChange;
 
 private:
+    struct Measures {
+        int ChnWidth = 0;
+        int EngWidth = 0;
+        int ChnHeight = 0;
+        int EngHeight = 0;
+    };
+    const Measures& measures() const;
+
     template <class T> void set(T& member, T value) {
         if (member == value)
             return;
@@ -125,6 +139,8 @@ private:
     bool m_zeroEmpty = false;
     rt::AnsiString m_currencyNames;
     std::unique_ptr<rt::TStringList> m_nameLines;
+    // CurrencyFont's measures, taken when first asked for after a change.
+    mutable std::optional<Measures> m_measures;
 };
 
 } // namespace kc

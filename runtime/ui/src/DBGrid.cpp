@@ -469,10 +469,11 @@ void TDBGrid::CellColors(int row, int col, TFont* font, TColor& brush) {
     font->Assign(Font());
     if (highlight)
         font->SetColor(clHighlightText);
+    TField* field = Fields(col);
+    CalcCellColors(row, field, state, highlight, font, brush);
     if (!Assigned(OnCalcCellColors))
         return;
     // The handler sees the cell's record as the current one.
-    TField* field = Fields(col);
     if (current || !ds || ds->State() != dsBrowse) {
         OnCalcCellColors(this, field, state, highlight, font, brush);
         return;

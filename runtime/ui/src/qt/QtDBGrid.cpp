@@ -168,9 +168,21 @@ protected:
     TDBGrid& grid() const { return static_cast<TDBGrid&>(*Control()); }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonPress)
-            m_pressShift = ShiftOf(static_cast<QMouseEvent*>(event)->modifiers());
-        return QtControlPeer::eventFilter(watched, event);
+        if (event->type() != QEvent::MouseButtonPress)
+            return QtControlPeer::eventFilter(watched, event);
+        auto* press = static_cast<QMouseEvent*>(event);
+        m_pressShift = ShiftOf(press->modifiers());
+        QPoint pos = press->position().toPoint();
+        QPointer<QObject> alive(this);
+        bool handled = QtControlPeer::eventFilter(watched, event);
+        // Below the last row, over a column: the grid may append there.
+        if (alive && Control() && !m_syncing && watched == view().viewport() &&
+            press->button() == Qt::LeftButton && view().rowAt(pos.y()) < 0) {
+            int col = view().columnAt(pos.x());
+            if (col >= 0)
+                grid().EmptyAreaClickedByWindow(col, m_pressShift);
+        }
+        return handled;
     }
 
     void UpdateFont() override {

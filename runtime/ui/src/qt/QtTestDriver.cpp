@@ -58,12 +58,15 @@ void postKey(QWidget* widget, int qtKey, Qt::KeyboardModifiers mods, const QStri
     ProcessMessages();
 }
 
-void postMouse(QWidget* widget, QEvent::Type type) {
-    QPointF local(widget->width() / 2.0, widget->height() / 2.0);
+void postMouse(QWidget* widget, QEvent::Type type, QPointF local) {
     QPointF global = widget->mapToGlobal(local);
     Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
     QCoreApplication::postEvent(
         widget, new QMouseEvent(type, local, global, Qt::LeftButton, held, Qt::NoModifier));
+}
+
+void postMouse(QWidget* widget, QEvent::Type type) {
+    postMouse(widget, type, QPointF(widget->width() / 2.0, widget->height() / 2.0));
 }
 
 } // namespace
@@ -125,6 +128,19 @@ void Click(TControl* control) {
     QWidget* w = widgetOf(control);
     postMouse(w, QEvent::MouseButtonPress);
     postMouse(w, QEvent::MouseButtonRelease);
+    ProcessMessages();
+}
+
+void ClickAt(TControl* control, int x, int y) {
+    QWidget* w = widgetOf(control);
+    QPoint point(x, y);
+    // The press goes to the innermost widget there, as the window system would send it.
+    QWidget* target = w->childAt(point);
+    if (!target)
+        target = w;
+    QPointF local = target->mapFrom(w, QPointF(point));
+    postMouse(target, QEvent::MouseButtonPress, local);
+    postMouse(target, QEvent::MouseButtonRelease, local);
     ProcessMessages();
 }
 

@@ -238,6 +238,8 @@ public:
     void CellClickedByWindow(int row, int col, TShiftState shift);
     void TitleClickedByWindow(int col);
     void ColumnResizedByWindow(int col, int width);
+    // A press in the area below the last row, over shown column col.
+    void EmptyAreaClickedByWindow(int col, TShiftState shift) { EmptyAreaClicked(col, shift); }
     // What changed since the window last looked (the peer resets its model on a layout
     // change and repaints on a data change).
     int LayoutVersion() const { return m_layoutVersion; }
@@ -253,6 +255,12 @@ public:
 
 protected:
     void Notification(TComponent* component, TOperation operation) override;
+    // The grid's own colouring of a data cell in row, run before OnCalcCellColors (which may
+    // still change it); the dataset's cursor stays where it is.
+    virtual void CalcCellColors(int /*row*/, TField* /*field*/, TGridDrawState /*state*/,
+                                bool /*highlight*/, TFont* /*font*/, TColor& /*brush*/) {}
+    // A press below the last row over shown column col; the grid does nothing with it.
+    virtual void EmptyAreaClicked(int /*col*/, TShiftState /*shift*/) {}
 
 private:
     class GridLink;

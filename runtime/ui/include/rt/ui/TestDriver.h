@@ -21,6 +21,8 @@ void TypeText(std::string_view bytes);
 void Focus(TWinControl* control);
 // Clicks the middle of control with the left button.
 void Click(TControl* control);
+// Clicks control with the left button at x, y of its client area.
+void ClickAt(TControl* control, int x, int y);
 void DblClick(TControl* control);
 // Handles pending events and posted messages.
 void ProcessMessages();
