@@ -6,19 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
-#include "../../../runtime/core/tests/support/TestSupport.h"
 #include "data/BaseCD.h"
 #include "data/Brokers.h"
 #include "data/KnlBase.h"
-#include "kormel/app/Session.h"
-#include "kormel/schema/testing/DemoStore.h"
-#include "rt/DateUtils.h"
-#include "rt/automation/ComObj.h"
+#include "data/tests/ServerScratch.h"
 #include "rt/automation/SocketConnection.h"
 #include "rt/data/ClientDataSet.h"
 #include "rt/data/DataSource.h"
@@ -27,45 +21,22 @@
 namespace kc::testing {
 namespace {
 
-namespace fs = std::filesystem;
 using rt::AnsiString;
 
 class BaseServerTest : public ::testing::Test {
 protected:
-    BaseServerTest()
-        : dir("kc-base"), registry("KORMEL_REGISTRY", (dir.path() + "/registry.ini").c_str()),
-          acp("KORMEL_ACP", "936") {}
-
     void SetUp() override {
-        store = kormel::schema::testing::copyDemoStore(kormel::schema::testing::demoTemplate(),
-                                                       fs::path(dir.path()) / "store");
-        kormel::app::registerInProcessServer(store);
-        const fs::path client = fs::path(dir.path()) / "client";
-        fs::create_directories(client);
-        std::ofstream(fs::path(dir.path()) / "registry.ini")
-            << "[HKEY_LOCAL_MACHINE\\Software\\ZEV\\Vantor]\nClientPath=" << client.string()
-            << "/\n";
-        std::ofstream(client / "VantorC.ini")
-            << "[Server Information]\nComputerName=127.0.0.1\nServerPort=211\n";
-        broker.ProgID = "AJSI05";
-        broker.UserID = "DS";
-        broker.CompanyID = "DEMO";
-        broker.CompanyDB = "DEMO";
+        scratch.WriteLauncher();
+        GiveDemoIdentity(broker);
         broker.UserGroup = "ADMIN";
-        module = std::make_unique<TdmBase>();
-        module->Brokers = &broker;
         // The module's own data module names the server and the provider (as KormelCD does).
-        module->MIDAS->SetServerName("DedAD01O.Class1");
+        module = MakeServerModule<TdmBase>(broker);
         module->cdsMain->SetProviderName("pvdMain");
         ASSERT_TRUE(module->ConnectServer());
         module->RefreshServerDate();
     }
 
-    void TearDown() override {
-        module.reset();
-        rt::UnregisterProgID(AppServerProgID);
-        rt::UnregisterProgID(LookupServerProgID);
-    }
+    void TearDown() override { module.reset(); }
 
     rt::TField* Field(std::string_view name) { return module->cdsMain->FieldByName(name); }
 
@@ -82,10 +53,7 @@ protected:
         module->cdsMain->Post();
     }
 
-    rt::test::TempDir dir;
-    rt::test::ScopedEnv registry;
-    rt::test::ScopedEnv acp;
-    kormel::store::StoreConfig store;
+    ServerScratch scratch{"kc-base"};
     TBrokers broker;
     std::unique_ptr<TdmBase> module;
 };

@@ -11,14 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "../../../runtime/core/tests/support/TestSupport.h"
 #include "data/Brokers.h"
 #include "data/KnlBase.h"
 #include "data/RadicalCD.h"
-#include "kormel/app/Session.h"
-#include "kormel/schema/testing/DemoStore.h"
-#include "rt/DateUtils.h"
-#include "rt/automation/ComObj.h"
+#include "data/tests/ServerScratch.h"
 #include "rt/automation/SocketConnection.h"
 #include "rt/data/ClientDataSet.h"
 
@@ -29,28 +25,10 @@ namespace fs = std::filesystem;
 
 class KnlBaseServerTest : public ::testing::Test {
 protected:
-    KnlBaseServerTest()
-        : dir("kc-knlbase"), registry("KORMEL_REGISTRY", (dir.path() + "/registry.ini").c_str()),
-          acp("KORMEL_ACP", "936") {}
-
     void SetUp() override {
-        store = kormel::schema::testing::copyDemoStore(kormel::schema::testing::demoTemplate(),
-                                                       fs::path(dir.path()) / "store");
-        kormel::app::registerInProcessServer(store);
-        const fs::path client = fs::path(dir.path()) / "client";
-        fs::create_directories(client);
-        std::ofstream(fs::path(dir.path()) / "registry.ini")
-            << "[HKEY_LOCAL_MACHINE\\Software\\ZEV\\Vantor]\nClientPath=" << client.string()
-            << "/\n";
-        std::ofstream(client / "VantorC.ini")
-            << "[Server Information]\nComputerName=127.0.0.1\nServerPort=211\n";
-        broker.ProgID = "AJSI05";
-        broker.UserID = "DS";
-        broker.CompanyID = "DEMO";
-        broker.CompanyDB = "DEMO";
-        module = std::make_unique<TdmRadical>();
-        module->Brokers = &broker;
-        module->MIDAS->SetServerName("DedAD01O.Class1");
+        scratch.WriteLauncher();
+        GiveDemoIdentity(broker);
+        module = MakeServerModule<TdmRadical>(broker);
         ASSERT_TRUE(module->ConnectServer());
         main = new rt::TClientDataSet(module.get());
         main->SetName("cdsMain");
@@ -69,11 +47,7 @@ protected:
         ASSERT_TRUE(module->ApplyDataSet(main));
     }
 
-    void TearDown() override {
-        module.reset();
-        rt::UnregisterProgID(AppServerProgID);
-        rt::UnregisterProgID(LookupServerProgID);
-    }
+    void TearDown() override { module.reset(); }
 
     std::vector<std::string> Types() {
         std::vector<std::string> types;
@@ -82,10 +56,7 @@ protected:
         return types;
     }
 
-    rt::test::TempDir dir;
-    rt::test::ScopedEnv registry;
-    rt::test::ScopedEnv acp;
-    kormel::store::StoreConfig store;
+    ServerScratch scratch{"kc-knlbase"};
     TBrokers broker;
     std::unique_ptr<TdmRadical> module;
     rt::TClientDataSet* main = nullptr;
@@ -109,9 +80,7 @@ TEST_F(KnlBaseServerTest, TheConditionAndOrderReachTheProviderAndAllMeansNone) {
 TEST_F(KnlBaseServerTest, ARefusedConditionIsLoggedNotRaised) {
     EXPECT_NO_THROW(ReQuery(main, "MB001 = 'C0'; DELETE FROM AJSMB", ""));
     EXPECT_FALSE(main->Active());
-    const fs::path log =
-        fs::path(dir.path()) / "client" / "Log" /
-        ("Alert_knlBase-103_" + rt::FormatDateTime("yyyymmdd", rt::Date()) + ".log");
+    const fs::path log = scratch.AlertLogPath("knlBase-103");
     ASSERT_TRUE(fs::exists(log)) << log;
     std::ostringstream text;
     text << std::ifstream(log).rdbuf();

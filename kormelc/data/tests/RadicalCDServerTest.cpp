@@ -6,19 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
-#include "../../../runtime/core/tests/support/TestSupport.h"
 #include "FakeHost.h"
 #include "data/Brokers.h"
 #include "data/RadicalCD.h"
+#include "data/tests/ServerScratch.h"
 #include "kormel/app/Session.h"
-#include "kormel/schema/testing/DemoStore.h"
-#include "rt/DateUtils.h"
-#include "rt/automation/ComObj.h"
 #include "rt/automation/SocketConnection.h"
 #include "rt/automation/SocketServer.h"
 #include "rt/data/ClientDataSet.h"
@@ -27,49 +22,19 @@
 namespace kc::testing {
 namespace {
 
-namespace fs = std::filesystem;
-
-void WriteFile(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 class RadicalConnectTest : public ::testing::Test {
 protected:
-    RadicalConnectTest()
-        : dir("kc-radical"), registry("KORMEL_REGISTRY", (dir.path() + "/registry.ini").c_str()),
-          acp("KORMEL_ACP", "936") {}
-
+    // Each test writes the launcher files it needs.
     void SetUp() override {
-        store = kormel::schema::testing::copyDemoStore(kormel::schema::testing::demoTemplate(),
-                                                       fs::path(dir.path()) / "store");
-        kormel::app::registerInProcessServer(store);
-        broker.ProgID = "AJSI05";
-        broker.UserID = "DS";
-        broker.CompanyID = "DEMO";
-        broker.CompanyDB = "DEMO";
-        module = std::make_unique<TdmRadical>();
-        module->Brokers = &broker;
+        GiveDemoIdentity(broker);
         // The module's own data module names the application server (as KormelCD does).
-        module->MIDAS->SetServerName("DedAD01O.Class1");
+        module = MakeServerModule<TdmRadical>(broker);
     }
 
     void TearDown() override {
         module.reset();
         for (auto& server : servers)
             server->Stop();
-        rt::UnregisterProgID(AppServerProgID);
-        rt::UnregisterProgID(LookupServerProgID);
-    }
-
-    // The launcher's registry key and VantorC.ini naming the servers.
-    void WriteLauncher(const std::string& computerName, int port) {
-        const fs::path client = fs::path(dir.path()) / "client";
-        WriteFile(fs::path(dir.path()) / "registry.ini",
-                  "[HKEY_LOCAL_MACHINE\\Software\\ZEV\\Vantor]\nClientPath=" + client.string() +
-                      "\n");
-        WriteFile(client / "VantorC.ini", "[Server Information]\nComputerName=" + computerName +
-                                              "\nServerPort=" + std::to_string(port) + "\n");
     }
 
     // A socket server on address serving the server's sessions on the store; it counts the
@@ -83,7 +48,7 @@ protected:
                 }
                 ++appSessions;
                 kormel::app::SessionContext context;
-                context.store = store;
+                context.store = scratch.Store();
                 context.trusted = true;
                 context.peer = info.PeerAddress;
                 return kormel::app::createSession(context);
@@ -93,10 +58,7 @@ protected:
         return *servers.back();
     }
 
-    rt::test::TempDir dir;
-    rt::test::ScopedEnv registry;
-    rt::test::ScopedEnv acp;
-    kormel::store::StoreConfig store;
+    ServerScratch scratch{"kc-radical"};
     TBrokers broker;
     std::unique_ptr<TdmRadical> module;
     std::vector<std::unique_ptr<rt::TSocketServer>> servers;
@@ -124,7 +86,7 @@ TEST_F(RadicalConnectTest, LayoutGivesTheConnectionsAndTheSavedConditions) {
 
 TEST_F(RadicalConnectTest, InProcessAddressLogsInWithoutOpeningASocket) {
     rt::TSocketServer& listening = Listen("127.0.0.1");
-    WriteLauncher("127.0.0.1", listening.Port());
+    scratch.WriteLauncher("127.0.0.1", listening.Port());
     ASSERT_TRUE(module->ConnectServer());
     EXPECT_EQ(appSessions.load() + lookupSessions.load(), 0);
     EXPECT_EQ(listening.ConnectionCount(), 0);
@@ -150,7 +112,7 @@ TEST_F(RadicalConnectTest, AnyOtherAddressConnectsBothSockets) {
         appSessions = 0;
         lookupSessions = 0;
         rt::TSocketServer& listening = Listen(c.bindAddress);
-        WriteLauncher(c.computerName, listening.Port());
+        scratch.WriteLauncher(c.computerName, listening.Port());
         ASSERT_TRUE(module->ConnectServer()) << c.computerName;
         EXPECT_EQ(appSessions.load(), 1) << c.computerName;
         EXPECT_EQ(lookupSessions.load(), 1) << c.computerName;
@@ -162,18 +124,18 @@ TEST_F(RadicalConnectTest, AnyOtherAddressConnectsBothSockets) {
 TEST_F(RadicalConnectTest, OnlyTheFirstOfSeveralAddressesIsUsed) {
     rt::TSocketServer& listening = Listen("127.0.0.2");
     // Nothing listens on 127.0.0.3 at that port.
-    WriteLauncher("127.0.0.2;127.0.0.3", listening.Port());
+    scratch.WriteLauncher("127.0.0.2;127.0.0.3", listening.Port());
     ASSERT_TRUE(module->ConnectServer());
     EXPECT_EQ(module->MIDAS->Address(), "127.0.0.2");
     EXPECT_EQ(appSessions.load(), 1);
 
-    WriteLauncher("127.0.0.3;127.0.0.2", listening.Port());
+    scratch.WriteLauncher("127.0.0.3;127.0.0.2", listening.Port());
     EXPECT_THROW(module->ConnectServer(), rt::Exception) << "the second address is not tried";
     EXPECT_EQ(appSessions.load(), 1);
 }
 
 TEST_F(RadicalConnectTest, ARefusedLoginAnswersFalseWithoutAskingForSettings) {
-    WriteLauncher("127.0.0.1", 211);
+    scratch.WriteLauncher("127.0.0.1", 211);
     broker.UserID = "NOBODY";
     EXPECT_FALSE(module->ConnectServer());
     EXPECT_EQ(broker.ServerSettings()->Count(), 0);
@@ -189,7 +151,7 @@ TEST_F(RadicalConnectTest, LoginArrayHoldsSixTextsWithTheFlagsAsText) {
     fake->On("Connect", [](auto&) { return Variant(0); });
     fake->On("SvrData", [](auto&) { return Variant("MAX_RECORD=100\r\nUSER_GROUP=G1\r\n"); });
     rt::RegisterProgID(AppServerProgID, [fake] { return rt::DispatchRef(fake); });
-    WriteLauncher("127.0.0.1", 211);
+    scratch.WriteLauncher("127.0.0.1", 211);
     broker.ProgramFlagY = true;
     module->ConnectFlag = true;
     ASSERT_TRUE(module->ConnectServer());
@@ -214,7 +176,7 @@ TEST_F(RadicalConnectTest, ServerDateFromTheServerElseTheLocalDate) {
     module->RefreshServerDate();
     EXPECT_EQ(module->ServerDate, "") << "no server yet";
 
-    WriteLauncher("127.0.0.1", 211);
+    scratch.WriteLauncher("127.0.0.1", 211);
     ASSERT_TRUE(module->ConnectServer());
     module->RefreshServerDate();
     EXPECT_EQ(module->ServerDate, today);
@@ -228,7 +190,7 @@ TEST_F(RadicalConnectTest, ServerDateFromTheServerElseTheLocalDate) {
 }
 
 TEST_F(RadicalConnectTest, ApplyDataSetPostsThePendingEditAndRefusesAllOnAnyRefusal) {
-    WriteLauncher("127.0.0.1", 211);
+    scratch.WriteLauncher("127.0.0.1", 211);
     ASSERT_TRUE(module->ConnectServer());
     auto open = [&] {
         auto data = std::make_unique<rt::TClientDataSet>(module.get());

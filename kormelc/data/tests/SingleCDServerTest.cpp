@@ -5,20 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 
-#include "../../../runtime/core/tests/support/TestSupport.h"
 #include "data/Brokers.h"
 #include "data/KnlBase.h"
 #include "data/SingleCD.h"
-#include "kormel/app/Session.h"
-#include "kormel/schema/testing/DemoStore.h"
-#include "rt/DateUtils.h"
-#include "rt/automation/ComObj.h"
+#include "data/tests/ServerScratch.h"
 #include "rt/automation/SocketConnection.h"
 #include "rt/data/ClientDataSet.h"
 #include "rt/data/Field.h"
@@ -27,34 +22,15 @@
 namespace kc::testing {
 namespace {
 
-namespace fs = std::filesystem;
 using rt::AnsiString;
 
 class SingleServerTest : public ::testing::Test {
 protected:
-    SingleServerTest()
-        : dir("kc-single"), registry("KORMEL_REGISTRY", (dir.path() + "/registry.ini").c_str()),
-          acp("KORMEL_ACP", "936") {}
-
     void SetUp() override {
-        store = kormel::schema::testing::copyDemoStore(kormel::schema::testing::demoTemplate(),
-                                                       fs::path(dir.path()) / "store");
-        kormel::app::registerInProcessServer(store);
-        const fs::path client = fs::path(dir.path()) / "client";
-        fs::create_directories(client);
-        std::ofstream(fs::path(dir.path()) / "registry.ini")
-            << "[HKEY_LOCAL_MACHINE\\Software\\ZEV\\Vantor]\nClientPath=" << client.string()
-            << "/\n";
-        std::ofstream(client / "VantorC.ini")
-            << "[Server Information]\nComputerName=127.0.0.1\nServerPort=211\n";
-        broker.ProgID = "AJSI05";
-        broker.UserID = "DS";
-        broker.CompanyID = "DEMO";
-        broker.CompanyDB = "DEMO";
+        scratch.WriteLauncher();
+        GiveDemoIdentity(broker);
         broker.UserGroup = "ADMIN";
-        module = std::make_unique<TdmSingle>();
-        module->Brokers = &broker;
-        module->MIDAS->SetServerName("DedAD01O.Class1");
+        module = MakeServerModule<TdmSingle>(broker);
         module->cdsMain->SetProviderName("pvdMain");
         module->FormHooks.Mode = [this] { return mode; };
         module->SingleHooks.ShowError = [this](std::string_view message) {
@@ -64,28 +40,18 @@ protected:
         module->RefreshServerDate();
     }
 
-    void TearDown() override {
-        module.reset();
-        rt::UnregisterProgID(AppServerProgID);
-        rt::UnregisterProgID(LookupServerProgID);
-    }
+    void TearDown() override { module.reset(); }
 
     rt::TField* Field(std::string_view name) { return module->cdsMain->FieldByName(name); }
 
     // Today's alert log of the program.
     std::string Log() const {
-        const fs::path log =
-            fs::path(dir.path()) / "client" / "Log" /
-            ("Alert_AJSI05_" + rt::FormatDateTime("yyyymmdd", rt::Date()) + ".log");
         std::ostringstream text;
-        text << std::ifstream(log).rdbuf();
+        text << std::ifstream(scratch.AlertLogPath("AJSI05")).rdbuf();
         return text.str();
     }
 
-    rt::test::TempDir dir;
-    rt::test::ScopedEnv registry;
-    rt::test::ScopedEnv acp;
-    kormel::store::StoreConfig store;
+    ServerScratch scratch{"kc-single"};
     TBrokers broker;
     std::unique_ptr<TdmSingle> module;
     TFormMode mode = TFormMode::Browse;

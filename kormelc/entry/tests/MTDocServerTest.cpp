@@ -4,72 +4,40 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
-#include "../../../runtime/core/tests/support/TestSupport.h"
 #include "data/Brokers.h"
 #include "data/RadicalCD.h"
+#include "data/tests/ServerScratch.h"
 #include "entry/MT_DocSource.h"
-#include "kormel/app/Session.h"
-#include "kormel/schema/testing/DemoStore.h"
 #include "kormel/store/Database.h"
-#include "rt/automation/ComObj.h"
 #include "rt/automation/SocketConnection.h"
 
 namespace kc::testing {
 namespace {
 
-namespace fs = std::filesystem;
-
 class MTDocServerTest : public ::testing::Test {
 protected:
-    MTDocServerTest()
-        : dir("kc-mtdoc"), registry("KORMEL_REGISTRY", (dir.path() + "/registry.ini").c_str()),
-          acp("KORMEL_ACP", "936") {}
-
     void SetUp() override {
-        store = kormel::schema::testing::copyDemoStore(kormel::schema::testing::demoTemplate(),
-                                                       fs::path(dir.path()) / "store");
-        kormel::app::registerInProcessServer(store);
         // The launcher names the in-process address, so no socket is opened.
-        const fs::path client = fs::path(dir.path()) / "client";
-        fs::create_directories(client);
-        std::ofstream(fs::path(dir.path()) / "registry.ini")
-            << "[HKEY_LOCAL_MACHINE\\Software\\ZEV\\Vantor]\nClientPath=" << client.string()
-            << "\n";
-        std::ofstream(client / "VantorC.ini")
-            << "[Server Information]\nComputerName=127.0.0.1\nServerPort=211\n";
-        broker.ProgID = "AJSI05";
-        broker.UserID = "DS";
-        broker.CompanyID = "DEMO";
-        broker.CompanyDB = "DEMO";
-        module = std::make_unique<TdmRadical>();
-        module->Brokers = &broker;
-        module->MIDAS->SetServerName("DedAD01O.Class1");
+        scratch.WriteLauncher();
+        GiveDemoIdentity(broker);
+        module = MakeServerModule<TdmRadical>(broker);
     }
 
-    void TearDown() override {
-        module.reset();
-        rt::UnregisterProgID(AppServerProgID);
-        rt::UnregisterProgID(LookupServerProgID);
-    }
+    void TearDown() override { module.reset(); }
 
     // Stores a document (UTF-8, as the server keeps it) for user and program of DEMO.
     void Store(const char* user, const char* program, const std::string& document) {
-        auto db = kormel::store::Database::open(store);
+        auto db = kormel::store::Database::open(scratch.Store());
         db->execute(R"(INSERT INTO sys."USER_FORMATS" ("COMPANY_ID","USER_ID","PROGRAM_ID",)"
                     R"("DOCUMENT") VALUES ('DEMO',?,?,?))",
                     {kormel::store::Value(std::string(user)),
                      kormel::store::Value(std::string(program)), kormel::store::Value(document)});
     }
 
-    rt::test::TempDir dir;
-    rt::test::ScopedEnv registry;
-    rt::test::ScopedEnv acp;
-    kormel::store::StoreConfig store;
+    ServerScratch scratch{"kc-mtdoc"};
     TBrokers broker;
     std::unique_ptr<TdmRadical> module;
 };

@@ -3,18 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
-#include "../../../runtime/core/tests/support/TestSupport.h"
 #include "data/Brokers.h"
 #include "data/RadicalCD.h"
+#include "data/tests/ServerScratch.h"
 #include "forms/RadicalCF.h"
-#include "kormel/app/Session.h"
-#include "kormel/schema/testing/DemoStore.h"
-#include "rt/automation/ComObj.h"
 #include "rt/automation/SocketConnection.h"
 #include "rt/ui/ModalDoor.h"
 
@@ -29,7 +24,7 @@ public:
 
     void FormCreate(rt::TObject* Sender) override {
         DataModule = std::make_unique<TdmRadical>(this).release();
-        DataModule->MIDAS->SetServerName("DedAD01O.Class1");
+        DataModule->MIDAS->SetServerName(DemoServerName);
         TfrmRadical::FormCreate(Sender);
     }
     using TfrmRadical::loadServerRights;
@@ -38,8 +33,6 @@ public:
 RT_REGISTER_CLASS(TfrmServerProbe)
 
 namespace {
-
-namespace fs = std::filesystem;
 
 std::uint64_t bits(std::initializer_list<int> rights) {
     std::uint64_t mask = 0;
@@ -50,29 +43,12 @@ std::uint64_t bits(std::initializer_list<int> rights) {
 
 class RadicalFormServerTest : public ::testing::Test {
 protected:
-    RadicalFormServerTest()
-        : dir("kc-formroot"), registry("KORMEL_REGISTRY", (dir.path() + "/registry.ini").c_str()),
-          acp("KORMEL_ACP", "936") {}
-
     void SetUp() override {
-        store = kormel::schema::testing::copyDemoStore(kormel::schema::testing::demoTemplate(),
-                                                       fs::path(dir.path()) / "store");
-        kormel::app::registerInProcessServer(store);
-        const fs::path client = fs::path(dir.path()) / "client";
-        fs::create_directories(client);
-        std::ofstream(fs::path(dir.path()) / "registry.ini")
-            << "[HKEY_LOCAL_MACHINE\\Software\\ZEV\\Vantor]\nClientPath=" << client.string()
-            << "\n";
-        std::ofstream(client / "VantorC.ini")
-            << "[Server Information]\nComputerName=127.0.0.1\nServerPort=211\n";
+        scratch.WriteLauncher();
         form.reset(CreateRadicalForm(TfrmServerProbe::StaticClass(), "/opt/kormel/AJSI05C.so"));
     }
 
-    void TearDown() override {
-        form.reset();
-        rt::UnregisterProgID(AppServerProgID);
-        rt::UnregisterProgID(LookupServerProgID);
-    }
+    void TearDown() override { form.reset(); }
 
     bool start(const char* user) {
         return form->InitializeForm(
@@ -80,10 +56,7 @@ protected:
                             rt::Variant(0), rt::Variant("")}));
     }
 
-    rt::test::TempDir dir;
-    rt::test::ScopedEnv registry;
-    rt::test::ScopedEnv acp;
-    kormel::store::StoreConfig store;
+    ServerScratch scratch{"kc-formroot"};
     std::unique_ptr<TfrmRadical> form;
 };
 

@@ -5,29 +5,23 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "../../../runtime/core/tests/support/TestSupport.h"
 #include "data/Brokers.h"
 #include "data/KnlBase.h"
 #include "data/RadicalCD.h"
-#include "kormel/app/Session.h"
-#include "kormel/schema/testing/DemoStore.h"
+#include "data/tests/ServerScratch.h"
 #include "query/AdvancedCondition.h"
 #include "query/FieldCatalogue.h"
 #include "query/GridCondition.h"
-#include "rt/automation/ComObj.h"
 #include "rt/automation/SocketConnection.h"
 #include "rt/data/ClientDataSet.h"
 
 namespace kc::testing {
 namespace {
 
-namespace fs = std::filesystem;
 using Types = std::vector<std::string>;
 
 // The form edits MB006 as a date and MB022 as a year-month and offers MB001 from a combo box.
@@ -48,28 +42,10 @@ public:
 
 class QueryServerTest : public ::testing::Test {
 protected:
-    QueryServerTest()
-        : dir("kc-query"), registry("KORMEL_REGISTRY", (dir.path() + "/registry.ini").c_str()),
-          acp("KORMEL_ACP", "936") {}
-
     void SetUp() override {
-        store = kormel::schema::testing::copyDemoStore(kormel::schema::testing::demoTemplate(),
-                                                       fs::path(dir.path()) / "store");
-        kormel::app::registerInProcessServer(store);
-        const fs::path client = fs::path(dir.path()) / "client";
-        fs::create_directories(client);
-        std::ofstream(fs::path(dir.path()) / "registry.ini")
-            << "[HKEY_LOCAL_MACHINE\\Software\\ZEV\\Vantor]\nClientPath=" << client.string()
-            << "/\n";
-        std::ofstream(client / "VantorC.ini")
-            << "[Server Information]\nComputerName=127.0.0.1\nServerPort=211\n";
-        broker.ProgID = "AJSI05";
-        broker.UserID = "DS";
-        broker.CompanyID = "DEMO";
-        broker.CompanyDB = "DEMO";
-        module = std::make_unique<TdmRadical>();
-        module->Brokers = &broker;
-        module->MIDAS->SetServerName("DedAD01O.Class1");
+        scratch.WriteLauncher();
+        GiveDemoIdentity(broker);
+        module = MakeServerModule<TdmRadical>(broker);
         ASSERT_TRUE(module->ConnectServer());
         main = new rt::TClientDataSet(module.get());
         main->SetName("cdsMain");
@@ -109,11 +85,7 @@ protected:
         grid.operators = DefaultGridOperators();
     }
 
-    void TearDown() override {
-        module.reset();
-        rt::UnregisterProgID(AppServerProgID);
-        rt::UnregisterProgID(LookupServerProgID);
-    }
+    void TearDown() override { module.reset(); }
 
     // The document types the server returns for where and order; "refused" when it refused.
     Types Select(const std::string& where, const std::string& order = "AJSMB.MB002 asc") {
@@ -130,10 +102,7 @@ protected:
 
     std::string Grid(const std::vector<GridRow>& rows) { return GridCondition(rows, grid); }
 
-    rt::test::TempDir dir;
-    rt::test::ScopedEnv registry;
-    rt::test::ScopedEnv acp;
-    kormel::store::StoreConfig store;
+    ServerScratch scratch{"kc-query"};
     TBrokers broker;
     std::unique_ptr<TdmRadical> module;
     rt::TClientDataSet* main = nullptr;
