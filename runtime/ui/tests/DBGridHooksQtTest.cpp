@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "DBGridQtFixture.h"
 #include "rt/data/ClientDataSet.h"
 #include "rt/ui/DBGrids.h"
 #include "rt/ui/Forms.h"
@@ -46,43 +47,13 @@ struct Handler {
     }
 };
 
-class DBGridHooksQtTest : public ::testing::Test {
+class DBGridHooksQtTest : public DBGridQtFixture<StepGrid, 250> {
 protected:
-    void SetUp() override {
-        form = new TForm(nullptr);
-        form->SetBounds(10, 10, 400, 300);
-        cds = new TClientDataSet(form);
-        cds->FieldDefs()->Add("ID", ftInteger);
-        cds->FieldDefs()->Add("NAME", ftString, 10);
-        cds->CreateDataSet();
-        for (int i = 1; i <= 4; ++i)
-            cds->AppendRecord({i, "n" + std::to_string(i)});
-        cds->First();
-        source = new TDataSource(form);
-        source->SetDataSet(cds);
-        grid = new StepGrid(form);
-        grid->SetParent(form);
-        grid->SetBounds(0, 0, 380, 250);
-        grid->SetDataSource(source);
-        form->Show();
-        testdriver::ProcessMessages();
-        view = qobject_cast<QTableView*>(static_cast<QWidget*>(grid->Peer()->NativeWidget()));
-        ASSERT_NE(view, nullptr);
-        model = view->model();
-    }
-    void TearDown() override { delete form; }
     QColor background(int row, int col) const {
         return model->data(model->index(row, col), Qt::BackgroundRole).value<QBrush>().color();
     }
     // A point of the grid's client area in the viewport's coordinates (x, y).
     QPoint inGrid(int x, int y) const { return view->viewport()->mapTo(view, QPoint(x, y)); }
-
-    TForm* form = nullptr;
-    TClientDataSet* cds = nullptr;
-    TDataSource* source = nullptr;
-    StepGrid* grid = nullptr;
-    QTableView* view = nullptr;
-    QAbstractItemModel* model = nullptr;
 };
 
 TEST_F(DBGridHooksQtTest, OwnColourStepRunsBeforeTheHandlerWithoutMovingTheCursor) {

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "DBGridQtFixture.h"
 #include "rt/data/ClientDataSet.h"
 #include "rt/ui/DBGrids.h"
 #include "rt/ui/Forms.h"
@@ -44,39 +45,7 @@ struct Painter {
     }
 };
 
-class DBGridQtTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        form = new TForm(nullptr);
-        form->SetBounds(10, 10, 400, 300);
-        cds = new TClientDataSet(form);
-        cds->FieldDefs()->Add("ID", ftInteger);
-        cds->FieldDefs()->Add("NAME", ftString, 10);
-        cds->CreateDataSet();
-        for (int i = 1; i <= 4; ++i)
-            cds->AppendRecord({i, "n" + std::to_string(i)});
-        cds->First();
-        source = new TDataSource(form);
-        source->SetDataSet(cds);
-        grid = new TDBGrid(form);
-        grid->SetParent(form);
-        grid->SetBounds(0, 0, 380, 200);
-        grid->SetDataSource(source);
-        form->Show();
-        testdriver::ProcessMessages();
-        view = qobject_cast<QTableView*>(static_cast<QWidget*>(grid->Peer()->NativeWidget()));
-        ASSERT_NE(view, nullptr);
-        model = view->model();
-    }
-    void TearDown() override { delete form; }
-
-    TForm* form = nullptr;
-    TClientDataSet* cds = nullptr;
-    TDataSource* source = nullptr;
-    TDBGrid* grid = nullptr;
-    QTableView* view = nullptr;
-    QAbstractItemModel* model = nullptr;
-};
+class DBGridQtTest : public DBGridQtFixture<TDBGrid> {};
 
 TEST_F(DBGridQtTest, ModelShowsFieldsTitlesAndCells) {
     ASSERT_EQ(model->rowCount(), 4);
