@@ -12,11 +12,6 @@
 
 namespace kc::langtest {
 
-// A UTF-8 literal (u8"...") as bytes; client code's plain literals are in code page 936.
-inline std::string U8(std::u8string_view text) {
-    return std::string(text.begin(), text.end());
-}
-
 // Client and server launcher folders with their settings.
 class TLauncherFolders {
 public:

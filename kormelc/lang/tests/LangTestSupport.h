@@ -8,9 +8,15 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 namespace kc::langtest {
+
+// A UTF-8 literal (u8"...") as bytes; client code's plain literals are in code page 936.
+inline std::string U8(std::u8string_view text) {
+    return std::string(text.begin(), text.end());
+}
 
 // Sets an environment variable for a scope.
 class TScopedEnv {

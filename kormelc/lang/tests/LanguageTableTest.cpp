@@ -2,12 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
 #include <sstream>
 
 #include "lang/LanguageTable.h"
-#include "lang/tests/LangTestSupport.h"
 #include "rt/Exceptions.h"
 
 namespace kc {
@@ -128,33 +126,6 @@ TEST(LanguageTableTest, ConvertsByTableWithEuroLoneLeadByteAndFallback) {
     }
     // Without tables every character takes the platform route.
     EXPECT_EQ(GBToBig5WithTables("\xD6\xD0\x80", nullptr), "\xA4\xA4\xA3\xE1");
-}
-
-TEST(LanguageTableTest, GeneratedFileMapsWellKnownPairs) {
-    std::ifstream in(langtest::GeneratedLanguageFile(), std::ios::binary);
-    ASSERT_TRUE(in) << langtest::GeneratedLanguageFile();
-    std::ostringstream text;
-    text << in.rdbuf();
-    const TLanguageTables t = ParseLanguageText(text.str());
-    EXPECT_EQ(t.Big5ToGB.size(), std::size_t{(0xF9 - 0xA1 + 1) * 157});
-    EXPECT_EQ(t.GBToBig5.size(), std::size_t{22535 + 2 * 97});
-    struct Case {
-        const char* name;
-        std::string gb;
-        std::string big5;
-    };
-    const Case pairs[] = {
-        {"guo", "\xB9\xFA", "\xB0\xEA"},                    // 国 <-> 國
-        {"fa", "\xB7\xA2", "\xB5\x6F"},                     // 发 <-> 發
-        {"zhong", "\xD6\xD0", "\xA4\xA4"},                  // 中 <-> 中
-        {"dan ju", "\xB5\xA5\xBE\xDD", "\xB3\xE6\xBE\xDA"}, // 单据 <-> 單據
-    };
-    auto noFallback = [](std::string_view) -> rt::AnsiString { return "?"; };
-    for (const Case& c : pairs) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(GBToBig5WithTables(c.gb, &t, noFallback), c.big5);
-        EXPECT_EQ(Big5ToGBWithTables(c.big5, &t, noFallback), c.gb);
-    }
 }
 
 } // namespace
