@@ -11,8 +11,8 @@
 //   4. its traditional variants in the Unicode Han database (Unihan kTraditionalVariant: 鹼 for
 //      硷), for the few characters OpenCC leaves unconverted.
 // A candidate whose Big5 entry leads back to the same GB character is preferred over an earlier
-// one that does not, so GB text survives a trip through Big5 (幺 stays 幺 rather than becoming
-// 么, which reads back as the GB 么 of 什么).
+// one that does not, so GB text survives a trip through Big5: 腭 takes 齶 (read back as 腭)
+// rather than the Taiwan form 顎 (read back as 颚).
 //
 // Usage: kormel-langgen <output file> <Unihan_Variants.txt[.bz2]>
 
@@ -30,7 +30,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <stdexcept>

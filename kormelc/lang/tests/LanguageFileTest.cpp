@@ -152,6 +152,8 @@ TEST_F(LanguageFileTest, MapsWellKnownCommonAndTaiwanStandardForms) {
         {u8"硷", u8"鹼", false}, // 鹼 reads back as the usual 碱
         // Taiwan's usual form among OpenCC's candidates.
         {u8"吃里秘", u8"吃裡秘", true},
+        // A form that reads back as the same GB character wins: 齶, not the Taiwan 顎 (颚).
+        {u8"腭", u8"齶", true},
     };
     for (const Case& c : cases) {
         const rt::AnsiString gb = rt::Utf8ToAnsi(U8(c.gb), 936);
