@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -67,16 +68,11 @@ inline std::string ReadUnihanFile(const std::string& path) {
 
 // Every "U+XXXX<tab>kTraditionalVariant<tab>U+YYYY U+ZZZZ" line of the file.
 inline TVariantMap ReadTraditionalVariants(const std::string& path) {
-    const std::string text = ReadUnihanFile(path);
+    std::istringstream text(ReadUnihanFile(path));
     const std::string field = "\tkTraditionalVariant\t";
     TVariantMap variants;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string line = text.substr(pos, end - pos);
-        pos = end + 1;
+    std::string line;
+    while (std::getline(text, line)) {
         std::size_t tab = line.find(field);
         if (!line.starts_with("U+") || tab == std::string::npos)
             continue;
