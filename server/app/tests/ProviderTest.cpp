@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "kormel/sql/Parser.h"
 #include "rt/Exceptions.h"
 #include "rt/data/AppServer.h"
 #include "rt/data/Reconcile.h"
@@ -167,6 +168,27 @@ TEST_F(AppSqliteTest, KeysetPacketsMatchOneReadOfAllRowsForEveryOrder) {
         }
         EXPECT_EQ(keysOf(*paged.data), expected) << order;
     }
+}
+
+TEST_F(AppSqliteTest, ARequestIsParsedOnceHoweverManyPacketsReadIt) {
+    for (int i = 0; i < 20; ++i)
+        addRow(i % 2 ? "C1" : "C2", "K" + std::to_string(10 + i), i % 3 ? "r" : nullptr);
+    auto s = session();
+    // The provider parses its own select when it is first used.
+    auto first = client(s, "pvdMain", -1);
+    first.data->Open();
+
+    auto paged = client(s, "pvdMain", 2);
+    const std::uint64_t before = sql::parseCount();
+    paged.data->DataRequest(request("AJSMB.MB001 = 'C1'", "AJSMB.MB019 desc, MB002"));
+    paged.data->Open();
+    int packets = 1;
+    while (paged.data->GetNextPacket() > 0)
+        ++packets;
+    EXPECT_EQ(paged.data->RecordCount(), 10);
+    EXPECT_EQ(s->GetRecCount(), 10);
+    EXPECT_EQ(packets, 5);
+    EXPECT_EQ(sql::parseCount() - before, 2u) << "the condition and the order, once each";
 }
 
 TEST_F(AppSqliteTest, RowLimitCapsTheRowsAndTheCount) {
