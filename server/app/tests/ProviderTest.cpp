@@ -136,6 +136,62 @@ TEST_P(AppTest, DuplicateKeyIsAReconcileErrorNotAFailure) {
     EXPECT_EQ(count(), 1);
 }
 
+TEST_P(AppTest, DeltasAClientWouldNotSendAreRefusedByTheServer) {
+    addRow("C6", "A1", "x");
+    auto s = session();
+    rt::TAppServerClient server(rt::Variant(rt::DispatchRef(s)), "pvdMain");
+    const rt::PacketFieldDefs defs = server.GetRecords(0).Defs;
+    const int mb001 = rt::FindPacketField(defs, "MB001");
+    const int mb002 = rt::FindPacketField(defs, "MB002");
+    ASSERT_GE(mb001, 0);
+    ASSERT_GE(mb002, 0);
+    auto insert = [&](rt::Variant nature, rt::Variant type) {
+        rt::DeltaEntry e;
+        e.Kind = rt::PacketUpdateKind::Insert;
+        e.NewValues.assign(defs.size(), rt::Variant());
+        e.NewValues[static_cast<std::size_t>(mb001)] = std::move(nature);
+        e.NewValues[static_cast<std::size_t>(mb002)] = std::move(type);
+        return e;
+    };
+    struct Case {
+        const char* what;
+        rt::DeltaEntry entry;
+        int widen; // Size the client claims for MB002 (0: as sent)
+        const char* expected;
+    };
+    Case cases[] = {
+        {"null key", insert(rt::Variant::Null(), rt::Variant("B1")), 0,
+         "Field 'MB001' must have a value"},
+        {"text past the column size", insert(rt::Variant("C6"), rt::Variant("TOOLONG")), 50,
+         "longer than 4 bytes"},
+    };
+    for (Case& c : cases) {
+        rt::DeltaPacket delta;
+        delta.Defs = defs;
+        if (c.widen)
+            delta.Defs[static_cast<std::size_t>(mb002)].Size = c.widen;
+        delta.Entries.push_back(c.entry);
+        int errorCount = 0;
+        const rt::ErrorsPacket errors = server.ApplyUpdates(delta, 0, errorCount);
+        EXPECT_EQ(errorCount, 1) << c.what;
+        ASSERT_EQ(errors.Entries.size(), 1u) << c.what;
+        EXPECT_NE(errors.Entries[0].Message.find(c.expected), std::string::npos)
+            << c.what << ": " << errors.Entries[0].Message;
+        EXPECT_EQ(count(), 1) << c.what;
+    }
+
+    rt::DeltaPacket keyless;
+    for (const auto& d : defs)
+        if (d.Name != "MB002")
+            keyless.Defs.push_back(d);
+    rt::DeltaEntry e;
+    e.Kind = rt::PacketUpdateKind::Insert;
+    e.NewValues.assign(keyless.Defs.size(), rt::Variant());
+    keyless.Entries.push_back(e);
+    int errorCount = 0;
+    EXPECT_THROW(server.ApplyUpdates(keyless, 0, errorCount), rt::EOleException);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, AppTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
                          backendName);
 
@@ -330,61 +386,6 @@ TEST_F(AppSqliteTest, MissingValuesAndRightsAreRefusedPerChange) {
         EXPECT_EQ(storedText(R"(SELECT "MB019" FROM "c_demo"."AJSMB" WHERE "MB002" = 'A1')"), "x")
             << k.what;
     }
-}
-
-TEST_F(AppSqliteTest, DeltasAClientWouldNotSendAreRefusedByTheServer) {
-    addRow("C6", "A1", "x");
-    auto s = session();
-    rt::TAppServerClient server(rt::Variant(rt::DispatchRef(s)), "pvdMain");
-    const rt::PacketFieldDefs defs = server.GetRecords(0).Defs;
-    const int mb001 = rt::FindPacketField(defs, "MB001");
-    const int mb002 = rt::FindPacketField(defs, "MB002");
-    ASSERT_GE(mb001, 0);
-    ASSERT_GE(mb002, 0);
-    auto insert = [&](rt::Variant nature, rt::Variant type) {
-        rt::DeltaEntry e;
-        e.Kind = rt::PacketUpdateKind::Insert;
-        e.NewValues.assign(defs.size(), rt::Variant());
-        e.NewValues[static_cast<std::size_t>(mb001)] = std::move(nature);
-        e.NewValues[static_cast<std::size_t>(mb002)] = std::move(type);
-        return e;
-    };
-    struct Case {
-        const char* what;
-        rt::DeltaEntry entry;
-        int widen; // Size the client claims for MB002 (0: as sent)
-        const char* expected;
-    };
-    Case cases[] = {
-        {"null key", insert(rt::Variant::Null(), rt::Variant("B1")), 0, "must have a value"},
-        {"text past the column size", insert(rt::Variant("C6"), rt::Variant("TOOLONG")), 50,
-         "longer than 4 bytes"},
-    };
-    for (Case& c : cases) {
-        rt::DeltaPacket delta;
-        delta.Defs = defs;
-        if (c.widen)
-            delta.Defs[static_cast<std::size_t>(mb002)].Size = c.widen;
-        delta.Entries.push_back(c.entry);
-        int errorCount = 0;
-        const rt::ErrorsPacket errors = server.ApplyUpdates(delta, 0, errorCount);
-        EXPECT_EQ(errorCount, 1) << c.what;
-        ASSERT_EQ(errors.Entries.size(), 1u) << c.what;
-        EXPECT_NE(errors.Entries[0].Message.find(c.expected), std::string::npos)
-            << c.what << ": " << errors.Entries[0].Message;
-        EXPECT_EQ(count(), 1) << c.what;
-    }
-
-    rt::DeltaPacket keyless;
-    for (const auto& d : defs)
-        if (d.Name != "MB002")
-            keyless.Defs.push_back(d);
-    rt::DeltaEntry e;
-    e.Kind = rt::PacketUpdateKind::Insert;
-    e.NewValues.assign(keyless.Defs.size(), rt::Variant());
-    keyless.Entries.push_back(e);
-    int errorCount = 0;
-    EXPECT_THROW(server.ApplyUpdates(keyless, 0, errorCount), rt::EOleException);
 }
 
 TEST_F(AppSqliteTest, ColourProviderDeliversTheKeysAndAnEmptyColourColumn) {
