@@ -41,6 +41,25 @@ RT_REGISTER_CLASS(TfrmModeProbe, [](rt::ClassBuilder<TfrmModeProbe>& b) {
 namespace host::testing {
 namespace {
 
+// Runs each check: "" when it holds, else the reason it gives.
+struct CheckCase {
+    const char* what;
+    std::function<void()> check;
+    const char* error;
+};
+
+void runChecks(const std::vector<CheckCase>& cases) {
+    for (const CheckCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.check();
+            EXPECT_STREQ(c.error, "");
+        } catch (const rt::Exception& e) {
+            EXPECT_EQ(e.Message(), c.error);
+        }
+    }
+}
+
 class ScriptChecksTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -72,12 +91,7 @@ protected:
 };
 
 TEST_F(ScriptChecksTest, ExpectationsPassOrNameWhatTheyFound) {
-    struct Case {
-        const char* what;
-        std::function<void()> check;
-        const char* error; // "" when it holds
-    };
-    const Case cases[] = {
+    runChecks({
         {"disabled", [&] { ExpectEnabled(*edit, false); }, ""},
         {"not enabled", [&] { ExpectEnabled(*edit, true); },
          "edtCode is not enabled, expected enabled yes"},
@@ -105,16 +119,7 @@ TEST_F(ScriptChecksTest, ExpectationsPassOrNameWhatTheyFound) {
         {"property path", [&] { ExpectProperty(*edit, "Font.Name", edit->Font()->Name()); }, ""},
         {"other value", [&] { ExpectProperty(*form, "Name", "frmOther"); },
          "frmProbe.Name is \"frmProbe\", expected \"frmOther\""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        try {
-            c.check();
-            EXPECT_STREQ(c.error, "");
-        } catch (const rt::Exception& e) {
-            EXPECT_EQ(e.Message(), c.error);
-        }
-    }
+    });
 }
 
 TEST_F(ScriptChecksTest, SimplePanelAndUnknownProperties) {
@@ -140,25 +145,6 @@ TEST_F(ScriptChecksTest, FindsTheFormItsComponentsAndRefusesTheRest) {
     plainComponent->SetName("cmpData");
     EXPECT_EQ(&FindScriptComponent(*form, "cmpData"), plainComponent);
     EXPECT_THROW(FindScriptControl(*form, "cmpData"), rt::Exception);
-}
-
-// Runs each check: "" when it holds, else the reason it gives.
-struct CheckCase {
-    const char* what;
-    std::function<void()> check;
-    const char* error;
-};
-
-void runChecks(const std::vector<CheckCase>& cases) {
-    for (const CheckCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        try {
-            c.check();
-            EXPECT_STREQ(c.error, "");
-        } catch (const rt::Exception& e) {
-            EXPECT_EQ(e.Message(), c.error);
-        }
-    }
 }
 
 // A window over a data module with cdsMain (three document types), a data grid and a string
