@@ -20,33 +20,26 @@
 namespace host::testing {
 namespace {
 
-TEST(ScriptReader, ReadsCommandsWithQuotedWords) {
-    const std::vector<ScriptLine> lines = ParseScript("# a comment\n"
+TEST(ScriptReader, ReadsCommandsWithQuotedWordsAndSkipsCommentsWhole) {
+    // Quotes in a comment are no words: an odd number of them does not make the script unreadable.
+    const std::vector<ScriptLine> lines = ParseScript("# it's the \"odd quote\n"
                                                       "\n"
                                                       "open AJSI05\r\n"
                                                       "type edtMB002 \"say \\\"hi\\\" \\\\ \"\n"
                                                       "  key Ctrl+Shift+F12\n"
+                                                      "   # an indented \"comment\n"
                                                       "answer yes\n"
+                                                      "\t#\n"
                                                       "close");
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0].Line, 3);
     EXPECT_EQ(lines[0].Words, (std::vector<rt::AnsiString>{"open", "AJSI05"}));
     EXPECT_EQ(lines[1].Words[2], "say \"hi\" \\ ");
     EXPECT_EQ(lines[2].Line, 5);
+    EXPECT_EQ(lines[3].Line, 7);
     EXPECT_EQ(lines[3].Words, (std::vector<rt::AnsiString>{"answer", "yes"}));
+    EXPECT_EQ(lines[4].Line, 9);
     EXPECT_EQ(lines[4].Words, (std::vector<rt::AnsiString>{"close"}));
-}
-
-TEST(ScriptReader, CommentsAreSkippedWholeWhateverTheyHold) {
-    // Quotes in a comment are no words: an odd number of them does not make the script unreadable.
-    const std::vector<ScriptLine> lines = ParseScript("# it's the \"odd quote\n"
-                                                      "   # an indented \"comment\n"
-                                                      "\t#\n"
-                                                      "open AJSI05\n"
-                                                      "#\"\n");
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].Line, 4);
-    EXPECT_EQ(lines[0].Words, (std::vector<rt::AnsiString>{"open", "AJSI05"}));
 }
 
 TEST(ScriptReader, RefusesBadLinesNamingTheLine) {
