@@ -15,6 +15,7 @@
 #include "rt/data/ClientDataSet.h"
 #include "rt/data/DataSource.h"
 #include "rt/ui/ComCtrls.h"
+#include "rt/ui/DBCtrls.h"
 #include "rt/ui/DBGrids.h"
 #include "rt/ui/ExtCtrls.h"
 #include "rt/ui/Grids.h"
@@ -250,6 +251,25 @@ TEST_F(ScriptDataChecksTest, ItemsOfCombosListsAndRadioGroupsAndChoosingThem) {
          "edtCode (TEdit) is no combo box, list box or radio group"},
     });
     EXPECT_EQ(group->ItemIndex(), 1);
+}
+
+TEST_F(ScriptDataChecksTest, ChoosingInADataComboStoresTheItemsCode) {
+    auto* source = dynamic_cast<rt::TDataSource*>(form->FindComponent("dsMain"));
+    ASSERT_NE(source, nullptr);
+    auto* kind = make<rt::TDBComboBox>("cboCode");
+    kind->SetDataSource(source);
+    kind->SetDataField("MQ001");
+    kind->Items()->Add("Purchase\tA1");
+    kind->Items()->Add("Sale\tB2");
+    kind->Items()->Add("Other\tC3");
+    // The list shows the display parts: they are what a script names and reads.
+    EXPECT_NO_THROW(ExpectItem(*kind, 2, "Other"));
+    SelectItem(*kind, "Purchase");
+    // As after the user's pick: the record is being edited, and saving it stores the code.
+    EXPECT_EQ(cds->State(), rt::dsEdit);
+    cds->Post();
+    EXPECT_NO_THROW(ExpectData(*form, "MQ001", "A1"));
+    EXPECT_THROW(SelectItem(*kind, "A1"), rt::Exception);
 }
 
 TEST_F(ScriptDataChecksTest, GridCellsAndRows) {
