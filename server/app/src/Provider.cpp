@@ -9,6 +9,7 @@
 #include "kormel/sql/Checker.h"
 #include "kormel/sql/Parser.h"
 #include "rt/Exceptions.h"
+#include "rt/VariantItems.h"
 #include "rt/data/AppServer.h"
 
 namespace kormel::app {
@@ -299,19 +300,16 @@ void Provider::dataRequest(const rt::Variant& data) {
     if (data.IsArray()) {
         if (rt::VarArrayDimCount(data) != 1)
             throw rt::EOleException("A data request is an array [condition, order]");
-        const int lo = rt::VarArrayLowBound(data, 1), hi = rt::VarArrayHighBound(data, 1);
         auto textAt = [&](int i) -> std::string {
-            if (i > hi)
-                return {};
-            const rt::Variant v = data.GetElement({i});
+            const rt::Variant v = rt::VarArrayItem(data, i);
             if (rt::VarIsEmptyOrNull(v))
                 return {};
             if (!rt::VarIsStr(v))
                 throw rt::EOleException("A data request holds texts [condition, order]");
             return m_env.border->toStoreValue(v).AsString();
         };
-        condition = textAt(lo);
-        order = textAt(lo + 1);
+        condition = textAt(0);
+        order = textAt(1);
     } else if (rt::VarIsStr(data)) {
         condition = m_env.border->toStoreValue(data).AsString();
     } else if (!rt::VarIsEmptyOrNull(data)) {
