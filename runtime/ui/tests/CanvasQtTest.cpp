@@ -1,0 +1,217 @@
+// The canvas over a painter: which pixels lines, fills, frames, clipped text and images cover,
+// in the control's coordinates however far the painted widget lies from the control's origin.
+
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "rt/ui/Canvas.h"
+
+// The Qt canvas is internal to the library.
+#include "../src/qt/QtCanvas.h"
+
+namespace rt {
+namespace {
+
+const QColor white(255, 255, 255);
+const QColor red(255, 0, 0);
+
+// A 24-bit BMP file of w x h pixels, each from colour(x, y) as 0xRRGGBB.
+std::string Bmp(int w, int h, const std::function<unsigned(int, int)>& colour) {
+    const int rowBytes = (w * 3 + 3) / 4 * 4;
+    std::string bmp = "BM";
+    auto put = [&bmp](unsigned v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            bmp += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    put(54 + rowBytes * h, 4);
+    put(0, 4);
+    put(54, 4);
+    put(40, 4);
+    put(w, 4);
+    put(h, 4);
+    put(1, 2);
+    put(24, 2);
+    put(0, 4);
+    put(rowBytes * h, 4);
+    put(2835, 4);
+    put(2835, 4);
+    put(0, 4);
+    put(0, 4);
+    for (int y = h - 1; y >= 0; --y) {
+        std::string row;
+        for (int x = 0; x < w; ++x)
+            for (int shift : {0, 8, 16})
+                row += static_cast<char>((colour(x, y) >> shift) & 0xFF);
+        row.resize(static_cast<std::size_t>(rowBytes), '\0');
+        bmp += row;
+    }
+    return bmp;
+}
+
+// Draws on a white 40 x 30 image whose top left is (origin, origin) in the canvas's
+// coordinates, and lists the non-white pixels in the canvas's coordinates.
+std::vector<QPoint> drawn(const std::function<void(TCanvas&)>& draw, int origin = 0,
+                          QImage* out = nullptr) {
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(white);
+    {
+        QPainter painter(&image);
+        qt::QtCanvas canvas(painter, QPoint(origin, origin), CP_ACP);
+        draw(canvas);
+    }
+    std::vector<QPoint> points;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) != white)
+                points.emplace_back(x + origin, y + origin);
+    if (out)
+        *out = image;
+    return points;
+}
+
+std::vector<QPoint> rect(int left, int top, int right, int bottom) {
+    std::vector<QPoint> points;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            points.emplace_back(x, y);
+    return points;
+}
+
+TEST(CanvasQtTest, LinesFillsAndFramesCoverTheirPixels) {
+    const struct {
+        const char* what;
+        std::function<void(TCanvas&)> draw;
+        std::vector<QPoint> expected;
+    } cases[] = {
+        {"vertical line, end left out",
+         [](TCanvas& c) {
+             c.MoveTo(3, 2);
+             c.LineTo(3, 6);
+         },
+         rect(3, 2, 4, 6)},
+        {"upwards, end left out",
+         [](TCanvas& c) {
+             c.MoveTo(3, 6);
+             c.LineTo(3, 2);
+         },
+         rect(3, 3, 4, 7)},
+        {"two pixels wide to the right",
+         [](TCanvas& c) {
+             c.Pen()->SetWidth(2);
+             c.MoveTo(5, 1);
+             c.LineTo(5, 3);
+         },
+         rect(5, 1, 7, 3)},
+        {"horizontal line",
+         [](TCanvas& c) {
+             c.MoveTo(2, 4);
+             c.LineTo(7, 4);
+         },
+         rect(2, 4, 7, 5)},
+        {"fill, right and bottom left out", [](TCanvas& c) { c.FillRect(Rect(1, 2, 4, 5)); },
+         rect(1, 2, 4, 5)},
+        {"clear brush fills nothing",
+         [](TCanvas& c) {
+             c.Brush()->SetStyle(bsClear);
+             c.FillRect(Rect(1, 2, 4, 5));
+         },
+         {}},
+        {"frame just inside",
+         [](TCanvas& c) { c.FrameRect(Rect(1, 1, 4, 4)); },
+         {{1, 1}, {2, 1}, {3, 1}, {1, 2}, {3, 2}, {1, 3}, {2, 3}, {3, 3}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto draw = [&c](TCanvas& canvas) {
+            canvas.Brush()->SetColor(clRed);
+            canvas.Pen()->SetColor(clRed);
+            c.draw(canvas);
+        };
+        EXPECT_EQ(drawn(draw), c.expected);
+        // The same drawing on a widget further right and down lands on the same pixels.
+        std::vector<QPoint> shifted;
+        for (const QPoint& p : c.expected)
+            if (p.x() >= 2 && p.y() >= 2)
+                shifted.push_back(p);
+        EXPECT_EQ(drawn(draw, 2), shifted);
+    }
+}
+
+TEST(CanvasQtTest, LineToMovesThePen) {
+    QImage image;
+    drawn(
+        [](TCanvas& c) {
+            c.Pen()->SetColor(clRed);
+            c.MoveTo(1, 1);
+            c.LineTo(1, 5);
+            EXPECT_EQ(c.PenPosX(), 1);
+            EXPECT_EQ(c.PenPosY(), 5);
+            c.LineTo(6, 5);
+        },
+        0, &image);
+    EXPECT_EQ(image.pixelColor(1, 4), red);
+    EXPECT_EQ(image.pixelColor(1, 5), red) << "the second line starts where the first ended";
+    EXPECT_EQ(image.pixelColor(5, 5), red);
+    EXPECT_EQ(image.pixelColor(6, 5), white);
+}
+
+TEST(CanvasQtTest, TextRectFillsItsClipAndWritesNothingOutside) {
+    QImage image;
+    std::vector<QPoint> points = drawn(
+        [](TCanvas& c) {
+            c.Brush()->SetColor(clYellow);
+            c.Font()->SetHeight(-20);
+            c.Font()->SetColor(clBlack);
+            EXPECT_GT(c.TextWidth("WWW"), 12);
+            c.TextRect(Rect(5, 5, 15, 25), 5, 5, "WWW");
+        },
+        0, &image);
+    EXPECT_EQ(points, rect(5, 5, 15, 25)) << "text beyond the clip is cut off";
+    int ink = 0;
+    for (const QPoint& p : points)
+        ink += image.pixelColor(p) != QColor(255, 255, 0);
+    EXPECT_GT(ink, 0) << "the text itself";
+
+    // Without a brush only the glyphs are drawn, not the box behind them.
+    TTextExtent extent;
+    points = drawn([&extent](TCanvas& c) {
+        c.Brush()->SetStyle(bsClear);
+        c.Font()->SetHeight(-20);
+        extent = c.TextExtent("I");
+        c.TextOut(2, 2, "I");
+    });
+    EXPECT_FALSE(points.empty());
+    EXPECT_LT(static_cast<int>(points.size()), extent.Width * extent.Height / 2);
+}
+
+TEST(CanvasQtTest, TransparentDrawLeavesOutTheBottomLeftColour) {
+    // A blue square with a green bottom-left corner pixel and a red top-left one.
+    const std::string bmp = Bmp(4, 4, [](int x, int y) -> unsigned {
+        if (x == 0 && y == 3)
+            return 0x00FF00;
+        if (x == 0 && y == 0)
+            return 0xFF0000;
+        return 0x0000FF;
+    });
+    QImage image;
+    drawn([&bmp](TCanvas& c) { c.Draw(10, 10, bmp, false); }, 0, &image);
+    EXPECT_EQ(image.pixelColor(10, 13), QColor(0, 255, 0));
+    EXPECT_EQ(image.pixelColor(10, 10), red);
+    EXPECT_EQ(image.pixelColor(13, 13), QColor(0, 0, 255));
+    EXPECT_EQ(image.pixelColor(14, 13), white);
+
+    drawn([&bmp](TCanvas& c) { c.Draw(10, 10, bmp, true); }, 0, &image);
+    EXPECT_EQ(image.pixelColor(10, 13), white) << "the transparent colour";
+    EXPECT_EQ(image.pixelColor(10, 10), red);
+    EXPECT_EQ(image.pixelColor(11, 13), QColor(0, 0, 255));
+
+    EXPECT_TRUE(drawn([](TCanvas& c) { c.Draw(0, 0, "not an image", false); }).empty());
+}
+
+} // namespace
+} // namespace rt
