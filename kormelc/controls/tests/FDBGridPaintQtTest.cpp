@@ -165,22 +165,23 @@ protected:
 };
 
 TEST_F(FDBGridPaintTest, ThreeRecordsWithRoomForFiveAndAHalfRowsGetSixEmptyRuledRows) {
-    // Make the area below the records five and a half rows high.
     const int height = rowHeight();
     const int pitch = height + 1;
-    std::vector<Run> runs = runsDown(rateLeft + 3);
-    ASSERT_GE(runs.size(), 6u);
-    int below = recordTop + 3 * pitch;
-    int bottom = recordTop;
-    for (const Run& run : runs) {
-        if (run.color != odd && run.color != even && run.color != focus && run.length > 1)
-            break;
-        bottom += run.length;
-    }
-    grid->SetHeight(grid->Height() + 5 * pitch + pitch / 2 - (bottom - below));
+    // Switched off, nothing but the background lies between the last record's rule and the
+    // frame: one run, as high as the area.
+    grid->SetGrawGridInBlank(false);
     rt::testdriver::ProcessMessages();
     grab();
+    std::vector<Run> runs = runsDown(rateLeft + 3);
+    ASSERT_EQ(runs.size(), 8u) << "3 records and their rules, the background, the frame";
+    const int area = runs[6].length;
+    ASSERT_GT(area, pitch);
 
+    // Make the area five and a half rows high.
+    grid->SetHeight(grid->Height() + 5 * pitch + pitch / 2 - area);
+    grid->SetGrawGridInBlank(true);
+    rt::testdriver::ProcessMessages();
+    grab();
     runs = runsDown(rateLeft + 3);
     const QColor rule = runs[1].color;
     ASSERT_EQ(runs[0].color, focus);
@@ -208,13 +209,6 @@ TEST_F(FDBGridPaintTest, ThreeRecordsWithRoomForFiveAndAHalfRowsGetSixEmptyRuled
     EXPECT_EQ(at(amtLeft - 40 - 60 - 4, emptyMiddle), title);
     EXPECT_EQ(at(amtLeft - 1, emptyMiddle), rule);
     EXPECT_EQ(at(amtLeft + 3, emptyMiddle), even);
-
-    // Switched off, the area stays empty.
-    grid->SetGrawGridInBlank(false);
-    rt::testdriver::ProcessMessages();
-    grab();
-    EXPECT_NE(at(rateLeft + 3, emptyMiddle), even);
-    EXPECT_NE(at(rateLeft + 3, emptyMiddle + pitch), odd);
 }
 
 TEST_F(FDBGridPaintTest, LedgerRulesAreRedAtTheDecimalsAndGreenBetweenThousands) {
