@@ -13,45 +13,13 @@
 
 // The Qt canvas is internal to the library.
 #include "../src/qt/QtCanvas.h"
+#include "ImageBytesQt.h"
 
 namespace rt {
 namespace {
 
 const QColor white(255, 255, 255);
 const QColor red(255, 0, 0);
-
-// A 24-bit BMP file of w x h pixels, each from colour(x, y) as 0xRRGGBB.
-std::string Bmp(int w, int h, const std::function<unsigned(int, int)>& colour) {
-    const int rowBytes = (w * 3 + 3) / 4 * 4;
-    std::string bmp = "BM";
-    auto put = [&bmp](unsigned v, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            bmp += static_cast<char>((v >> (8 * i)) & 0xFF);
-    };
-    put(54 + rowBytes * h, 4);
-    put(0, 4);
-    put(54, 4);
-    put(40, 4);
-    put(w, 4);
-    put(h, 4);
-    put(1, 2);
-    put(24, 2);
-    put(0, 4);
-    put(rowBytes * h, 4);
-    put(2835, 4);
-    put(2835, 4);
-    put(0, 4);
-    put(0, 4);
-    for (int y = h - 1; y >= 0; --y) {
-        std::string row;
-        for (int x = 0; x < w; ++x)
-            for (int shift : {0, 8, 16})
-                row += static_cast<char>((colour(x, y) >> shift) & 0xFF);
-        row.resize(static_cast<std::size_t>(rowBytes), '\0');
-        bmp += row;
-    }
-    return bmp;
-}
 
 // Draws on a white 40 x 30 image whose top left is (origin, origin) in the canvas's
 // coordinates, and lists the non-white pixels in the canvas's coordinates.
@@ -191,21 +159,19 @@ TEST(CanvasQtTest, TextRectFillsItsClipAndWritesNothingOutside) {
 
 TEST(CanvasQtTest, TransparentDrawLeavesOutTheBottomLeftColour) {
     // A blue square with a green bottom-left corner pixel and a red top-left one.
-    const std::string bmp = Bmp(4, 4, [](int x, int y) -> unsigned {
-        if (x == 0 && y == 3)
-            return 0x00FF00;
-        if (x == 0 && y == 0)
-            return 0xFF0000;
-        return 0x0000FF;
-    });
+    QImage square(4, 4, QImage::Format_RGB32);
+    square.fill(QColor(0, 0, 255));
+    square.setPixelColor(0, 3, QColor(0, 255, 0));
+    square.setPixelColor(0, 0, red);
+    const std::string file = PngBytes(square);
     QImage image;
-    drawn([&bmp](TCanvas& c) { c.Draw(10, 10, bmp, false); }, 0, &image);
+    drawn([&file](TCanvas& c) { c.Draw(10, 10, file, false); }, 0, &image);
     EXPECT_EQ(image.pixelColor(10, 13), QColor(0, 255, 0));
     EXPECT_EQ(image.pixelColor(10, 10), red);
     EXPECT_EQ(image.pixelColor(13, 13), QColor(0, 0, 255));
     EXPECT_EQ(image.pixelColor(14, 13), white);
 
-    drawn([&bmp](TCanvas& c) { c.Draw(10, 10, bmp, true); }, 0, &image);
+    drawn([&file](TCanvas& c) { c.Draw(10, 10, file, true); }, 0, &image);
     EXPECT_EQ(image.pixelColor(10, 13), white) << "the transparent colour";
     EXPECT_EQ(image.pixelColor(10, 10), red);
     EXPECT_EQ(image.pixelColor(11, 13), QColor(0, 0, 255));

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QStyleOptionHeader>
 #include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -103,12 +104,6 @@ public:
         switch (role) {
         case Qt::DisplayRole:
             return ToQString(*m_grid, m_grid->ColumnTitle(section));
-        case Qt::DecorationRole: {
-            TTitleImageAttributes attributes;
-            int image = m_grid->TitleImage(section, attributes);
-            QIcon icon = IconOf(m_grid->TitleImageList(), image);
-            return icon.isNull() ? QVariant() : QVariant(icon);
-        }
         case Qt::TextAlignmentRole:
         case Qt::BackgroundRole:
         case Qt::ForegroundRole:
@@ -154,7 +149,11 @@ protected:
 
 class RowHeader : public QHeaderView {
 public:
-    RowHeader() : QHeaderView(Qt::Vertical) {}
+    RowHeader() : QHeaderView(Qt::Vertical) {
+        // As the view's own headers are.
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
     AfterPaint afterPaint;
 
 protected:
@@ -164,6 +163,56 @@ protected:
             QPainter painter(viewport());
             afterPaint(*viewport(), painter);
         }
+    }
+};
+
+// Column titles whose image goes where its attributes say: Margin pixels from the left or the
+// right edge, or centred; a caption beside it keeps clear of it.
+class TitleHeader : public QHeaderView {
+public:
+    using ImageOf = std::function<QPixmap(int section, TTitleImageAttributes& attributes)>;
+    TitleHeader() : QHeaderView(Qt::Horizontal) {
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+    ImageOf imageOf;
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
+        TTitleImageAttributes attributes;
+        const QPixmap image = imageOf ? imageOf(logicalIndex, attributes) : QPixmap();
+        if (image.isNull() || !rect.isValid()) {
+            QHeaderView::paintSection(painter, rect, logicalIndex);
+            return;
+        }
+        const QSize size = image.deviceIndependentSize().toSize();
+        QRect caption = rect;
+        int x = 0;
+        switch (attributes.Alignment) {
+        case taRightJustify:
+            x = rect.right() + 1 - attributes.Margin - size.width();
+            caption.setRight(x - 1);
+            break;
+        case taCenter:
+            x = rect.left() + (rect.width() - size.width()) / 2;
+            break;
+        default:
+            x = rect.left() + attributes.Margin;
+            caption.setLeft(x + size.width());
+            break;
+        }
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        initStyleOptionForIndex(&option, logicalIndex);
+        option.rect = rect;
+        option.icon = QIcon();
+        painter->save();
+        painter->setBrushOrigin(rect.topLeft());
+        style()->drawControl(QStyle::CE_HeaderSection, &option, painter, this);
+        option.rect = caption;
+        style()->drawControl(QStyle::CE_HeaderLabel, &option, painter, this);
+        painter->drawPixmap(x, rect.top() + (rect.height() - size.height()) / 2, image);
+        painter->restore();
     }
 };
 
@@ -191,6 +240,14 @@ public:
         m_model->setParent(this);
         auto* rows = new RowHeader;
         view().setVerticalHeader(rows);
+        auto* titles = new TitleHeader;
+        titles->imageOf = [this](int section, TTitleImageAttributes& attributes) {
+            if (!Control())
+                return QPixmap();
+            const int image = grid().TitleImage(section, attributes);
+            return PixmapOf(grid().TitleImageList(), image);
+        };
+        view().setHorizontalHeader(titles);
         view().setModel(m_model);
         view().setItemDelegate(
             new CellDelegate(&view(), [this](QPainter& painter, const QRect& rect, int row,

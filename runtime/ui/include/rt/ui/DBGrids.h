@@ -21,8 +21,9 @@
 //   drop-down-list combo a typed character picks the next item starting with it (other text
 //   cannot be entered); with a drop-down combo text that names no item is stored as typed.
 //   Without that combo the cell shows and edits the raw code.
-// - Title images (TitleImageList, OnCalcTitleImage) show left of the caption; the
-//   attributes' Alignment and Margin are stored for the handler only.
+// - Title images (TitleImageList, OnCalcTitleImage) go where the attributes say: Margin
+//   pixels from the title's left or right edge, or centred; a caption beside an image keeps
+//   clear of it.
 // - Ctrl+Delete asks MessageDlg("Delete record?", mtConfirmation, [mbYes, mbNo]).
 // - Painting: the window draws each cell itself, then the grid draws over it in
 //   DrawColumnCell (the platform's OnDrawColumnCell comes after the default drawing there
