@@ -50,64 +50,63 @@ std::vector<QPoint> rect(int left, int top, int right, int bottom) {
     return points;
 }
 
-TEST(CanvasQtTest, LinesFillsAndFramesCoverTheirPixels) {
+// Draws in red and checks the pixels, also on a widget further right and down.
+void expectDrawn(const std::function<void(TCanvas&)>& draw, const std::vector<QPoint>& expected) {
+    auto red = [&draw](TCanvas& canvas) {
+        canvas.Brush()->SetColor(clRed);
+        canvas.Pen()->SetColor(clRed);
+        draw(canvas);
+    };
+    EXPECT_EQ(drawn(red), expected);
+    std::vector<QPoint> shifted;
+    for (const QPoint& p : expected)
+        if (p.x() >= 2 && p.y() >= 2)
+            shifted.push_back(p);
+    EXPECT_EQ(drawn(red, 2), shifted);
+}
+
+TEST(CanvasQtTest, LinesCoverTheirPixelsWithoutTheEndPoint) {
     const struct {
         const char* what;
-        std::function<void(TCanvas&)> draw;
+        QPoint from;
+        QPoint to;
+        int width;
         std::vector<QPoint> expected;
     } cases[] = {
-        {"vertical line, end left out",
-         [](TCanvas& c) {
-             c.MoveTo(3, 2);
-             c.LineTo(3, 6);
-         },
-         rect(3, 2, 4, 6)},
-        {"upwards, end left out",
-         [](TCanvas& c) {
-             c.MoveTo(3, 6);
-             c.LineTo(3, 2);
-         },
-         rect(3, 3, 4, 7)},
-        {"two pixels wide to the right",
-         [](TCanvas& c) {
-             c.Pen()->SetWidth(2);
-             c.MoveTo(5, 1);
-             c.LineTo(5, 3);
-         },
-         rect(5, 1, 7, 3)},
-        {"horizontal line",
-         [](TCanvas& c) {
-             c.MoveTo(2, 4);
-             c.LineTo(7, 4);
-         },
-         rect(2, 4, 7, 5)},
-        {"fill, right and bottom left out", [](TCanvas& c) { c.FillRect(Rect(1, 2, 4, 5)); },
-         rect(1, 2, 4, 5)},
-        {"clear brush fills nothing",
-         [](TCanvas& c) {
-             c.Brush()->SetStyle(bsClear);
-             c.FillRect(Rect(1, 2, 4, 5));
-         },
-         {}},
-        {"frame just inside",
-         [](TCanvas& c) { c.FrameRect(Rect(1, 1, 4, 4)); },
-         {{1, 1}, {2, 1}, {3, 1}, {1, 2}, {3, 2}, {1, 3}, {2, 3}, {3, 3}}},
+        {"down", {3, 2}, {3, 6}, 1, rect(3, 2, 4, 6)},
+        {"up", {3, 6}, {3, 2}, 1, rect(3, 3, 4, 7)},
+        {"two pixels wide to the right", {5, 1}, {5, 3}, 2, rect(5, 1, 7, 3)},
+        {"across", {2, 4}, {7, 4}, 1, rect(2, 4, 7, 5)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        auto draw = [&c](TCanvas& canvas) {
-            canvas.Brush()->SetColor(clRed);
-            canvas.Pen()->SetColor(clRed);
-            c.draw(canvas);
-        };
-        EXPECT_EQ(drawn(draw), c.expected);
-        // The same drawing on a widget further right and down lands on the same pixels.
-        std::vector<QPoint> shifted;
-        for (const QPoint& p : c.expected)
-            if (p.x() >= 2 && p.y() >= 2)
-                shifted.push_back(p);
-        EXPECT_EQ(drawn(draw, 2), shifted);
+        expectDrawn(
+            [&c](TCanvas& canvas) {
+                canvas.Pen()->SetWidth(c.width);
+                canvas.MoveTo(c.from.x(), c.from.y());
+                canvas.LineTo(c.to.x(), c.to.y());
+            },
+            c.expected);
     }
+}
+
+TEST(CanvasQtTest, FillsAndFramesCoverTheirPixels) {
+    {
+        SCOPED_TRACE("fill, right and bottom left out");
+        expectDrawn([](TCanvas& c) { c.FillRect(Rect(1, 2, 4, 5)); }, rect(1, 2, 4, 5));
+    }
+    {
+        SCOPED_TRACE("clear brush fills nothing");
+        expectDrawn(
+            [](TCanvas& c) {
+                c.Brush()->SetStyle(bsClear);
+                c.FillRect(Rect(1, 2, 4, 5));
+            },
+            {});
+    }
+    SCOPED_TRACE("frame just inside");
+    expectDrawn([](TCanvas& c) { c.FrameRect(Rect(1, 1, 4, 4)); },
+                {{1, 1}, {2, 1}, {3, 1}, {1, 2}, {3, 2}, {1, 3}, {2, 3}, {3, 3}});
 }
 
 TEST(CanvasQtTest, LineToMovesThePen) {

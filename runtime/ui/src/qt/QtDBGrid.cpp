@@ -12,6 +12,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <functional>
+#include <utility>
 
 #include "QtCanvas.h"
 #include "QtImages.h"
@@ -132,37 +133,31 @@ private:
 // Called after a widget of the view painted, with a painter on it.
 using AfterPaint = std::function<void(QWidget& target, QPainter& painter)>;
 
-// The view and its row header call back after they painted, so the grid draws over them.
-class GridView : public QTableView {
+// A view (the table or its row header) that calls back after it painted, so the grid draws
+// over it.
+template <class View> class CallsAfterPaint : public View {
 public:
+    using View::View;
     AfterPaint afterPaint;
 
 protected:
     void paintEvent(QPaintEvent* event) override {
-        QTableView::paintEvent(event);
+        View::paintEvent(event);
         if (afterPaint) {
-            QPainter painter(viewport());
-            afterPaint(*viewport(), painter);
+            QPainter painter(this->viewport());
+            afterPaint(*this->viewport(), painter);
         }
     }
 };
 
-class RowHeader : public QHeaderView {
+using GridView = CallsAfterPaint<QTableView>;
+
+class RowHeader : public CallsAfterPaint<QHeaderView> {
 public:
-    RowHeader() : QHeaderView(Qt::Vertical) {
+    RowHeader() : CallsAfterPaint<QHeaderView>(Qt::Vertical) {
         // As the view's own headers are.
         setSectionsClickable(true);
         setHighlightSections(true);
-    }
-    AfterPaint afterPaint;
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        QHeaderView::paintEvent(event);
-        if (afterPaint) {
-            QPainter painter(viewport());
-            afterPaint(*viewport(), painter);
-        }
     }
 };
 
@@ -220,7 +215,8 @@ protected:
 class CellDelegate : public QStyledItemDelegate {
 public:
     using DrawCell = std::function<void(QPainter&, const QRect& rect, int row, int col)>;
-    CellDelegate(QObject* parent, DrawCell draw) : QStyledItemDelegate(parent), m_draw(draw) {}
+    CellDelegate(QObject* parent, DrawCell draw)
+        : QStyledItemDelegate(parent), m_draw(std::move(draw)) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
