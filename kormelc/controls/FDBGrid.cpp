@@ -106,6 +106,22 @@ void TFDBGrid::EmptyAreaClicked(int col, rt::TShiftState) {
 
 // ---- drawing ----
 
+bool TFDBGrid::isCheckColumn(int col) const {
+    return ColumnControlType(col).kind == rt::TGridControlType::CheckBox ||
+           dynamic_cast<const rt::TBooleanField*>(Fields(col));
+}
+
+std::optional<int> TFDBGrid::amountDecimals(int col) const {
+    if (!m_currencyFields->Enabled())
+        return std::nullopt;
+    return m_currencyFields->DecimalsOf(ColumnFieldName(col));
+}
+
+bool TFDBGrid::DrawsColumnCell(int dataCol) const {
+    return isCheckColumn(dataCol) || amountDecimals(dataCol) ||
+           rt::TDBGrid::DrawsColumnCell(dataCol);
+}
+
 std::optional<bool> TFDBGrid::checkedOf(int row, int col) {
     if (ColumnControlType(col).kind == rt::TGridControlType::CheckBox) {
         switch (CellCheckState(row, col)) {
@@ -168,13 +184,10 @@ void TFDBGrid::drawAmount(rt::TCanvas& canvas, const rt::TRect& rect, int decima
 void TFDBGrid::DrawColumnCell(int row, const rt::TRect& rect, int dataCol, rt::TColumn* column,
                               rt::TGridDrawState state) {
     rt::TCanvas& canvas = *Canvas();
-    if (const std::optional<bool> checked = checkedOf(row, dataCol)) {
+    if (const std::optional<bool> checked = checkedOf(row, dataCol))
         drawCheck(canvas, rect, *checked);
-    } else if (m_currencyFields->Enabled()) {
-        if (const std::optional<int> decimals =
-                m_currencyFields->DecimalsOf(ColumnFieldName(dataCol)))
-            drawAmount(canvas, rect, *decimals, amountOf(CellText(row, dataCol)));
-    }
+    else if (const std::optional<int> decimals = amountDecimals(dataCol))
+        drawAmount(canvas, rect, *decimals, amountOf(CellText(row, dataCol)));
     // The user's handler draws last.
     rt::TDBGrid::DrawColumnCell(row, rect, dataCol, column, state);
 }

@@ -39,6 +39,7 @@ protected:
     void EmptyAreaClicked(int col, rt::TShiftState shift) override;
     void DrawColumnCell(int row, const rt::TRect& rect, int dataCol, rt::TColumn* column,
                         rt::TGridDrawState state) override;
+    bool DrawsColumnCell(int dataCol) const override;
     void DrawEmptyArea(const rt::TGridEmptyArea& area) override;
 
 private:
@@ -46,6 +47,10 @@ private:
     void styleChanged(rt::TObject*) { PeerChanged(rt::PeerChange::State); }
     // The grid allows appending a record: editable dataset, grid and options.
     bool canAppend(const rt::TDataSet& ds) const;
+    // A CheckBox column of ControlType or a Boolean field's.
+    bool isCheckColumn(int col) const;
+    // A field listed in CHNCurrencyFields, while the style is on: its decimals.
+    std::optional<int> amountDecimals(int col) const;
     // Whether a Boolean cell is checked (nullopt for other cells and undecided check boxes).
     std::optional<bool> checkedOf(int row, int col);
     void drawCheck(rt::TCanvas& canvas, const rt::TRect& rect, bool checked);

@@ -21,7 +21,7 @@ private:
 } // namespace
 
 void TDBGrid::DrawCellByWindow(TCanvas& canvas, int row, int col, const TRect& rect) {
-    if (row < 0 || row >= RowCount() || col < 0 || col >= FieldCount())
+    if (row < 0 || row >= RowCount() || col < 0 || col >= FieldCount() || !DrawsColumnCell(col))
         return;
     CanvasScope scope(m_canvas, canvas);
     TColor brush = clWindow;

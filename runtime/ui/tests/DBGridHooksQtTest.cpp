@@ -25,8 +25,8 @@
 namespace rt {
 namespace {
 
-// Colours odd rows green, draws cell (2, 1) blue and the area below the last row fuchsia, and
-// records what its steps saw.
+// Colours odd rows green, draws over column 1 (cell (2, 1) blue) and the area below the last
+// row (fuchsia), and records what its steps saw.
 class StepGrid : public TDBGrid {
 public:
     using TDBGrid::TDBGrid;
@@ -47,6 +47,10 @@ protected:
             brush = clGreen;
     }
     void EmptyAreaClicked(int col, TShiftState) override { emptyClicks.push_back(col); }
+    // Column 1 always; column 0 only for OnDrawColumnCell.
+    bool DrawsColumnCell(int col) const override {
+        return col == 1 || TDBGrid::DrawsColumnCell(col);
+    }
     void DrawColumnCell(int row, const TRect& rect, int dataCol, TColumn* column,
                         TGridDrawState state) override {
         drawnCells[{row, dataCol}] = {Canvas()->Brush()->Color(), state};
@@ -129,6 +133,7 @@ TEST_F(DBGridHooksQtTest, PressesBelowTheLastRowReachTheGridWithTheirColumn) {
 }
 
 TEST_F(DBGridHooksQtTest, CellDrawingStepDrawsOverTheCellWithItsColours) {
+    grid->SetSelectedIndex(1);
     const QImage image = paint();
     const QRect cell = view->visualRect(model->index(2, 1)).translated(inGrid(0, 0));
     ASSERT_TRUE(cell.isValid());
@@ -139,12 +144,13 @@ TEST_F(DBGridHooksQtTest, CellDrawingStepDrawsOverTheCellWithItsColours) {
     EXPECT_NE(image.pixelColor(cell.center().x(), cell.bottom() + 1), blue);
     EXPECT_NE(image.pixelColor(cell.center().x(), cell.top() - 1), blue);
 
-    // The step saw the cell's colours and state.
+    // The step saw the cell's colours and state, and only where it draws.
     auto drawn = [this](int row, int col) { return grid->drawnCells.at({row, col}); };
-    EXPECT_EQ(drawn(1, 0).brush, clGreen);
-    EXPECT_EQ(drawn(2, 0).brush, grid->Color());
-    EXPECT_TRUE(drawn(0, 0).state.Contains(gdSelected));
-    EXPECT_FALSE(drawn(0, 1).state.Contains(gdSelected));
+    EXPECT_EQ(drawn(1, 1).brush, clGreen);
+    EXPECT_EQ(drawn(2, 1).brush, grid->Color());
+    EXPECT_TRUE(drawn(0, 1).state.Contains(gdSelected));
+    EXPECT_FALSE(drawn(1, 1).state.Contains(gdSelected));
+    EXPECT_EQ(grid->drawnCells.count({0, 0}), 0u) << "column 0 is not drawn over";
     EXPECT_EQ(grid->Canvas(), nullptr) << "only while painting";
 }
 

@@ -297,6 +297,9 @@ protected:
     // current one. column is nullptr for a column of the dataset's own fields.
     virtual void DrawColumnCell(int row, const TRect& rect, int dataCol, TColumn* column,
                                 TGridDrawState state);
+    // Whether DrawColumnCell draws in column dataCol; the window skips the step, and working
+    // out the cell's colours for it, where it does not.
+    virtual bool DrawsColumnCell(int /*dataCol*/) const { return Assigned(OnDrawColumnCell); }
     // Draws on Canvas() below the last row after the window painted; nothing by default.
     virtual void DrawEmptyArea(const TGridEmptyArea& /*area*/) {}
 
