@@ -265,6 +265,46 @@ TEST_F(FDBGridPaintTest, AmountThatDoesNotFitShowsHashesInEveryColumn) {
     EXPECT_NE(hash, inkOf(amtLeft, 4, recordTop, focus)) << "not the digit 1";
 }
 
+TEST_F(FDBGridPaintTest, NegativeAmountsTakeTheirSignColourAndFont) {
+    TCurrencyStyle& style = *grid->CHNCurrencyFields();
+    style.SetShowNegativeColor(true);
+    style.SetNegativeColor(rt::RGB(255, 220, 220));
+    style.SetShowNegativeFont(true);
+    style.NegativeFont()->SetColor(rt::clBlue);
+    cds->SetRecNo(2);
+    cds->Edit();
+    cds->FieldByName("AMT")->SetAsFloat(-5432.1);
+    cds->Post();
+    cds->First();
+    rt::testdriver::ProcessMessages();
+    grab();
+    const QColor negative(255, 220, 220);
+    const int second = recordTop + rowHeight() + 1;
+    // -5432.10: the sign in column 4, the digits after it, in the negative font's colour.
+    for (int k = 0; k < 3; ++k)
+        EXPECT_TRUE(blank(inkOf(amtLeft, k, second, negative))) << "column " << k + 1;
+    for (int k = 3; k < 10; ++k) {
+        SCOPED_TRACE(k + 1);
+        const std::vector<bool> ink = inkOf(amtLeft, k, second, negative);
+        EXPECT_FALSE(blank(ink));
+        int bluish = 0;
+        for (int y = second; y < second + rowHeight(); ++y)
+            for (int x = amtLeft + k * digitPitch; x < amtLeft + k * digitPitch + digitWidth; ++x)
+                bluish += at(x, y).blue() > at(x, y).red() + 60;
+        EXPECT_GT(bluish, 0);
+    }
+    // Positive amounts keep the grid's colours.
+    EXPECT_TRUE(blank(inkOf(amtLeft, 0, recordTop, focus)));
+
+    // Without the sign, the same digits stand where they were, the sign's column left empty.
+    const std::vector<bool> five = inkOf(amtLeft, 4, second, negative);
+    style.SetShowNegativeSign(false);
+    rt::testdriver::ProcessMessages();
+    grab();
+    EXPECT_TRUE(blank(inkOf(amtLeft, 3, second, negative)));
+    EXPECT_EQ(inkOf(amtLeft, 4, second, negative), five);
+}
+
 TEST_F(FDBGridPaintTest, BooleanCellsShowTheCheckedAndUncheckedImages) {
     const int pitch = rowHeight() + 1;
     const int flagLeft = amtLeft - 40;
