@@ -183,11 +183,15 @@ void TFDBGrid::drawAmount(rt::TCanvas& canvas, const rt::TRect& rect, int decima
 
 void TFDBGrid::DrawColumnCell(int row, const rt::TRect& rect, int dataCol, rt::TColumn* column,
                               rt::TGridDrawState state) {
-    rt::TCanvas& canvas = *Canvas();
-    if (const std::optional<bool> checked = checkedOf(row, dataCol))
-        drawCheck(canvas, rect, *checked);
-    else if (const std::optional<int> decimals = amountDecimals(dataCol))
-        drawAmount(canvas, rect, *decimals, amountOf(CellText(row, dataCol)));
+    // The cell editor shows the text being typed as it is.
+    const bool editing = EditorMode() && row == CurrentRow() && dataCol == SelectedIndex();
+    if (!editing) {
+        rt::TCanvas& canvas = *Canvas();
+        if (const std::optional<bool> checked = checkedOf(row, dataCol))
+            drawCheck(canvas, rect, *checked);
+        else if (const std::optional<int> decimals = amountDecimals(dataCol))
+            drawAmount(canvas, rect, *decimals, amountOf(CellText(row, dataCol)));
+    }
     // The user's handler draws last.
     rt::TDBGrid::DrawColumnCell(row, rect, dataCol, column, state);
 }

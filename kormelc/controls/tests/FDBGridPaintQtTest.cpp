@@ -256,6 +256,19 @@ TEST_F(FDBGridPaintTest, DigitsOf1234Point5FillColumnsFiveToTen) {
         EXPECT_EQ(blank(inkOf(rateLeft, k, first, focus)), k < 5) << "column " << k + 1;
 }
 
+TEST_F(FDBGridPaintTest, AmountCellWithItsEditorOpenShowsTheTypedText) {
+    grid->SetSelectedIndex(2);
+    rt::testdriver::Focus(grid);
+    ASSERT_TRUE(grid->ShowEditor());
+    rt::testdriver::TypeText("9");
+    grab();
+    int reds = 0;
+    for (int x = amtLeft; x < amtLeft + amountWidth - 1; ++x)
+        reds += at(x, recordY) == red;
+    EXPECT_EQ(reds, 0) << "no ledger under the editor";
+    EXPECT_EQ(at(rateLeft + 6 * digitPitch - 1, recordY), red) << "the next cell keeps it";
+}
+
 TEST_F(FDBGridPaintTest, AmountThatDoesNotFitShowsHashesInEveryColumn) {
     const int third = recordTop + 2 * (rowHeight() + 1);
     const std::vector<bool> hash = inkOf(amtLeft, 0, third, odd);
