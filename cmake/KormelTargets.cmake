@@ -4,8 +4,11 @@ find_program(KORMEL_CCACHE ccache)
 if(KORMEL_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
     # Paths under the checkout are hashed relative to it, so a clone elsewhere (CI's) reuses
     # what this one compiled. Code must not rely on __FILE__ being absolute.
-    set(kormel_ccache_launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}
-                               CCACHE_NOHASHDIR=1 ${KORMEL_CCACHE})
+    # The sloppiness lets ccache cache compiles that use a precompiled header.
+    set(kormel_ccache_launcher
+        ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1
+        CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+        ${KORMEL_CCACHE})
     set(CMAKE_C_COMPILER_LAUNCHER ${kormel_ccache_launcher})
     set(CMAKE_CXX_COMPILER_LAUNCHER ${kormel_ccache_launcher})
 endif()
@@ -29,13 +32,27 @@ endfunction()
 # GCC 12's <chrono> and <format> hold a micro sign that code page 936 cannot encode. A client
 # source that needs them (and holds no non-ASCII literal) keeps UTF-8 as its execution charset.
 function(kormel_plain_exec_charset)
-    set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS -fexec-charset=UTF-8)
+    set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS -fexec-charset=UTF-8
+                                                   SKIP_UNITY_BUILD_INCLUSION ON
+                                                   SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
+# Compiles a library's sources in batches (unity build): its headers are parsed once a batch
+# instead of once a file. Sources that must stand alone set SKIP_UNITY_BUILD_INCLUSION.
+function(kormel_unity_build target)
+    if(KORMEL_UNITY_BUILD)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 12)
+    endif()
 endfunction()
 
 # Server-side code keeps UTF-8 literals.
 function(kormel_server_target target)
     target_compile_options(${target} PRIVATE -finput-charset=UTF-8)
 endfunction()
+
+# Test programs are mostly assertion macros and fixtures: optimising them costs more than half of
+# a cold build and buys nothing, while the code they test keeps the build type's optimisation.
+set(KORMEL_TEST_COMPILE_OPTIONS -O0 -g1 CACHE STRING "Compile options of the test programs")
 
 # One GoogleTest program per library, from every tests/*.cpp of that library. CLIENT tests are
 # compiled like client code (code page 936 literals); the others like server code. Each test file
@@ -53,6 +70,13 @@ function(kormel_add_tests name)
         return()
     endif()
     add_executable(${name} ${test_sources})
+    target_compile_options(${name} PRIVATE ${KORMEL_TEST_COMPILE_OPTIONS})
+    if(KORMEL_PRECOMPILED_HEADERS)
+        # GoogleTest's headers are a third of a test file's compile time. Sources with their
+        # own execution charset (the Qt and server test files) skip it.
+        target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <functional> <map> <memory>
+                                  <string> <string_view> <vector>)
+    endif()
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest ${main_lib})
     target_compile_definitions(${name} PRIVATE ${ARG_DEFINITIONS})
     if(ARG_CLIENT)
@@ -65,6 +89,10 @@ function(kormel_add_tests name)
     foreach(src ${test_sources})
         get_filename_component(stem ${src} NAME_WE)
         add_executable(${name}_${stem} EXCLUDE_FROM_ALL ${src})
+        target_compile_options(${name}_${stem} PRIVATE ${KORMEL_TEST_COMPILE_OPTIONS})
+        if(KORMEL_PRECOMPILED_HEADERS)
+            target_precompile_headers(${name}_${stem} REUSE_FROM ${name})
+        endif()
         target_link_libraries(${name}_${stem} PRIVATE ${ARG_LIBS} GTest::gtest ${main_lib})
         target_compile_definitions(${name}_${stem} PRIVATE ${ARG_DEFINITIONS})
         if(ARG_CLIENT)
@@ -77,6 +105,9 @@ endfunction()
 
 # Compiles every public header of a library on its own, so each one includes what it uses.
 function(kormel_header_check library include_dir prefix)
+    if(NOT KORMEL_HEADER_CHECKS)
+        return()
+    endif()
     file(GLOB headers CONFIGURE_DEPENDS ${include_dir}/${prefix}/*.h)
     if(NOT headers)
         return()

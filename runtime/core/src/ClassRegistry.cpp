@@ -3,15 +3,12 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "AsciiChars.h"
 #include "rt/TypInfo.h"
 
 namespace rt {
 
 namespace {
-
-char upperAscii(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 AnsiString upperKey(std::string_view name) {
     AnsiString key(name);

@@ -3,6 +3,8 @@
 #include "rt/Collection.h"
 
 #include <algorithm>
+
+#include "ListIndexError.h"
 #include <string>
 
 namespace rt {
@@ -10,14 +12,6 @@ namespace rt {
 RT_REGISTER_CLASS(TCollectionItem)
 RT_REGISTER_CLASS(TCollection)
 RT_REGISTER_CLASS(TOwnedCollection)
-
-namespace {
-
-[[noreturn]] void indexError(int index) {
-    throw EListError("List index out of bounds (" + std::to_string(index) + ")");
-}
-
-} // namespace
 
 TCollectionItem::TCollectionItem(TCollection* collection) {
     if (collection)
@@ -57,7 +51,7 @@ void TCollectionItem::SetIndex(int index) {
         return;
     auto& items = m_collection->m_items;
     if (index < 0 || index >= static_cast<int>(items.size()))
-        indexError(index);
+        throwListIndexError(index);
     items.erase(items.begin() + cur);
     items.insert(items.begin() + index, this);
     Changed(true);
@@ -128,7 +122,7 @@ void TCollection::Clear() {
 
 TCollectionItem* TCollection::Items(int index) const {
     if (index < 0 || index >= Count())
-        indexError(index);
+        throwListIndexError(index);
     return m_items[static_cast<std::size_t>(index)];
 }
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "ListIndexError.h"
+
 namespace rt {
 
 RT_REGISTER_CLASS(TComponent, [](ClassBuilder<TComponent>& b) {
@@ -18,10 +20,6 @@ bool isAlpha(char c) {
 }
 bool isAlphaNum(char c) {
     return isAlpha(c) || (c >= '0' && c <= '9');
-}
-
-[[noreturn]] void indexError(int index) {
-    throw EListError("List index out of bounds (" + std::to_string(index) + ")");
 }
 
 } // namespace
@@ -73,7 +71,7 @@ void TComponent::ValidateRename(TComponent* component, std::string_view curName,
 
 TComponent* TComponent::Components(int index) const {
     if (index < 0 || index >= ComponentCount())
-        indexError(index);
+        throwListIndexError(index);
     return m_components[static_cast<std::size_t>(index)];
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "AsciiChars.h"
 #include "rt/CodePage.h"
 #include "rt/Exceptions.h"
 #include "rt/FileUtils.h"
@@ -17,10 +18,6 @@ RT_REGISTER_CLASS(TStrings)
 namespace {
 
 constexpr std::string_view kLineBreak = "\r\n";
-
-bool isBlank(char c) {
-    return static_cast<unsigned char>(c) <= ' ';
-}
 
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }

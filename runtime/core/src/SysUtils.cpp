@@ -5,22 +5,12 @@
 
 #include <algorithm>
 
+#include "AsciiChars.h"
 #include "rt/CodePage.h"
 
 namespace rt {
 
 namespace {
-
-bool isBlank(char c) {
-    return static_cast<unsigned char>(c) <= ' ';
-}
-
-char upperAscii(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-char lowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // Whether pattern occurs in s at byte i. With ignoreCase, only single-byte characters fold: the
 // trail byte of a double-byte character must match exactly.
