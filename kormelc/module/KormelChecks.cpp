@@ -2,7 +2,9 @@
 // CMSMQ, accounts against ACTMA, and a document type configured once per nature. The name a
 // check answers goes into the code's name field; a refused code keeps the field's old value.
 
+#include "lib/DataUtils.h"
 #include "module/KormelCD.h"
+#include "rt/Exceptions.h"
 #include "rt/data/DataSet.h"
 #include "rt/data/Field.h"
 
@@ -34,12 +36,21 @@ void TdmKormel::checkAccount(rt::TField* field, std::string_view key) {
 }
 
 void TdmKormel::cdsMainMB002Validate(rt::TField* Sender) {
+    // A type refused as already configured leaves the name it had.
+    rt::TField* name = Sender->DataSet()->FindField("MB002C");
+    const AnsiString previousName = name ? name->AsString() : AnsiString();
     const Variant values =
         rt::VarArrayOf({Variant(Sender->AsString()), Variant(valueOf(Sender, "MB001"))});
     if (!CheckCodeAndFill(Sender, "CMSMQ", silent, values, "MB002C", "08"))
         refuse(unknownDocumentType);
     // One configuration per nature and document type.
-    CheckUnique(Sender, "AJSMB", "E", "MB001,MB002", "01");
+    try {
+        CheckUnique(Sender, "AJSMB", "E", "MB001,MB002", "01");
+    } catch (const rt::EAbort&) {
+        if (name)
+            SetFieldText(name, previousName, false);
+        throw;
+    }
 }
 
 void TdmKormel::cdsMainMB003Validate(rt::TField* Sender) {
