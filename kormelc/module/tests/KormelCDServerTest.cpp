@@ -1,7 +1,7 @@
-// The document-type data module against the real application server in this process, on a
-// scratch copy of the demo company. The code checks, the account pick-lists and the message
-// texts are answered by the server's own services; the pick-list stand-in takes the first row
-// the server lists, as an accountant pressing Enter would.
+// The document-type data module against the real application server, in this process on a
+// scratch copy of the demo company and over TCP on a PostgreSQL demo company. The code checks, the
+// account pick-lists and the message texts are answered by the server's own services; the pick-list
+// stand-in takes the first row the server lists, as an accountant pressing Enter would.
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,15 @@
 #include "data/KnlBase.h"
 #include "data/tests/FakeHost.h"
 #include "data/tests/ServerScratch.h"
+#include "kormel/app/Session.h"
+#include "kormel/schema/Demo.h"
+#include "kormel/schema/testing/DemoStore.h"
 #include "kormel/services/KormelServices.h"
 #include "kormel/store/Database.h"
 #include "lib/DataUtils.h"
 #include "module/KormelCD.h"
 #include "rt/CodePage.h"
+#include "rt/automation/SocketServer.h"
 #include "rt/data/ClientDataSet.h"
 #include "rt/data/Field.h"
 #include "rt/ui/ModalDoor.h"
@@ -79,13 +83,36 @@ struct Pick {
     std::vector<AnsiString> Values;
 };
 
-class KormelServerTest : public ::testing::Test {
+// Where the module's server runs: in this process on a copy of the demo store (SQLite), or
+// behind a socket on a PostgreSQL demo company.
+enum class TServerKind { InProcessSqlite, TcpPostgres };
+
+class KormelServerTest : public ::testing::TestWithParam<TServerKind> {
 protected:
     void SetUp() override {
-        scratch.WriteLauncher();
+        store = scratch.Store();
+        if (GetParam() == TServerKind::TcpPostgres) {
+            store =
+                kormel::schema::testing::freshStore(kormel::store::Backend::Postgres, "kc-kormel");
+            kormel::schema::initDemo(store);
+            listening = std::make_unique<rt::TSocketServer>(
+                "127.0.0.1", 0, [this](const rt::HandshakeInfo& info) -> rt::DispatchRef {
+                    if (info.ServerName == LookupServerProgID)
+                        return std::make_shared<kormel::app::TLookupServer>();
+                    kormel::app::SessionContext context;
+                    context.store = store;
+                    context.trusted = true;
+                    context.peer = info.PeerAddress;
+                    return kormel::app::createSession(context);
+                });
+            listening->Start();
+            scratch.WriteLauncher("localhost", listening->Port());
+        } else {
+            scratch.WriteLauncher();
+        }
         GiveDemoIdentity(broker);
         broker.UserGroup = "ADMIN";
-        services = std::make_shared<kormel::services::TKormelServices>(scratch.Store());
+        services = std::make_shared<kormel::services::TKormelServices>(store);
         validator = std::make_shared<TCountingServices>(services);
         broker.Validator = Variant(rt::DispatchRef(validator));
         broker.Counter = Variant(rt::DispatchRef(services));
@@ -101,7 +128,11 @@ protected:
         module = Connect();
     }
 
-    void TearDown() override { module.reset(); }
+    void TearDown() override {
+        module.reset();
+        if (listening)
+            listening->Stop();
+    }
 
     std::unique_ptr<TdmKormel> Connect() {
         auto connected = std::make_unique<TdmKormel>();
@@ -143,7 +174,7 @@ protected:
 
     // The stored rows of a document type, read from the store itself: MB019 of each.
     std::vector<std::string> StoredRemarks(std::string_view nature, std::string_view type) {
-        auto db = kormel::store::Database::open(scratch.Store());
+        auto db = kormel::store::Database::open(store);
         db->ensureCompany("DEMO");
         const kormel::store::ResultSet result =
             db->query("SELECT \"MB019\" FROM \"c_demo\".\"AJSMB\" WHERE \"MB001\" = '" +
@@ -157,6 +188,8 @@ protected:
     }
 
     ServerScratch scratch{"kc-kormel"};
+    kormel::store::StoreConfig store;
+    std::unique_ptr<rt::TSocketServer> listening;
     TBrokers broker;
     std::shared_ptr<kormel::services::TKormelServices> services;
     std::shared_ptr<TCountingServices> validator;
@@ -169,7 +202,7 @@ protected:
     int natureRefreshes = 0;
 };
 
-TEST_F(KormelServerTest, TheServerOpenedDataSetHasTheDeclaredFieldsAndTheSelectionColumn) {
+TEST_P(KormelServerTest, TheServerOpenedDataSetHasTheDeclaredFieldsAndTheSelectionColumn) {
     rt::TClientDataSet* main = module->cdsMain;
     ASSERT_TRUE(main->Active());
     ASSERT_GT(main->RecordCount(), 0);
@@ -259,7 +292,7 @@ TEST_F(KormelServerTest, TheServerOpenedDataSetHasTheDeclaredFieldsAndTheSelecti
               std::vector<std::string>{"with the selection column"});
 }
 
-TEST_F(KormelServerTest, ANewRecordStartsAsDepreciationAfterTheCarriedOverValues) {
+TEST_P(KormelServerTest, ANewRecordStartsAsDepreciationAfterTheCarriedOverValues) {
     rt::TClientDataSet* main = module->cdsMain;
     module->CarryOver()->Add("MB001");
     module->CarryOver()->Add("MB019");
@@ -296,7 +329,7 @@ TEST_F(KormelServerTest, ANewRecordStartsAsDepreciationAfterTheCarriedOverValues
     main->Cancel();
 }
 
-TEST_F(KormelServerTest, ThePayablesSourceFollowsTheOrderAndTheNature) {
+TEST_P(KormelServerTest, ThePayablesSourceFollowsTheOrderAndTheNature) {
     struct Case {
         const char* order;
         const char* nature;
@@ -342,7 +375,7 @@ struct CodeCase {
     const char* message;
 };
 
-TEST_F(KormelServerTest, EveryCodeIsCheckedAgainstTheServerAndARefusedOneKeepsTheOldValue) {
+TEST_P(KormelServerTest, EveryCodeIsCheckedAgainstTheServerAndARefusedOneKeepsTheOldValue) {
     const char* const noType = "单别不存在或不符合单据性质! ";
     const char* const noAccount = "会计科目不存在或不是明细科目! ";
     const CodeCase cases[] = {
@@ -404,7 +437,7 @@ TEST_F(KormelServerTest, EveryCodeIsCheckedAgainstTheServerAndARefusedOneKeepsTh
     }
 }
 
-TEST_F(KormelServerTest, TypedAccountsAreResolvedThroughTheirPickLists) {
+TEST_P(KormelServerTest, TypedAccountsAreResolvedThroughTheirPickLists) {
     struct Case {
         const char* field;
         const char* typed;
@@ -457,7 +490,7 @@ TEST_F(KormelServerTest, TypedAccountsAreResolvedThroughTheirPickLists) {
     module->cdsMain->Cancel();
 }
 
-TEST_F(KormelServerTest, ClearingAnAccountClearsItsNameWithoutAskingTheServer) {
+TEST_P(KormelServerTest, ClearingAnAccountClearsItsNameWithoutAskingTheServer) {
     Add("C0");
     Field("MB006")->SetText("1601");
     Field("MB007")->SetText("222101");
@@ -474,7 +507,7 @@ TEST_F(KormelServerTest, ClearingAnAccountClearsItsNameWithoutAskingTheServer) {
     module->cdsMain->Cancel();
 }
 
-TEST_F(KormelServerTest, TheWindowSettlesItsNatureStateOnEveryScrollAndNatureChange) {
+TEST_P(KormelServerTest, TheWindowSettlesItsNatureStateOnEveryScrollAndNatureChange) {
     rt::TClientDataSet* main = module->cdsMain;
     ASSERT_GT(main->RecordCount(), 2);
     int before = natureRefreshes;
@@ -491,7 +524,7 @@ TEST_F(KormelServerTest, TheWindowSettlesItsNatureStateOnEveryScrollAndNatureCha
     main->Cancel();
 }
 
-TEST_F(KormelServerTest, ARefusedSaveLeavesNothingOfItOnTheServer) {
+TEST_P(KormelServerTest, ARefusedSaveLeavesNothingOfItOnTheServer) {
     rt::TClientDataSet* main = module->cdsMain;
 
     // A refused account never reaches the server: the old one is saved.
@@ -547,6 +580,13 @@ TEST_F(KormelServerTest, ARefusedSaveLeavesNothingOfItOnTheServer) {
     EXPECT_EQ(StoredRemarks("C0", "1104"), std::vector<std::string>{"first"});
     other.reset();
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, KormelServerTest,
+                         ::testing::Values(TServerKind::InProcessSqlite, TServerKind::TcpPostgres),
+                         [](const ::testing::TestParamInfo<TServerKind>& info) {
+                             return info.param == TServerKind::InProcessSqlite ? "InProcessSqlite"
+                                                                               : "TcpPostgres";
+                         });
 
 } // namespace
 } // namespace kc::testing
