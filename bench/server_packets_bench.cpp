@@ -22,6 +22,7 @@
 #include "kormel/schema/Generator.h"
 #include "kormel/services/SessionFactory.h"
 #include "kormel/store/Database.h"
+#include "rt/VariantItems.h"
 #include "rt/automation/Credentials.h"
 #include "rt/automation/SocketConnection.h"
 #include "rt/automation/SocketServer.h"
@@ -183,8 +184,7 @@ void setCounters(benchmark::State& state, std::int64_t packets, std::int64_t row
 
 // Whether the provider said more rows follow: element 3 of the packet holds its flags.
 bool moreRows(const rt::Variant& packet) {
-    const int lo = rt::VarArrayLowBound(packet, 1);
-    return (packet.GetElement({lo + 3}).AsInteger() & rt::PacketFlags::MoreRows) != 0;
+    return (rt::VarArrayItem(packet, 3).AsInteger() & rt::PacketFlags::MoreRows) != 0;
 }
 
 // Opens pvdMain with an empty request and fetches packets of state.range(0) rows to the end.

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <map>
 
-#include "ArrayItems.h"
 #include "WindowParts.h"
 #include "rt/Exceptions.h"
 #include "rt/SysUtils.h"
+#include "rt/VariantItems.h"
 #include "rt/ui/ComCtrls.h"
 #include "rt/ui/StdCtrls.h"
 
@@ -30,8 +30,8 @@ std::vector<AccountEntry> ReadAccounts(const HostContext& context, std::string_v
     std::vector<AccountEntry> accounts;
     if (!ForwardToServices(context, "QueryData", args).AsBoolean())
         return accounts;
-    for (const Variant& row : ArrayItems(args[4])) {
-        const std::vector<Variant> values = ArrayItems(row);
+    for (const Variant& row : rt::VarArrayItems(args[4])) {
+        const std::vector<Variant> values = rt::VarArrayItems(row);
         if (values.size() < 4)
             throw rt::Exception("The server's account tree rows lack columns");
         accounts.push_back({rt::Trim(rt::VarToStr(values[0])), rt::VarToStr(values[1]),
@@ -182,7 +182,7 @@ TAccountTreeService::TAccountTreeService(std::shared_ptr<const HostContext> cont
 
 Variant TAccountTreeService::ShowTree(std::vector<Variant>& args) {
     std::vector<Variant> parts =
-        args.size() == 1 && rt::VarIsArray(args[0]) ? ArrayItems(args[0]) : args;
+        args.size() == 1 && rt::VarIsArray(args[0]) ? rt::VarArrayItems(args[0]) : args;
     if (parts.size() < 4)
         throw rt::Exception("ShowTree needs [table, company, company database, code, "
                             "[table, key, values], user]");
@@ -192,9 +192,9 @@ Variant TAccountTreeService::ShowTree(std::vector<Variant>& args) {
     const Variant current = parts[3];
     bool detailOnly = true;
     if (parts.size() > 4) {
-        const std::vector<Variant> check = ArrayItems(parts[4]);
+        const std::vector<Variant> check = rt::VarArrayItems(parts[4]);
         if (check.size() > 2) {
-            const std::vector<Variant> values = ArrayItems(check[2]);
+            const std::vector<Variant> values = rt::VarArrayItems(check[2]);
             const rt::AnsiString first =
                 values.empty() ? rt::VarToStr(check[2]) : rt::VarToStr(values.front());
             detailOnly = !rt::SameText(rt::Trim(first), "N");

@@ -13,19 +13,11 @@
 #include "rt/CodePage.h"
 #include "rt/Exceptions.h"
 #include "rt/SysUtils.h"
+#include "rt/VariantItems.h"
 
 namespace host {
 
 using rt::Variant;
-
-namespace {
-
-Variant element(const Variant& request, int index) {
-    const int at = rt::VarArrayLowBound(request, 1) + index;
-    return at <= rt::VarArrayHighBound(request, 1) ? request.GetElement({at}) : Variant();
-}
-
-} // namespace
 
 std::vector<Variant> OrderByFieldList(const std::vector<rt::AnsiString>& columns,
                                       const std::vector<Variant>& row, std::string_view fieldList) {
@@ -57,20 +49,19 @@ TF2WindowService::TF2WindowService(std::shared_ptr<const HostContext> context)
 }
 
 Variant TF2WindowService::F2GetData(const Variant& request) {
-    if (!rt::VarIsArray(request) || rt::VarArrayDimCount(request) != 1 ||
-        rt::VarArrayHighBound(request, 1) - rt::VarArrayLowBound(request, 1) + 1 < 2)
+    if (rt::VarArrayCount(request) < 2)
         throw rt::Exception("F2GetData needs a request array of at least [table, query number]");
     PickRequest pick;
-    pick.Service = rt::VarToStr(element(request, pickreq::Table));
-    pick.Key = rt::VarToStr(element(request, pickreq::Query));
-    pick.Values = element(request, pickreq::Values);
-    pick.TypedText = rt::VarToStr(element(request, pickreq::TypedText));
-    const Variant multi = element(request, pickreq::MultiSelect);
+    pick.Service = rt::VarToStr(rt::VarArrayItem(request, pickreq::Table));
+    pick.Key = rt::VarToStr(rt::VarArrayItem(request, pickreq::Query));
+    pick.Values = rt::VarArrayItem(request, pickreq::Values);
+    pick.TypedText = rt::VarToStr(rt::VarArrayItem(request, pickreq::TypedText));
+    const Variant multi = rt::VarArrayItem(request, pickreq::MultiSelect);
     pick.MultiSelect = multi.Type() == rt::varBoolean && multi.AsBoolean();
-    pick.CompanyDB = rt::VarToStr(element(request, pickreq::CompanyDB));
+    pick.CompanyDB = rt::VarToStr(rt::VarArrayItem(request, pickreq::CompanyDB));
     if (pick.CompanyDB.empty())
         pick.CompanyDB = m_context->CompanyDB;
-    const rt::AnsiString fieldList = rt::VarToStr(element(request, pickreq::FieldList));
+    const rt::AnsiString fieldList = rt::VarToStr(rt::VarArrayItem(request, pickreq::FieldList));
 
     std::unique_ptr<TfrmPickList> window = std::make_unique<TfrmPickList>(m_context, pick);
     if (window->ShowModal() != rt::mrOk)

@@ -46,31 +46,50 @@ std::vector<AnsiString> splitHosts(std::string_view text) {
 
 } // namespace
 
+rt::Cardinal SettingsCodePage(std::string_view uiCodePage, std::string_view dbCodePage) {
+    for (std::string_view codePage : {uiCodePage, dbCodePage}) {
+        if (codePage == "936")
+            return 936;
+        if (codePage == "950")
+            return 950;
+    }
+    return 0;
+}
+
 AnsiString HostConfig::Address() const {
     return ServerHosts.empty() ? AnsiString("127.0.0.1") : ServerHosts.front();
 }
 
 HostConfig ReadHostConfig() {
     HostConfig config;
-    config.UICodePage = systemCodePage();
+    // Without settings the database's default code page counts.
+    const auto useCodePages = [&config](std::string_view uiCodePage) {
+        config.ProcessCodePage = SettingsCodePage(uiCodePage, config.DBCodePage);
+        rt::SetProcessCodePage(config.ProcessCodePage);
+        config.UICodePage = uiCodePage.empty() ? systemCodePage() : AnsiString(uiCodePage);
+    };
     rt::TRegistry reg;
     reg.SetRootKey(rt::HKEY_LOCAL_MACHINE);
-    if (!reg.OpenKeyReadOnly(launcherKey))
+    if (!reg.OpenKeyReadOnly(launcherKey)) {
+        useCodePages("");
         return config;
+    }
     const AnsiString client = reg.ReadString("ClientPath");
     const AnsiString server = reg.ReadString("ServerPath");
     if (!server.empty())
         config.ServerPath = rt::IncludeTrailingBackslash(server);
-    if (client.empty())
+    if (client.empty()) {
+        useCodePages("");
         return config;
+    }
     config.ClientPath = rt::IncludeTrailingBackslash(client);
 
     rt::TIniFile ini(config.ClientPath + "VantorC.ini");
     config.ServerHosts =
         splitHosts(ini.ReadString("Server Information", "ComputerName", "127.0.0.1"));
     config.ServerPort = ini.ReadInteger("Server Information", "ServerPort", 211);
-    config.UICodePage = ini.ReadString("CodePage", "UICodePage", config.UICodePage);
     config.DBCodePage = ini.ReadString("CodePage", "DBCodePage", "936");
+    useCodePages(ini.ReadString("CodePage", "UICodePage", ""));
     rt::TStringList entries;
     ini.ReadSectionValues("WorkDLLPath", &entries);
     for (int i = 0; i < entries.Count(); ++i) {

@@ -1,6 +1,7 @@
 #pragma once
 // The launcher settings the host needs: the registry store's folders and the client VantorC.ini.
 
+#include <string_view>
 #include <vector>
 
 #include "rt/Types.h"
@@ -18,6 +19,8 @@ struct HostConfig {
     // [CodePage] UICodePage (default from the ACP: "936", "950" or "437") and DBCodePage.
     rt::AnsiString UICodePage;
     rt::AnsiString DBCodePage = "936";
+    // The code page the settings give the process (SettingsCodePage); 0 when they give none.
+    rt::Cardinal ProcessCodePage = 936;
     // [WorkDLLPath] folders, resolved against the client folder; C_PKG\ when none is listed.
     std::vector<rt::AnsiString> WorkDLLPaths;
 
@@ -27,7 +30,14 @@ struct HostConfig {
     bool InProcess() const { return Address() == "127.0.0.1"; }
 };
 
-// Reads the registry store and the client INI; missing pieces keep their defaults.
+// The code page the process shows texts in for the client settings, whatever the desktop's
+// locale: the interface's Chinese code page ("936" or "950"), else the database's; 0 when neither
+// is Chinese (the locale decides then).
+rt::Cardinal SettingsCodePage(std::string_view uiCodePage, std::string_view dbCodePage);
+
+// Reads the registry store and the client INI; missing pieces keep their defaults. The settings'
+// code page becomes the process's (rt::SetProcessCodePage; KORMEL_ACP still overrides it) before
+// UICodePage takes its default from the ACP, so the module reading the same settings agrees.
 HostConfig ReadHostConfig();
 
 } // namespace host

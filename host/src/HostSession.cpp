@@ -135,7 +135,10 @@ int THostSession::OpenProgram(const rt::AnsiString& program, const Variant& cond
             c.SetQueryCondition(rt::VarArrayOf({Variant(0), condition}));
         // The command line's rights only take away from what the user holds.
         if (first) {
-            c.SetOpenMode(m_options.Mode, rights & m_options.Rights, Variant());
+            rights &= m_options.Rights;
+            c.SetOpenMode(m_options.Mode, rights, Variant());
+            m_log.Line("program " + program + ": mode " + std::to_string(m_options.Mode) +
+                       ", rights " + std::to_string(rights));
         } else {
             c.SetOpenMode(0, rights, Variant());
             c.SetVisible(1);

@@ -7,6 +7,7 @@
 #include "Services.h"
 #include "rt/Exceptions.h"
 #include "rt/SysUtils.h"
+#include "rt/VariantItems.h"
 
 namespace host {
 
@@ -73,10 +74,9 @@ Variant TWorkCenterManager::ExecWork(std::vector<Variant>& args) {
     if (args.empty() || !rt::VarIsArray(args[0]) || !m_context->OpenProgram)
         return Variant(-1);
     const Variant& ids = args[0];
-    const int low = rt::VarArrayLowBound(ids, 1);
-    if (rt::VarArrayHighBound(ids, 1) < low + 2)
+    if (rt::VarArrayCount(ids) < 3)
         return Variant(-1);
-    const rt::AnsiString program = rt::UpperCase(rt::VarToStr(ids.GetElement({low + 2})));
+    const rt::AnsiString program = rt::UpperCase(rt::VarToStr(rt::VarArrayItem(ids, 2)));
     const Variant params = args.size() > 1 ? args[1] : Variant();
     return Variant(m_context->OpenProgram(program, params));
 }

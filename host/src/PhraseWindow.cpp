@@ -4,6 +4,7 @@
 
 #include "rt/Exceptions.h"
 #include "rt/SysUtils.h"
+#include "rt/VariantItems.h"
 
 namespace host {
 
@@ -17,8 +18,8 @@ std::vector<rt::AnsiString> ReadPhrases(const HostContext& context) {
         return phrases;
     if (!rt::VarIsArray(answer) || rt::VarArrayDimCount(answer) != 1)
         throw rt::Exception("GetPhrases: the server's answer is not a list");
-    for (int i = rt::VarArrayLowBound(answer, 1); i <= rt::VarArrayHighBound(answer, 1); ++i)
-        phrases.push_back(rt::VarToStr(answer.GetElement({i})));
+    for (const Variant& phrase : rt::VarArrayItems(answer))
+        phrases.push_back(rt::VarToStr(phrase));
     return phrases;
 }
 

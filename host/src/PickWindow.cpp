@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "ArrayItems.h"
 #include "rt/Exceptions.h"
 #include "rt/SysUtils.h"
+#include "rt/VariantItems.h"
 #include "rt/ui/Grids.h"
 #include "rt/ui/StdCtrls.h"
 
@@ -149,18 +149,18 @@ Variant TfrmPickList::FetchRows() {
 }
 
 void TfrmPickList::reload() {
-    const std::vector<Variant> parts = ArrayItems(FetchRows());
+    const std::vector<Variant> parts = rt::VarArrayItems(FetchRows());
     if (parts.size() < 4)
         throw rt::Exception("The server's pick list answer is not [columns, captions, widths, "
                             "rows]");
     m_columns.clear();
-    for (const Variant& c : ArrayItems(parts[0]))
+    for (const Variant& c : rt::VarArrayItems(parts[0]))
         m_columns.push_back(rt::VarToStr(c));
-    const std::vector<Variant> captions = ArrayItems(parts[1]);
-    const std::vector<Variant> widths = ArrayItems(parts[2]);
+    const std::vector<Variant> captions = rt::VarArrayItems(parts[1]);
+    const std::vector<Variant> widths = rt::VarArrayItems(parts[2]);
     m_rows.clear();
-    for (const Variant& row : ArrayItems(parts[3]))
-        m_rows.push_back(ArrayItems(row));
+    for (const Variant& row : rt::VarArrayItems(parts[3]))
+        m_rows.push_back(rt::VarArrayItems(row));
 
     const int cols = std::max<int>(1, static_cast<int>(m_columns.size()));
     const int first = firstDataCol();

@@ -5,6 +5,7 @@
 #include "rt/Exceptions.h"
 #include "rt/SysUtils.h"
 #include "rt/Variant.h"
+#include "rt/VariantItems.h"
 
 namespace host {
 
@@ -16,14 +17,13 @@ std::vector<ProgramEntry> ListUserPrograms(const HostContext& context) {
         return programs;
     if (!rt::VarIsArray(table) || rt::VarArrayDimCount(table) != 2)
         throw rt::Exception("UserPrograms: the server's answer is not a table");
-    const int low = rt::VarArrayLowBound(table, 2);
-    if (rt::VarArrayHighBound(table, 2) < low + 2)
-        throw rt::Exception("UserPrograms: the server's answer lacks columns");
-    for (int i = rt::VarArrayLowBound(table, 1); i <= rt::VarArrayHighBound(table, 1); ++i) {
+    for (const std::vector<rt::Variant>& row : rt::VarTableRows(table)) {
+        if (row.size() < 3)
+            throw rt::Exception("UserPrograms: the server's answer lacks columns");
         ProgramEntry entry;
-        entry.Code = rt::VarToStr(rt::VarArrayGet(table, {i, low}));
-        entry.Name = rt::VarToStr(rt::VarArrayGet(table, {i, low + 1}));
-        entry.Rights = rt::VarArrayGet(table, {i, low + 2}).AsInteger();
+        entry.Code = rt::VarToStr(row[0]);
+        entry.Name = rt::VarToStr(row[1]);
+        entry.Rights = row[2].AsInteger();
         programs.push_back(std::move(entry));
     }
     return programs;

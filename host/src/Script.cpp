@@ -22,16 +22,38 @@ struct CommandShape {
 };
 
 constexpr CommandShape kCommands[] = {
-    {"open", 2, 2},           {"key", 2, 2},
-    {"type", 3, 3},           {"click", 2, 2},
-    {"answer", 2, 3},         {"expect-message", 2, 2},
-    {"expect-code", 3, 3},    {"expect-field", 3, 3},
-    {"expect-enabled", 3, 3}, {"expect-visible", 3, 3},
-    {"expect-color", 3, 3},   {"expect-mode", 2, 2},
-    {"expect-status", 3, 3},  {"expect-property", 4, 4},
-    {"expect-event", 2, 2},   {"screenshot", 2, 2},
+    {"option", 3, 3},
+    {"open", 2, 2},
+    {"work-centre", 1, 1},
+    {"key", 2, 2},
+    {"type", 3, 3},
+    {"click", 2, 2},
+    {"select", 3, 3},
+    {"answer", 2, 3},
+    {"in-modal", 2, 2},
+    {"end", 1, 1},
+    {"expect-message", 2, 2},
+    {"expect-modal", 2, 2},
+    {"expect-all-answered", 1, 1},
+    {"expect-code", 3, 3},
+    {"expect-field", 3, 3},
+    {"expect-data", 3, 3},
+    {"expect-item", 4, 4},
+    {"expect-cell", 5, 5},
+    {"expect-rows", 3, 3},
+    {"expect-enabled", 3, 3},
+    {"expect-visible", 3, 3},
+    {"expect-color", 3, 3},
+    {"expect-mode", 2, 2},
+    {"expect-status", 3, 3},
+    {"expect-property", 4, 4},
+    {"expect-event", 2, 2},
+    {"screenshot", 2, 2},
     {"close", 1, 1},
 };
+
+// Commands that act on the program as a whole, not on the window a modal block runs on.
+constexpr std::string_view kOutsideBlocks[] = {"option", "open", "work-centre", "close"};
 
 [[noreturn]] void fail(int line, const std::string& what) {
     throw rt::Exception("line " + std::to_string(line) + ": " + what);
@@ -85,14 +107,35 @@ constexpr KeyName kKeys[] = {
 // The coded-message kinds: confirm, delete, error, information, question, tip, warning.
 constexpr std::string_view kMessageKinds = "CDEIQTW";
 
+bool isNameChar(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// A name, or names joined by dots.
 bool isPropertyPath(std::string_view word) {
     if (word.empty() || word.front() == '.' || word.back() == '.')
         return false;
     for (char c : word)
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-              c == '_' || c == '.'))
+        if (!isNameChar(c) && c != '.')
             return false;
     return word.find("..") == std::string_view::npos;
+}
+
+bool isName(std::string_view word) {
+    return isPropertyPath(word) && word.find('.') == std::string_view::npos;
+}
+
+void checkOption(int line, const std::vector<rt::AnsiString>& words) {
+    int number = 0;
+    if (words[1] == "rights") {
+        if (!ParseScriptNumber(words[2], 0, 65535, number))
+            fail(line, "\"" + words[2] + "\" is no rights mask (0 to 65535)");
+    } else if (words[1] == "mode") {
+        if (!ParseScriptNumber(words[2], 0, 255, number))
+            fail(line, "\"" + words[2] + "\" is no open mode (0 to 255)");
+    } else if (words[1] != "condition") {
+        fail(line, "unknown option \"" + words[1] + "\" (rights, mode or condition)");
+    }
 }
 
 // Refuses the arguments of a command whose shape is right but whose words are not.
@@ -140,6 +183,78 @@ void checkArguments(int line, const std::vector<rt::AnsiString>& words) {
         fail(line, "\"" + words[2] + "\" is no property name");
     if (command == "expect-event" && !ParseScriptNumber(words[1], 0, 65535, number))
         fail(line, "\"" + words[1] + "\" is no event code");
+    if (command == "option")
+        checkOption(line, words);
+    if ((command == "in-modal" || command == "expect-modal") && !isName(words[1]))
+        fail(line, "\"" + words[1] + "\" is no window class or name");
+    if (command == "expect-data" && !isPropertyPath(words[1]))
+        fail(line, "\"" + words[1] + "\" is no field name (FIELD or DATASET.FIELD)");
+    if (command == "expect-item" && !ParseScriptNumber(words[2], 0, 999999, number))
+        fail(line, "\"" + words[2] + "\" is no item index (0 or more)");
+    if (command == "expect-cell") {
+        if (!ParseScriptNumber(words[2], 0, 999999999, number))
+            fail(line, "\"" + words[2] + "\" is no row number (0 for the titles, rows from 1)");
+        if (!ParseScriptNumber(words[3], 1, 99999, number) &&
+            (!isName(words[3]) || (words[3][0] >= '0' && words[3][0] <= '9')))
+            fail(line, "\"" + words[3] + "\" is no column (a number from 1, or a field name)");
+    }
+    if (command == "expect-rows" && !ParseScriptNumber(words[2], 0, 999999999, number))
+        fail(line, "\"" + words[2] + "\" is no row count");
+}
+
+// word (UTF-8) in codePage; fails for bytes that are not UTF-8 and for characters codePage
+// cannot hold, so a script never compares with '?' in place of what its author wrote.
+rt::AnsiString toCodePage(int line, const rt::AnsiString& word, rt::Cardinal codePage) {
+    bool ascii = true;
+    for (char c : word)
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii)
+        return word;
+    const rt::WideString wide = rt::Utf8ToWide(word);
+    if (rt::WideToUtf8(wide) != word)
+        fail(line, "\"" + word + "\" is not UTF-8 text");
+    const rt::Cardinal target = rt::ResolveCodePage(codePage);
+    rt::AnsiString converted = rt::WideToAnsi(wide, target);
+    if (rt::AnsiToWide(converted, target) != wide)
+        fail(line, "\"" + word + "\" holds characters code page " + std::to_string(target) +
+                       " cannot show");
+    return converted;
+}
+
+struct RawLine {
+    int line = 0;
+    std::vector<rt::AnsiString> words;
+};
+
+// The lines from index on up to the end of the block (or of the script at top level), with
+// their blocks; index ends after the block's "end".
+std::vector<ScriptLine> buildLines(const std::vector<RawLine>& raw, std::size_t& index,
+                                   const RawLine* opening) {
+    std::vector<ScriptLine> lines;
+    while (index < raw.size()) {
+        const RawLine& r = raw[index++];
+        const rt::AnsiString& command = r.words[0];
+        if (command == "end") {
+            if (!opening)
+                fail(r.line, "end without in-modal");
+            if (lines.empty())
+                fail(opening->line, "the in-modal block is empty");
+            return lines;
+        }
+        if (opening)
+            for (std::string_view outside : kOutsideBlocks)
+                if (command == outside)
+                    fail(r.line, command + " cannot run inside an in-modal block");
+        if (command == "option" && !lines.empty() && lines.back().Words[0] != "option")
+            fail(r.line, "options come before the first command");
+        ScriptLine line{r.line, r.words, {}};
+        if (command == "in-modal")
+            line.Block = buildLines(raw, index, &r);
+        lines.push_back(std::move(line));
+    }
+    if (opening)
+        fail(opening->line, "in-modal has no end");
+    return lines;
 }
 
 } // namespace
@@ -240,17 +355,22 @@ bool ParseModalResultWord(std::string_view word, int& result) {
     return false;
 }
 
-std::vector<ScriptLine> ParseScript(std::string_view text) {
-    std::vector<ScriptLine> lines;
+std::vector<ScriptLine> ParseScript(std::string_view text, rt::Cardinal codePage) {
+    constexpr std::string_view bom = "\xEF\xBB\xBF";
+    if (text.substr(0, bom.size()) == bom)
+        text.remove_prefix(bom.size());
+    std::vector<RawLine> raw;
     int number = 0;
     while (!text.empty()) {
         ++number;
         const auto eol = text.find('\n');
         const std::string_view line = text.substr(0, eol);
         text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
-        std::vector<rt::AnsiString> words = splitWords(line, number);
-        if (words.empty() || words[0][0] == '#')
+        // A comment is skipped whole: its quotes are no words.
+        const auto first = line.find_first_not_of(" \t\r");
+        if (first == std::string_view::npos || line[first] == '#')
             continue;
+        std::vector<rt::AnsiString> words = splitWords(line, number);
         const CommandShape* shape = nullptr;
         for (const CommandShape& c : kCommands)
             if (words[0] == c.name)
@@ -266,9 +386,29 @@ std::vector<ScriptLine> ParseScript(std::string_view text) {
                              std::to_string(words.size() - 1));
         }
         checkArguments(number, words);
-        lines.push_back({number, std::move(words)});
+        for (rt::AnsiString& word : words)
+            word = toCodePage(number, word, codePage);
+        raw.push_back({number, std::move(words)});
     }
-    return lines;
+    std::size_t index = 0;
+    return buildLines(raw, index, nullptr);
+}
+
+void ApplyScriptOptions(const std::vector<ScriptLine>& lines, HostOptions& options) {
+    for (const ScriptLine& line : lines) {
+        if (line.Words[0] != "option")
+            break;
+        const rt::AnsiString& name = line.Words[1];
+        const rt::AnsiString& value = line.Words[2];
+        if (name == "condition") {
+            options.Condition = value;
+            options.HasCondition = true;
+        } else {
+            int number = 0;
+            ParseScriptNumber(value, 0, 65535, number);
+            (name == "rights" ? options.Rights : options.Mode) = number;
+        }
+    }
 }
 
 } // namespace host

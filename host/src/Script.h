@@ -2,18 +2,35 @@
 // Scripted sessions: a line-based script of commands run against the host and its module.
 //
 //   # comment                    blank lines and lines starting with '#' are skipped
+//   option rights|mode N, option condition "TEXT"
+//                                the first program's rights mask, open mode or condition, as the
+//                                command line's --rights, --mode, --condition (only before the
+//                                first command)
 //   open PROGRAM                 opens a program modelessly (options' mode, rights, condition)
+//   work-centre                  shows the work-centre window (answered from the queue); the
+//                                program chosen there is opened as with open
 //   key [Ctrl+][Shift+][Alt+]KEY  F1..F12, Enter, Escape, Tab, Up, Down, Left, Right, Home, End,
 //                                PageUp, PageDown, Insert, Delete, Backspace, Space, A..Z, 0..9
 //   type CONTROL "TEXT"          focuses the form's control and types the text
 //   click NAME                   clicks a menu item (its name) or a control of the form
+//   select CONTROL "ITEM"        picks the item of a combo box, list box or radio group
 //   answer RESULT                the next modal ends with ok, cancel, yes, no, abort, retry,
 //                                ignore, all, notoall or yestoall
 //   answer pick ROW              the next modal is a pick window: row ROW (1-based) is chosen
 //                                and the window answers OK
+//   in-modal WINDOW ... end      the next modal is WINDOW (class or name); the lines of the
+//                                block run on it while it is open and must end it
 //   expect-message "TEXT"        the last modal asked contained TEXT
+//   expect-modal WINDOW          the last modal asked was WINDOW (class or name)
+//   expect-all-answered          every answer queued so far was used
 //   expect-code KIND CODE        the last coded message the program fetched was KIND/CODE
 //   expect-field CONTROL "TEXT"  the control's text is TEXT
+//   expect-data FIELD "TEXT"     the field of cdsMain's current record (DATASET.FIELD: another
+//                                dataset) reads TEXT
+//   expect-item CONTROL INDEX "TEXT"  item INDEX (0-based) of a combo, list or radio group
+//   expect-cell GRID ROW COLUMN "TEXT"  a grid's cell (ROW 1-based, 0 the titles; COLUMN
+//                                1-based or a field name)
+//   expect-rows GRID N           the grid has N rows (titles not counted)
 //   expect-enabled CONTROL yes|no, expect-visible CONTROL yes|no
 //   expect-color CONTROL COLOUR  the control's Color (clRed, $0000FF or 255)
 //   expect-mode N                the form's FormMode (0 browse, 1 edit, 2 add)
@@ -23,11 +40,14 @@
 //   screenshot FILE              PNG of the program's window
 //   close                        closes the program's window
 //
-// Words are separated by blanks; a word in double quotes may hold blanks, \" and \\.
+// Words are separated by blanks; a word in double quotes may hold blanks, \" and \\. Scripts
+// are UTF-8; every word is converted to the window's code page when the script is read.
 
 #include <string_view>
 #include <vector>
 
+#include "CommandLine.h"
+#include "rt/CodePage.h"
 #include "rt/Types.h"
 
 namespace host {
@@ -50,16 +70,23 @@ inline constexpr int Shift = 0, Alt = 1, Ctrl = 2;
 }
 } // namespace scriptcodes
 
-// One command of a script with its words (the command word first) and its line number.
+// One command of a script with its words (the command word first) and its line number; an
+// in-modal line holds the lines of its block.
 struct ScriptLine {
     int Line = 0;
     std::vector<rt::AnsiString> Words;
+    std::vector<ScriptLine> Block;
 };
 
-// Parses text; raises rt::Exception "line N: reason" for an unknown command, a wrong number of
-// words, an unclosed quote, or an argument that cannot be right (key, result, message kind or
-// code, yes/no, colour, mode, panel, property name, event code, row).
-std::vector<ScriptLine> ParseScript(std::string_view text);
+// Parses UTF-8 text, converting every word to codePage; raises rt::Exception "line N: reason"
+// for an unknown command, a wrong number of words, an unclosed quote, text that is not UTF-8 or
+// that codePage cannot hold, an argument that cannot be right (key, result, message kind or
+// code, yes/no, colour, mode, panel, property name, event code, row, index, field), an option
+// after the first command, a command a modal block cannot run, or a block without its end.
+std::vector<ScriptLine> ParseScript(std::string_view text, rt::Cardinal codePage = rt::CP_ACP);
+
+// The option lines of a parsed script applied over the command line's options.
+void ApplyScriptOptions(const std::vector<ScriptLine>& lines, HostOptions& options);
 
 // A key word as a virtual key and shift flags (ssShift, ssAlt, ssCtrl bits); false if unknown.
 bool ParseKeyWord(std::string_view word, rt::Word& key, int& shift);

@@ -8,7 +8,13 @@
 #include "rt/Graphics.h"
 #include "rt/SysUtils.h"
 #include "rt/TypInfo.h"
+#include "rt/data/DataSet.h"
+#include "rt/data/Field.h"
 #include "rt/ui/ComCtrls.h"
+#include "rt/ui/DBGrids.h"
+#include "rt/ui/ExtCtrls.h"
+#include "rt/ui/Grids.h"
+#include "rt/ui/StdCtrls.h"
 #include "rt/ui/TestDriver.h"
 
 namespace host {
@@ -33,6 +39,88 @@ rt::TStatusBar* firstStatusBar(const rt::TComponent& owner) {
             return inner;
     }
     return nullptr;
+}
+
+// The dataset named name: on the form, in a data module the form owns, or by a dotted path.
+rt::TDataSet* findDataSet(rt::TCustomForm& form, const rt::AnsiString& name) {
+    if (name.find('.') != rt::AnsiString::npos)
+        return dynamic_cast<rt::TDataSet*>(rt::testdriver::FindByPath(name));
+    if (auto* own = dynamic_cast<rt::TDataSet*>(form.FindComponent(name)))
+        return own;
+    for (int i = 0; i < form.ComponentCount(); ++i)
+        if (auto* module = dynamic_cast<rt::TDataModule*>(form.Components(i)))
+            if (auto* found = dynamic_cast<rt::TDataSet*>(module->FindComponent(name)))
+                return found;
+    return nullptr;
+}
+
+// The items of a combo box, list box or radio group; raises for any other control.
+rt::TStrings& itemsOf(const rt::TControl& control) {
+    if (auto* combo = dynamic_cast<const rt::TCustomComboBox*>(&control))
+        return *combo->Items();
+    if (auto* list = dynamic_cast<const rt::TCustomListBox*>(&control))
+        return *list->Items();
+    if (auto* group = dynamic_cast<const rt::TCustomRadioGroup*>(&control))
+        return *group->Items();
+    throw rt::Exception(control.Name() + " (" + control.ClassName() +
+                        ") is no combo box, list box or radio group");
+}
+
+rt::AnsiString listItems(const rt::TStrings& items) {
+    rt::AnsiString list;
+    for (int i = 0; i < items.Count(); ++i)
+        list += (i == 0 ? "" : ", ") + quoted(items.Strings(i));
+    return list.empty() ? rt::AnsiString("none") : list;
+}
+
+rt::AnsiString rowsText(int rows) {
+    return std::to_string(rows) + " row(s)";
+}
+
+// The column of a string grid (grid index): a number from 1 after the fixed columns, or the
+// title in the last fixed row.
+int stringGridColumn(const rt::TStringGrid& grid, std::string_view column) {
+    int number = 0;
+    if (!column.empty() && column[0] >= '0' && column[0] <= '9') {
+        for (char c : column)
+            number = number * 10 + (c - '0');
+        const int shown = grid.ColCount() - grid.FixedCols();
+        if (number < 1 || number > shown)
+            throw rt::Exception(grid.Name() + " has " + std::to_string(shown) +
+                                " column(s), not column " + rt::AnsiString(column));
+        return grid.FixedCols() + number - 1;
+    }
+    if (grid.FixedRows() > 0)
+        for (int c = grid.FixedCols(); c < grid.ColCount(); ++c)
+            if (rt::SameText(grid.Cells(c, grid.FixedRows() - 1), column))
+                return c;
+    throw rt::Exception(grid.Name() + " has no column titled " + quoted(column));
+}
+
+// The shown column of a data grid (0-based): a number from 1, else a field name or title.
+int dataGridColumn(rt::TDBGrid& grid, std::string_view column) {
+    if (!column.empty() && column[0] >= '0' && column[0] <= '9') {
+        int number = 0;
+        for (char c : column)
+            number = number * 10 + (c - '0');
+        if (number < 1 || number > grid.FieldCount())
+            throw rt::Exception(grid.Name() + " has " + std::to_string(grid.FieldCount()) +
+                                " column(s), not column " + rt::AnsiString(column));
+        return number - 1;
+    }
+    for (int c = 0; c < grid.FieldCount(); ++c)
+        if (rt::SameText(grid.ColumnFieldName(c), column))
+            return c;
+    for (int c = 0; c < grid.FieldCount(); ++c)
+        if (rt::SameText(grid.ColumnTitle(c), column))
+            return c;
+    throw rt::Exception(grid.Name() + " has no column for " + quoted(column));
+}
+
+void checkRow(const rt::TControl& grid, int row, int rows) {
+    if (row > rows)
+        throw rt::Exception(grid.Name() + " has " + rowsText(rows) + ", not row " +
+                            std::to_string(row));
 }
 
 } // namespace
@@ -121,6 +209,88 @@ void ExpectProperty(const rt::TComponent& component, std::string_view property,
     if (actual != text)
         throw rt::Exception(component.Name() + "." + rt::AnsiString(property) + " is " +
                             quoted(actual) + ", expected " + quoted(text));
+}
+
+void ExpectData(rt::TCustomForm& form, std::string_view field, std::string_view text) {
+    const auto dot = field.rfind('.');
+    const rt::AnsiString dataSetName(dot == std::string_view::npos ? std::string_view("cdsMain")
+                                                                   : field.substr(0, dot));
+    const rt::AnsiString fieldName(dot == std::string_view::npos ? field : field.substr(dot + 1));
+    rt::TDataSet* dataSet = findDataSet(form, dataSetName);
+    if (!dataSet)
+        throw rt::Exception("no dataset " + quoted(dataSetName) + " on " + form.Name() +
+                            " or its data modules");
+    if (!dataSet->Active())
+        throw rt::Exception(dataSetName + " is not open");
+    rt::TField* f = dataSet->FindField(fieldName);
+    if (!f)
+        throw rt::Exception(dataSetName + " has no field " + quoted(fieldName));
+    const rt::AnsiString actual = f->AsString();
+    if (actual != text)
+        throw rt::Exception(dataSetName + "." + fieldName + " is " + quoted(actual) +
+                            ", expected " + quoted(text));
+}
+
+void ExpectItem(const rt::TControl& control, int index, std::string_view text) {
+    const rt::TStrings& items = itemsOf(control);
+    if (index >= items.Count())
+        throw rt::Exception(control.Name() + " has " + std::to_string(items.Count()) +
+                            " item(s), not item " + std::to_string(index));
+    if (items.Strings(index) != text)
+        throw rt::Exception(control.Name() + " item " + std::to_string(index) + " is " +
+                            quoted(items.Strings(index)) + ", expected " + quoted(text));
+}
+
+void SelectItem(rt::TControl& control, std::string_view item) {
+    const rt::TStrings& items = itemsOf(control);
+    int index = 0;
+    while (index < items.Count() && items.Strings(index) != item)
+        ++index;
+    if (index == items.Count())
+        throw rt::Exception(control.Name() + " has no item " + quoted(item) +
+                            " (items: " + listItems(items) + ")");
+    if (!control.Enabled())
+        throw rt::Exception(control.Name() + " is disabled");
+    if (auto* combo = dynamic_cast<rt::TCustomComboBox*>(&control))
+        combo->SelectedByWindow(index);
+    else if (auto* list = dynamic_cast<rt::TCustomListBox*>(&control))
+        list->ItemClickedByWindow(index);
+    else if (auto* group = dynamic_cast<rt::TCustomRadioGroup*>(&control))
+        group->ItemClickedByWindow(index);
+}
+
+void ExpectCell(rt::TControl& grid, int row, std::string_view column, std::string_view text) {
+    rt::AnsiString actual;
+    if (auto* strings = dynamic_cast<rt::TStringGrid*>(&grid)) {
+        const int col = stringGridColumn(*strings, column);
+        if (row == 0 && strings->FixedRows() == 0)
+            throw rt::Exception(grid.Name() + " has no title row");
+        checkRow(grid, row, strings->RowCount() - strings->FixedRows());
+        actual = strings->Cells(col, strings->FixedRows() - 1 + row);
+    } else if (auto* data = dynamic_cast<rt::TDBGrid*>(&grid)) {
+        const int col = dataGridColumn(*data, column);
+        checkRow(grid, row, data->RowCount());
+        actual = row == 0 ? data->ColumnTitle(col) : data->CellText(row - 1, col);
+    } else {
+        throw rt::Exception(grid.Name() + " (" + grid.ClassName() + ") is no grid");
+    }
+    if (actual != text)
+        throw rt::Exception(grid.Name() + " row " + std::to_string(row) + " column " +
+                            rt::AnsiString(column) + " shows " + quoted(actual) + ", expected " +
+                            quoted(text));
+}
+
+void ExpectRows(rt::TControl& grid, int rows) {
+    int actual = 0;
+    if (auto* strings = dynamic_cast<rt::TStringGrid*>(&grid))
+        actual = strings->RowCount() - strings->FixedRows();
+    else if (auto* data = dynamic_cast<rt::TDBGrid*>(&grid))
+        actual = data->RowCount();
+    else
+        throw rt::Exception(grid.Name() + " (" + grid.ClassName() + ") is no grid");
+    if (actual != rows)
+        throw rt::Exception(grid.Name() + " has " + rowsText(actual) + ", expected " +
+                            std::to_string(rows));
 }
 
 } // namespace host

@@ -1,6 +1,6 @@
 #pragma once
-// The expectations of scripted sessions on a program's window; each raises rt::Exception with
-// the reason when it does not hold.
+// The expectations of scripted sessions on a program's window, and the direct item choice; each
+// raises rt::Exception with the reason when it does not hold (or cannot be done).
 
 #include <string_view>
 
@@ -28,5 +28,21 @@ void ExpectStatusText(const rt::TCustomForm& form, int panel, std::string_view t
 // The published property (a dotted path such as Font.Name allowed) reads as text.
 void ExpectProperty(const rt::TComponent& component, std::string_view property,
                     std::string_view text);
+
+// The field of the current record reads text (AsString). field is FIELD of the form's main
+// dataset cdsMain, or DATASET.FIELD; a dataset is looked up on the form, then in the data modules
+// the form owns, and a dotted DATASET as a path from the application's forms.
+void ExpectData(rt::TCustomForm& form, std::string_view field, std::string_view text);
+// Item index (0-based) of a combo box, list box or radio group is text.
+void ExpectItem(const rt::TControl& control, int index, std::string_view text);
+// Picks the item whose text is item, as the user's click or arrow key would (the control's
+// OnClick/OnSelect/OnChange run); raises when the control is disabled or has no such item.
+void SelectItem(rt::TControl& control, std::string_view item);
+// A grid's cell shows text: row 1 is the first data row and 0 the titles; column is a number
+// from 1 (fixed columns and the indicator not counted) or a field name (a data grid) or title.
+void ExpectCell(rt::TControl& grid, int row, std::string_view column, std::string_view text);
+// The grid has rows data rows (a data grid: those fetched so far; a string grid: its non-fixed
+// rows).
+void ExpectRows(rt::TControl& grid, int rows);
 
 } // namespace host

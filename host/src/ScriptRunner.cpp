@@ -7,7 +7,9 @@
 #include <utility>
 
 #include "PickWindow.h"
+#include "Programs.h"
 #include "ScriptChecks.h"
+#include "WorkCentreWindow.h"
 #include "rt/Exceptions.h"
 #include "rt/SysUtils.h"
 #include "rt/ui/Controls.h"
@@ -39,6 +41,8 @@ TScriptRunner::TScriptRunner(THostSession& session, THostLog& log)
 
 void TScriptRunner::Run(const std::vector<ScriptLine>& lines) {
     for (const ScriptLine& line : lines) {
+        if (line.Words[0] == "option")
+            continue; // read before the session began
         m_log.Line("script line " + std::to_string(line.Line) + ": " + line.Words[0]);
         try {
             runLine(line);
@@ -46,17 +50,22 @@ void TScriptRunner::Run(const std::vector<ScriptLine>& lines) {
             // A queued answer that did not fit its modal fails the line that showed it.
             if (!m_answerFailure.empty())
                 throw rt::Exception(std::exchange(m_answerFailure, {}));
+            checkModals();
             // A termination signal stops the script: it did not run to its end.
             if (m_session.EndRequested())
                 throw rt::Exception("terminated");
         } catch (const rt::Exception& e) {
             m_answerFailure.clear();
+            m_checkedModals = m_responder.Asked().size();
             throw rt::Exception("line " + std::to_string(line.Line) + ": " + e.Message());
         }
     }
+    checkAllAnswered("end of script: ");
 }
 
 rt::TCustomForm& TScriptRunner::form() const {
+    if (!m_modalForms.empty())
+        return *m_modalForms.back();
     kc::TDLLBaseController* controller = m_session.MainController();
     if (!controller || controller->IsEmpty())
         throw rt::Exception("no program window is open");
@@ -71,27 +80,116 @@ rt::TControl& TScriptRunner::control(const rt::AnsiString& name) const {
     return FindScriptControl(form(), name);
 }
 
-void TScriptRunner::answerPick(int row) {
-    m_responder.Answer([this, row](rt::TCustomForm& shown) {
+void TScriptRunner::queue(int line, rt::TModalResponder::Callback answer) {
+    m_queuedLines.push_back(line);
+    m_responder.Answer([this, answer = std::move(answer)](rt::TCustomForm& shown) {
+        // The door records the modal before it takes the answer.
+        m_queuedLines.pop_front();
+        m_answered.resize(m_responder.Asked().size(), false);
+        m_answered.back() = true;
+        answer(shown);
+    });
+}
+
+void TScriptRunner::keepFailure(const rt::AnsiString& reason) {
+    if (m_answerFailure.empty())
+        m_answerFailure = reason;
+}
+
+void TScriptRunner::answerPick(int line, int row) {
+    queue(line, [this, row](rt::TCustomForm& shown) {
         auto* pick = dynamic_cast<rt::TForm*>(&shown);
         if (pick && SelectPickRow(*pick, row)) {
             shown.SetModalResult(rt::mrOk);
             return;
         }
-        m_answerFailure = shown.Name() + " (" + shown.ClassName() +
-                          ") is no pick window listing row " + std::to_string(row);
+        keepFailure(shown.Name() + " (" + shown.ClassName() + ") is no pick window listing row " +
+                    std::to_string(row));
         shown.SetModalResult(rt::mrCancel);
     });
+}
+
+void TScriptRunner::runBlock(const ScriptLine& opening, rt::TCustomForm& shown) {
+    const rt::AnsiString& window = opening.Words[1];
+    // An earlier modal of the same line failed: this one is not worked on.
+    if (!m_answerFailure.empty()) {
+        shown.SetModalResult(rt::mrCancel);
+        return;
+    }
+    if (!rt::SameText(shown.ClassName(), window) && !rt::SameText(shown.Name(), window)) {
+        keepFailure(shown.Name() + " (" + shown.ClassName() + ") opened, not " + window +
+                    " (in-modal of line " + std::to_string(opening.Line) + ")");
+        shown.SetModalResult(rt::mrCancel);
+        return;
+    }
+    m_modalForms.push_back(&shown);
+    for (const ScriptLine& line : opening.Block) {
+        m_log.Line("script line " + std::to_string(line.Line) + ": " + line.Words[0]);
+        rt::AnsiString failure;
+        try {
+            runLine(line);
+            rt::testdriver::ProcessMessages();
+            checkModals();
+        } catch (const rt::Exception& e) {
+            failure = e.Message();
+        }
+        // A failure of a modal this line opened counts as the line's.
+        if (failure.empty())
+            failure = std::exchange(m_answerFailure, {});
+        if (!failure.empty()) {
+            m_answerFailure =
+                "in " + window + ", line " + std::to_string(line.Line) + ": " + failure;
+            break;
+        }
+    }
+    m_modalForms.pop_back();
+    if (shown.ModalResult() == rt::mrNone) {
+        keepFailure(window + " is still open after its in-modal block (line " +
+                    std::to_string(opening.Line) + ")");
+        shown.SetModalResult(rt::mrCancel);
+    } else if (!m_answerFailure.empty()) {
+        shown.SetModalResult(rt::mrCancel);
+    }
+}
+
+void TScriptRunner::checkModals() {
+    const std::vector<rt::TModalRequest>& asked = m_responder.Asked();
+    m_answered.resize(asked.size(), false);
+    for (; m_checkedModals < asked.size(); ++m_checkedModals)
+        if (!m_answered[m_checkedModals])
+            throw rt::Exception("no answer was queued for the " +
+                                rt::DescribeModal(asked[m_checkedModals++]));
+}
+
+void TScriptRunner::checkAllAnswered(const char* what) const {
+    if (m_queuedLines.empty())
+        return;
+    rt::AnsiString lines;
+    for (int line : m_queuedLines)
+        lines += (lines.empty() ? "" : ", ") + std::to_string(line);
+    throw rt::Exception(rt::AnsiString(what) +
+                        (m_queuedLines.size() == 1
+                             ? "the answer queued at line " + lines + " was not used"
+                             : "the answers queued at lines " + lines + " were not used"));
+}
+
+void TScriptRunner::openProgram(const rt::AnsiString& program) {
+    const int answer = m_session.OpenProgram(rt::UpperCase(program));
+    if (answer != 0)
+        throw rt::Exception("cannot open " + program + " (" + std::to_string(answer) + ")");
+    m_session.MainController()->SetVisible(1);
 }
 
 void TScriptRunner::runLine(const ScriptLine& line) {
     const std::vector<rt::AnsiString>& w = line.Words;
     const rt::AnsiString& command = w[0];
     if (command == "open") {
-        const int answer = m_session.OpenProgram(rt::UpperCase(w[1]));
-        if (answer != 0)
-            throw rt::Exception("cannot open " + w[1] + " (" + std::to_string(answer) + ")");
-        m_session.MainController()->SetVisible(1);
+        openProgram(w[1]);
+    } else if (command == "work-centre") {
+        const rt::AnsiString program = ChooseProgram(ListUserPrograms(m_session.Context()));
+        m_log.Line("work centre: " + (program.empty() ? rt::AnsiString("closed") : program));
+        if (!program.empty())
+            openProgram(program);
     } else if (command == "key") {
         rt::Word key = 0;
         int shift = 0;
@@ -111,15 +209,46 @@ void TScriptRunner::runLine(const ScriptLine& line) {
         rt::TCustomForm& f = form();
         if (!rt::testdriver::ClickMenuItem(&f, w[1]))
             rt::testdriver::Click(&control(w[1]));
+    } else if (command == "select") {
+        rt::TControl& c = control(w[1]);
+        if (auto* focusable = dynamic_cast<rt::TWinControl*>(&c); focusable && c.Enabled())
+            rt::testdriver::Focus(focusable);
+        SelectItem(c, w[2]);
     } else if (command == "answer") {
         int value = 0;
         if (w.size() == 3) {
             ParseScriptNumber(w[2], 1, 1000000, value);
-            answerPick(value);
+            answerPick(line.Line, value);
         } else {
             ParseModalResultWord(w[1], value);
-            m_responder.Answer(value);
+            queue(line.Line, [value](rt::TCustomForm& shown) { shown.SetModalResult(value); });
         }
+    } else if (command == "in-modal") {
+        queue(line.Line, [this, block = line](rt::TCustomForm& shown) { runBlock(block, shown); });
+    } else if (command == "expect-modal") {
+        const auto& asked = m_responder.Asked();
+        if (asked.empty())
+            throw rt::Exception("no modal was shown, expected " + w[1]);
+        if (!rt::SameText(asked.back().FormClass, w[1]) &&
+            !rt::SameText(asked.back().FormName, w[1]))
+            throw rt::Exception("the last modal was the " + rt::DescribeModal(asked.back()) +
+                                ", expected " + w[1]);
+    } else if (command == "expect-all-answered") {
+        checkAllAnswered("");
+    } else if (command == "expect-data") {
+        ExpectData(form(), w[1], w[2]);
+    } else if (command == "expect-item") {
+        int index = 0;
+        ParseScriptNumber(w[2], 0, 999999, index);
+        ExpectItem(control(w[1]), index, w[3]);
+    } else if (command == "expect-cell") {
+        int row = 0;
+        ParseScriptNumber(w[2], 0, 999999999, row);
+        ExpectCell(control(w[1]), row, w[3], w[4]);
+    } else if (command == "expect-rows") {
+        int rows = 0;
+        ParseScriptNumber(w[2], 0, 999999999, rows);
+        ExpectRows(control(w[1]), rows);
     } else if (command == "expect-message") {
         const auto& asked = m_responder.Asked();
         if (asked.empty())

@@ -1,6 +1,7 @@
 #pragma once
 // Runs a parsed script against a host session (see Script.h for the commands).
 
+#include <deque>
 #include <vector>
 
 #include "HostLog.h"
@@ -10,28 +11,50 @@
 
 namespace host {
 
-// Answers modals from the script's queue while it exists; every modal nobody queued an answer
-// for fails the line that caused it.
+// Answers modals from the script's queue while it exists. A modal nobody queued an answer for
+// fails the line that caused it, also when the program caught the error; an answer still queued
+// at the end of the script fails the script.
 class TScriptRunner {
 public:
     TScriptRunner(THostSession& session, THostLog& log);
 
-    // Runs the lines in order; raises rt::Exception "line N: reason" at the first failure, and
-    // "line N: terminated" when the session was asked to end (SIGTERM) during line N.
+    // Runs the lines in order; raises rt::Exception "line N: reason" at the first failure,
+    // "line N: terminated" when the session was asked to end (SIGTERM) during line N, and
+    // "end of script: reason" when an answer was left unused.
     void Run(const std::vector<ScriptLine>& lines);
 
 private:
     void runLine(const ScriptLine& line);
+    // The window commands act on: the modal an in-modal block runs on, else the program's.
     rt::TCustomForm& form() const;
     rt::TControl& control(const rt::AnsiString& name) const;
+    // Queues an answer given at line; it is marked as used when a modal takes it.
+    void queue(int line, rt::TModalResponder::Callback answer);
     // Queues the answer of a pick window: row (1-based) chosen, then OK.
-    void answerPick(int row);
+    void answerPick(int line, int row);
+    // Runs the lines of an in-modal block on the modal shown; a failure is kept for the line
+    // that showed it and the modal is cancelled.
+    void runBlock(const ScriptLine& opening, rt::TCustomForm& shown);
+    // Raises for a modal that appeared since the last check without an answer.
+    void checkModals();
+    // Raises when answers are still queued.
+    void checkAllAnswered(const char* what) const;
+    void keepFailure(const rt::AnsiString& reason);
+    void openProgram(const rt::AnsiString& program);
 
     THostSession& m_session;
     THostLog& m_log;
     rt::TScopedModalResponder m_responder;
     // Why a queued answer did not fit the modal it met; fails the current line.
     rt::AnsiString m_answerFailure;
+    // The lines whose answers are still queued, oldest first (answers are taken in order).
+    std::deque<int> m_queuedLines;
+    // For each modal asked, whether a queued answer took it.
+    std::vector<bool> m_answered;
+    // Modals asked before this many were checked already.
+    std::size_t m_checkedModals = 0;
+    // The modals in-modal blocks run on now, the innermost last.
+    std::vector<rt::TCustomForm*> m_modalForms;
 };
 
 } // namespace host

@@ -60,6 +60,8 @@ int run(int argc, char** argv) {
         std::fputs(host::UsageText(), stdout);
         return 0;
     }
+    // The settings decide the code page the script's texts are read into.
+    const host::HostConfig config = host::ReadHostConfig();
     std::vector<host::ScriptLine> script;
     if (!options.Script.empty()) {
         std::ifstream in(rt::ToOsPath(options.Script), std::ios::binary);
@@ -77,9 +79,9 @@ int run(int argc, char** argv) {
                          e.Message().c_str());
             return 2;
         }
+        host::ApplyScriptOptions(script, options);
     }
     rt::Application()->Initialize(argc, argv);
-    const host::HostConfig config = host::ReadHostConfig();
     host::THostLog log(options.LogFile.empty() ? host::DefaultLogFile(config.ClientPath)
                                                : options.LogFile);
     try {

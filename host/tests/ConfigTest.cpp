@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "../../runtime/core/tests/support/TestSupport.h"
 #include "HostFixture.h"
 #include "LoginDialog.h"
 #include "ModuleLoader.h"
+#include "rt/CodePage.h"
 #include "rt/Exceptions.h"
 #include "rt/ui/ModalDoor.h"
 #include "rt/ui/StdCtrls.h"
@@ -125,12 +127,52 @@ TEST_F(HostConfigTest, ReadsServerCodePagesAndWorkFolders) {
     }
 }
 
+TEST_F(HostConfigTest, TheSettingsGiveTheProcessItsCodePageWhateverTheLocale) {
+    rt::test::ScopedEnv lang("LANG", "C.UTF-8");
+    rt::test::ScopedEnv lcAll("LC_ALL", nullptr);
+    rt::test::ScopedEnv lcCtype("LC_CTYPE", nullptr);
+    rt::test::ScopedEnv forced("KORMEL_ACP", nullptr);
+    struct Case {
+        const char* ini;
+        const char* kormelAcp;
+        rt::Cardinal processCodePage;
+        rt::Cardinal acp;
+        rt::AnsiString ui;
+    };
+    const Case cases[] = {
+        // No code pages given: the database's default, 936, and the interface follows it.
+        {"", nullptr, 936, 936, "936"},
+        // An English interface over Chinese data still shows the data in its code page.
+        {"[CodePage]\nUICodePage=437\n", nullptr, 936, 936, "437"},
+        {"[CodePage]\nUICodePage=950\nDBCodePage=936\n", nullptr, 950, 950, "950"},
+        {"[CodePage]\nDBCodePage=950\n", nullptr, 950, 950, "950"},
+        // Nothing Chinese: the locale decides.
+        {"[CodePage]\nUICodePage=437\nDBCodePage=1252\n", nullptr, 0, 1252, "437"},
+        // The user's KORMEL_ACP wins over the settings.
+        {"", "950", 936, 950, "950"},
+        {"[CodePage]\nUICodePage=936\n", "1252", 936, 1252, "936"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini);
+        forced.set(c.kormelAcp);
+        writeFile(client() / "VantorC.ini", c.ini);
+        const HostConfig config = ReadHostConfig();
+        EXPECT_EQ(config.ProcessCodePage, c.processCodePage);
+        EXPECT_EQ(rt::ProcessCodePage(), c.processCodePage);
+        EXPECT_EQ(rt::GetACP(), c.acp);
+        EXPECT_EQ(config.UICodePage, c.ui);
+    }
+}
+
 TEST_F(HostConfigTest, NoLauncherKeyLeavesDefaults) {
     writeFile(m_root.path() / "registry.ini", "[HKEY_LOCAL_MACHINE\\Software\\Other]\nX=1\n");
+    rt::test::ScopedEnv forced("KORMEL_ACP", nullptr);
     const HostConfig config = ReadHostConfig();
     EXPECT_EQ(config.ClientPath, "");
     EXPECT_TRUE(config.WorkDLLPaths.empty());
     EXPECT_TRUE(config.InProcess());
+    EXPECT_EQ(config.ProcessCodePage, 936u);
+    EXPECT_EQ(config.UICodePage, "936");
 }
 
 TEST(ModuleFile, FoundByProgramCodeInTheFirstFolderHoldingIt) {

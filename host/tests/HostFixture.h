@@ -17,6 +17,7 @@
 #include "HostLog.h"
 #include "HostSession.h"
 #include "InProcessServer.h"
+#include "rt/CodePage.h"
 
 namespace host::testing {
 
@@ -69,7 +70,11 @@ protected:
         writeRegistry(client().string());
         RegisterInProcessServer(store().string());
     }
-    void TearDown() override { ::unsetenv("KORMEL_REGISTRY"); }
+    void TearDown() override {
+        ::unsetenv("KORMEL_REGISTRY");
+        // Reading the settings set the process's code page; the next test reads its own.
+        rt::SetProcessCodePage(0);
+    }
 
     void writeRegistry(const std::string& clientPath) {
         writeFile(m_root.path() / "registry.ini",

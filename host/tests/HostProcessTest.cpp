@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../../runtime/core/tests/support/TestSupport.h"
 #include "ChildProcess.h"
 #include "HostFixture.h"
 
@@ -92,9 +93,30 @@ TEST_F(HostProcessTest, ScriptRunsTheProgramOnKormelServerWithATicket) {
     EXPECT_EQ(serverLog.find("refused"), std::string::npos) << serverLog;
 }
 
+TEST_F(HostProcessTest, TheWorkCentreShowsChineseNamesOnAnEnglishDesktop) {
+    // An English desktop: nothing in the environment names a Chinese code page, so only the
+    // client settings (VantorC.ini: 936) can make the names readable.
+    rt::test::ScopedEnv lang("LANG", "C.UTF-8");
+    rt::test::ScopedEnv lcAll("LC_ALL", nullptr);
+    rt::test::ScopedEnv lcCtype("LC_CTYPE", nullptr);
+    rt::test::ScopedEnv acp("KORMEL_ACP", nullptr);
+    std::string output;
+    ASSERT_EQ(runScript(scriptFile("work_centre.ks"), output), 0) << output;
+    const std::string log = readAll(logFile());
+    // The script's own option narrowed the rights handed to the program.
+    for (const char* line :
+         {"work centre: AJSI05", "program AJSI05: mode 0, rights ", "work_centre.ks passed"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    const auto rights = log.find("program AJSI05: mode 0, rights ");
+    ASSERT_NE(rights, std::string::npos);
+    EXPECT_LE(std::stoi(log.substr(rights + 31)), 3) << log;
+}
+
 TEST_F(HostProcessTest, FailuresEndWithTheirCodeAndReason) {
     const std::filesystem::path unreadable = m_root.path() / "bad.ks";
     writeFile(unreadable, "open AJSI05\nexpect-mode browse\n");
+    const std::filesystem::path unused = m_root.path() / "unused.ks";
+    writeFile(unused, "# an \"odd quote in a comment\nanswer ok\nopen AJSI05\nclose\n");
     struct Case {
         const char* what;
         std::filesystem::path script;
@@ -106,6 +128,8 @@ TEST_F(HostProcessTest, FailuresEndWithTheirCodeAndReason) {
         {"a failing expectation", scriptFile("ajsi05_failing.ks"), "ds-demo", 1,
          "line 5: frmKormel (TfrmKormel) has no published property FormMode"},
         {"a wrong password", scriptFile("ajsi05_session.ks"), "wrong", 1, "login refused"},
+        {"an answer left unused", unused, "ds-demo", 1,
+         "end of script: the answer queued at line 2 was not used"},
         {"a script that does not read", unreadable, "ds-demo", 2,
          "line 2: \"browse\" is no form mode"},
     };

@@ -3,14 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ScriptChecks.h"
 #include "rt/Exceptions.h"
 #include "rt/Graphics.h"
 #include "rt/TypInfo.h"
+#include "rt/data/ClientDataSet.h"
+#include "rt/data/DataSource.h"
 #include "rt/ui/ComCtrls.h"
+#include "rt/ui/DBCtrls.h"
+#include "rt/ui/DBGrids.h"
+#include "rt/ui/ExtCtrls.h"
+#include "rt/ui/Grids.h"
 #include "rt/ui/StdCtrls.h"
 
 namespace host::testing {
@@ -33,6 +41,25 @@ RT_REGISTER_CLASS(TfrmModeProbe, [](rt::ClassBuilder<TfrmModeProbe>& b) {
 
 namespace host::testing {
 namespace {
+
+// Runs each check: "" when it holds, else the reason it gives.
+struct CheckCase {
+    const char* what;
+    std::function<void()> check;
+    const char* error;
+};
+
+void runChecks(const std::vector<CheckCase>& cases) {
+    for (const CheckCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.check();
+            EXPECT_STREQ(c.error, "");
+        } catch (const rt::Exception& e) {
+            EXPECT_EQ(e.Message(), c.error);
+        }
+    }
+}
 
 class ScriptChecksTest : public ::testing::Test {
 protected:
@@ -65,12 +92,7 @@ protected:
 };
 
 TEST_F(ScriptChecksTest, ExpectationsPassOrNameWhatTheyFound) {
-    struct Case {
-        const char* what;
-        std::function<void()> check;
-        const char* error; // "" when it holds
-    };
-    const Case cases[] = {
+    runChecks({
         {"disabled", [&] { ExpectEnabled(*edit, false); }, ""},
         {"not enabled", [&] { ExpectEnabled(*edit, true); },
          "edtCode is not enabled, expected enabled yes"},
@@ -98,16 +120,7 @@ TEST_F(ScriptChecksTest, ExpectationsPassOrNameWhatTheyFound) {
         {"property path", [&] { ExpectProperty(*edit, "Font.Name", edit->Font()->Name()); }, ""},
         {"other value", [&] { ExpectProperty(*form, "Name", "frmOther"); },
          "frmProbe.Name is \"frmProbe\", expected \"frmOther\""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        try {
-            c.check();
-            EXPECT_STREQ(c.error, "");
-        } catch (const rt::Exception& e) {
-            EXPECT_EQ(e.Message(), c.error);
-        }
-    }
+    });
 }
 
 TEST_F(ScriptChecksTest, SimplePanelAndUnknownProperties) {
@@ -133,6 +146,161 @@ TEST_F(ScriptChecksTest, FindsTheFormItsComponentsAndRefusesTheRest) {
     plainComponent->SetName("cmpData");
     EXPECT_EQ(&FindScriptComponent(*form, "cmpData"), plainComponent);
     EXPECT_THROW(FindScriptControl(*form, "cmpData"), rt::Exception);
+}
+
+// A window over a data module with cdsMain (three document types), a data grid and a string
+// grid with a title row, and the three kinds of item controls.
+class ScriptDataChecksTest : public ScriptChecksTest {
+protected:
+    void SetUp() override {
+        ScriptChecksTest::SetUp();
+        auto* module = std::make_unique<rt::TDataModule>(form.get()).release();
+        module->SetName("dmProbe");
+        cds = std::make_unique<rt::TClientDataSet>(module).release();
+        cds->SetName("cdsMain");
+        cds->FieldDefs()->Add("MQ001", rt::ftString, 4);
+        cds->FieldDefs()->Add("MQ002", rt::ftString, 20);
+        cds->CreateDataSet();
+        cds->AppendRecord({"A1", "Purchase"});
+        cds->AppendRecord({"B2", "Sale"});
+        cds->AppendRecord({"C3", ""});
+        cds->First();
+        cds->Next();
+        auto* source = std::make_unique<rt::TDataSource>(form.get()).release();
+        source->SetName("dsMain");
+        source->SetDataSet(cds);
+        dbGrid = make<rt::TDBGrid>("grdBrowse");
+        dbGrid->SetDataSource(source);
+        strings = make<rt::TStringGrid>("grdList");
+        strings->SetColCount(3);
+        strings->SetRowCount(3);
+        strings->SetFixedCols(1);
+        strings->SetFixedRows(1);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                strings->SetCells(c, r,
+                                  r == 0 ? (c == 1 ? "Code" : "Name")
+                                         : std::to_string(r) + "/" + std::to_string(c));
+        combo = make<rt::TComboBox>("cboKind");
+        list = make<rt::TListBox>("lstKind");
+        group = make<rt::TRadioGroup>("rgKind");
+        for (rt::TStrings* items : {combo->Items(), list->Items(), group->Items()}) {
+            items->Add("Purchase");
+            items->Add("Sale");
+        }
+        combo->OnChange = rt::TNotifyEvent::bind<&ScriptDataChecksTest::changed>(this);
+        list->OnClick = rt::TNotifyEvent::bind<&ScriptDataChecksTest::changed>(this);
+        group->OnClick = rt::TNotifyEvent::bind<&ScriptDataChecksTest::changed>(this);
+    }
+    void changed(rt::TObject* sender) { changedBy = dynamic_cast<rt::TComponent*>(sender); }
+
+    rt::TClientDataSet* cds = nullptr;
+    rt::TDBGrid* dbGrid = nullptr;
+    rt::TStringGrid* strings = nullptr;
+    rt::TComboBox* combo = nullptr;
+    rt::TListBox* list = nullptr;
+    rt::TRadioGroup* group = nullptr;
+    rt::TComponent* changedBy = nullptr;
+};
+
+TEST_F(ScriptDataChecksTest, DataOfTheCurrentRecord) {
+    runChecks({
+        {"cdsMain by default", [&] { ExpectData(*form, "MQ002", "Sale"); }, ""},
+        {"named dataset", [&] { ExpectData(*form, "cdsMain.MQ001", "B2"); }, ""},
+        {"dotted path", [&] { ExpectData(*form, "frmProbe.dmProbe.cdsMain.MQ001", "B2"); }, ""},
+        {"other value", [&] { ExpectData(*form, "MQ002", "Purchase"); },
+         "cdsMain.MQ002 is \"Sale\", expected \"Purchase\""},
+        {"no field", [&] { ExpectData(*form, "MQ009", ""); }, "cdsMain has no field \"MQ009\""},
+        {"no dataset", [&] { ExpectData(*form, "cdsOther.MQ001", ""); },
+         "no dataset \"cdsOther\" on frmProbe or its data modules"},
+        {"no data module", [&] { ExpectData(*plain, "MQ001", ""); },
+         "no dataset \"cdsMain\" on frmPlain or its data modules"},
+    });
+    cds->Last();
+    EXPECT_NO_THROW(ExpectData(*form, "MQ002", ""));
+    cds->Close();
+    EXPECT_THROW(ExpectData(*form, "MQ002", ""), rt::Exception);
+}
+
+TEST_F(ScriptDataChecksTest, ItemsOfCombosListsAndRadioGroupsAndChoosingThem) {
+    for (rt::TControl* control : std::initializer_list<rt::TControl*>{combo, list, group}) {
+        SCOPED_TRACE(control->Name());
+        const std::string name(control->Name());
+        runChecks({
+            {"item 1", [&] { ExpectItem(*control, 1, "Sale"); }, ""},
+            {"another text", [&] { ExpectItem(*control, 0, "Sale"); },
+             (name + " item 0 is \"Purchase\", expected \"Sale\"").c_str()},
+            {"past the end", [&] { ExpectItem(*control, 2, ""); },
+             (name + " has 2 item(s), not item 2").c_str()},
+            {"no such item", [&] { SelectItem(*control, "sale"); },
+             (name + " has no item \"sale\" (items: \"Purchase\", \"Sale\")").c_str()},
+        });
+        // Choosing runs the control's own event, as the user's click does.
+        changedBy = nullptr;
+        SelectItem(*control, "Sale");
+        EXPECT_EQ(changedBy, control);
+    }
+    EXPECT_EQ(combo->ItemIndex(), 1);
+    EXPECT_EQ(combo->Text(), "Sale");
+    EXPECT_EQ(list->ItemIndex(), 1);
+    EXPECT_EQ(group->ItemIndex(), 1);
+    group->SetEnabled(false);
+    runChecks({
+        {"disabled", [&] { SelectItem(*group, "Purchase"); }, "rgKind is disabled"},
+        {"no item control", [&] { ExpectItem(*edit, 0, ""); },
+         "edtCode (TEdit) is no combo box, list box or radio group"},
+    });
+    EXPECT_EQ(group->ItemIndex(), 1);
+}
+
+TEST_F(ScriptDataChecksTest, ChoosingInADataComboStoresTheItemsCode) {
+    auto* source = dynamic_cast<rt::TDataSource*>(form->FindComponent("dsMain"));
+    ASSERT_NE(source, nullptr);
+    auto* kind = make<rt::TDBComboBox>("cboCode");
+    kind->SetDataSource(source);
+    kind->SetDataField("MQ001");
+    kind->Items()->Add("Purchase\tA1");
+    kind->Items()->Add("Sale\tB2");
+    kind->Items()->Add("Other\tC3");
+    // The list shows the display parts: they are what a script names and reads.
+    EXPECT_NO_THROW(ExpectItem(*kind, 2, "Other"));
+    SelectItem(*kind, "Purchase");
+    // As after the user's pick: the record is being edited, and saving it stores the code.
+    EXPECT_EQ(cds->State(), rt::dsEdit);
+    cds->Post();
+    EXPECT_NO_THROW(ExpectData(*form, "MQ001", "A1"));
+    EXPECT_THROW(SelectItem(*kind, "A1"), rt::Exception);
+}
+
+TEST_F(ScriptDataChecksTest, GridCellsAndRows) {
+    runChecks({
+        {"data grid cell", [&] { ExpectCell(*dbGrid, 2, "2", "Sale"); }, ""},
+        {"data grid by field", [&] { ExpectCell(*dbGrid, 1, "mq001", "A1"); }, ""},
+        {"data grid title", [&] { ExpectCell(*dbGrid, 0, "1", "MQ001"); }, ""},
+        {"data grid other text", [&] { ExpectCell(*dbGrid, 3, "MQ001", "B2"); },
+         "grdBrowse row 3 column MQ001 shows \"C3\", expected \"B2\""},
+        {"data grid past the rows", [&] { ExpectCell(*dbGrid, 4, "1", ""); },
+         "grdBrowse has 3 row(s), not row 4"},
+        {"data grid past the columns", [&] { ExpectCell(*dbGrid, 1, "3", ""); },
+         "grdBrowse has 2 column(s), not column 3"},
+        {"data grid no such field", [&] { ExpectCell(*dbGrid, 1, "MQ009", ""); },
+         "grdBrowse has no column for \"MQ009\""},
+        {"data grid rows", [&] { ExpectRows(*dbGrid, 3); }, ""},
+        {"data grid other rows", [&] { ExpectRows(*dbGrid, 40); },
+         "grdBrowse has 3 row(s), expected 40"},
+        // The string grid's fixed column and title row are not counted.
+        {"string grid cell", [&] { ExpectCell(*strings, 2, "2", "2/2"); }, ""},
+        {"string grid by title", [&] { ExpectCell(*strings, 1, "Code", "1/1"); }, ""},
+        {"string grid title", [&] { ExpectCell(*strings, 0, "1", "Code"); }, ""},
+        {"string grid no title", [&] { ExpectCell(*strings, 1, "Kind", ""); },
+         "grdList has no column titled \"Kind\""},
+        {"string grid past the rows", [&] { ExpectCell(*strings, 3, "1", ""); },
+         "grdList has 2 row(s), not row 3"},
+        {"string grid rows", [&] { ExpectRows(*strings, 2); }, ""},
+        {"no grid", [&] { ExpectRows(*edit, 0); }, "edtCode (TEdit) is no grid"},
+    });
+    strings->SetFixedRows(0);
+    EXPECT_THROW(ExpectCell(*strings, 0, "1", ""), rt::Exception);
 }
 
 } // namespace

@@ -9,27 +9,36 @@
 #include "Script.h"
 #include "ScriptRunner.h"
 #include "rt/Exceptions.h"
+#include "rt/data/ClientDataSet.h"
+#include "rt/data/DataSource.h"
 #include "rt/ui/ComCtrls.h"
+#include "rt/ui/DBGrids.h"
+#include "rt/ui/Dialogs.h"
 #include "rt/ui/Messages.h"
 #include "rt/ui/StdCtrls.h"
 
 namespace host::testing {
 namespace {
 
-TEST(ScriptReader, ReadsCommandsWithQuotedWords) {
-    const std::vector<ScriptLine> lines = ParseScript("# a comment\n"
+TEST(ScriptReader, ReadsCommandsWithQuotedWordsAndSkipsCommentsWhole) {
+    // Quotes in a comment are no words: an odd number of them does not make the script unreadable.
+    const std::vector<ScriptLine> lines = ParseScript("# it's the \"odd quote\n"
                                                       "\n"
                                                       "open AJSI05\r\n"
                                                       "type edtMB002 \"say \\\"hi\\\" \\\\ \"\n"
                                                       "  key Ctrl+Shift+F12\n"
+                                                      "   # an indented \"comment\n"
                                                       "answer yes\n"
+                                                      "\t#\n"
                                                       "close");
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0].Line, 3);
     EXPECT_EQ(lines[0].Words, (std::vector<rt::AnsiString>{"open", "AJSI05"}));
     EXPECT_EQ(lines[1].Words[2], "say \"hi\" \\ ");
     EXPECT_EQ(lines[2].Line, 5);
+    EXPECT_EQ(lines[3].Line, 7);
     EXPECT_EQ(lines[3].Words, (std::vector<rt::AnsiString>{"answer", "yes"}));
+    EXPECT_EQ(lines[4].Line, 9);
     EXPECT_EQ(lines[4].Words, (std::vector<rt::AnsiString>{"close"}));
 }
 
@@ -67,6 +76,41 @@ TEST(ScriptReader, RefusesBadLinesNamingTheLine) {
         {"expect-property edt \"\" \"x\"", "line 1: \"\" is no property name"},
         {"expect-event 99999999", "line 1: \"99999999\" is no event code"},
         {"open A\nexpect-event\nclose", "line 2: expect-event takes 1 argument(s), not 0"},
+        {"option rights 70000", "line 1: \"70000\" is no rights mask (0 to 65535)"},
+        {"option mode x", "line 1: \"x\" is no open mode (0 to 255)"},
+        {"option colour 1", "line 1: unknown option \"colour\" (rights, mode or condition)"},
+        {"option rights", "line 1: option takes 2 argument(s), not 1"},
+        {"open A\noption rights 1", "line 2: options come before the first command"},
+        {"select cboKind", "line 1: select takes 2 argument(s), not 1"},
+        {"in-modal Tfrm.X\nkey F1\nend", "line 1: \"Tfrm.X\" is no window class or name"},
+        {"in-modal TfrmX\nkey F1", "line 1: in-modal has no end"},
+        {"in-modal TfrmX\n  in-modal TfrmY\n  key F1\nend", "line 1: in-modal has no end"},
+        {"in-modal TfrmX\n# only a comment\nend", "line 1: the in-modal block is empty"},
+        {"key F1\nend", "line 2: end without in-modal"},
+        {"in-modal TfrmX\n  close\nend", "line 2: close cannot run inside an in-modal block"},
+        {"in-modal TfrmX\n  open AJSI05\nend", "line 2: open cannot run inside an in-modal block"},
+        {"in-modal TfrmX\n  option mode 1\nend",
+         "line 2: option cannot run inside an in-modal block"},
+        {"expect-modal", "line 1: expect-modal takes 1 argument(s), not 0"},
+        {"expect-modal \"a b\"", "line 1: \"a b\" is no window class or name"},
+        {"expect-all-answered now", "line 1: expect-all-answered takes 0 argument(s), not 1"},
+        {"expect-data \"MQ 001\" \"x\"",
+         "line 1: \"MQ 001\" is no field name (FIELD or DATASET.FIELD)"},
+        {"expect-data cdsMain. \"x\"",
+         "line 1: \"cdsMain.\" is no field name (FIELD or DATASET.FIELD)"},
+        {"expect-item cboKind -1 \"x\"", "line 1: \"-1\" is no item index (0 or more)"},
+        {"expect-item cboKind \"x\"", "line 1: expect-item takes 3 argument(s), not 2"},
+        {"expect-cell grd x 1 \"a\"",
+         "line 1: \"x\" is no row number (0 for the titles, rows from 1)"},
+        {"expect-cell grd 1 0 \"a\"",
+         "line 1: \"0\" is no column (a number from 1, or a field name)"},
+        {"expect-cell grd 1 2x \"a\"",
+         "line 1: \"2x\" is no column (a number from 1, or a field name)"},
+        {"expect-cell grd 1 \"Code Name\" \"a\"",
+         "line 1: \"Code Name\" is no column (a number from 1, or a field name)"},
+        {"expect-rows grd many", "line 1: \"many\" is no row count"},
+        {"type edt \"\xFF\xFE\"", "line 1: \"\xFF\xFE\" is not UTF-8 text"},
+        {"type edt \"\xC3\"", "line 1: \"\xC3\" is not UTF-8 text"},
     };
     for (const Case& c : cases) {
         try {
@@ -97,6 +141,75 @@ TEST(ScriptReader, ReadsTheExpectationsAndPickAnswers) {
     EXPECT_EQ(lines[8].Words,
               (std::vector<rt::AnsiString>{"expect-property", "frmKormel", "Font.Name", "SimSun"}));
     EXPECT_EQ(lines[10].Words, (std::vector<rt::AnsiString>{"answer", "pick", "12"}));
+}
+
+TEST(ScriptReader, TextsAreUtf8ReadIntoTheWindowsCodePage) {
+    // "会计" (accounting) and "café" as UTF-8, whatever this file's literals are compiled to.
+    const std::string accounting = "\xE4\xBC\x9A\xE8\xAE\xA1";
+    // A byte-order mark is skipped.
+    std::vector<ScriptLine> lines =
+        ParseScript("\xEF\xBB\xBFtype edtName \"" + accounting + "\"\n", 936);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].Words, (std::vector<rt::AnsiString>{"type", "edtName", "\xBB\xE1\xBC\xC6"}));
+    lines = ParseScript("expect-field edtName caf\xC3\xA9\n", 1252);
+    EXPECT_EQ(lines[0].Words[2], "caf\xE9");
+    struct Case {
+        rt::Cardinal codePage;
+        std::string message;
+    };
+    const Case cases[] = {
+        // Big5 has no simplified "会"; Latin-1 no Chinese at all.
+        {950, "line 1: \"" + accounting + "\" holds characters code page 950 cannot show"},
+        {1252, "line 1: \"" + accounting + "\" holds characters code page 1252 cannot show"},
+    };
+    for (const Case& c : cases) {
+        try {
+            ParseScript("type edtName \"" + accounting + "\"", c.codePage);
+            ADD_FAILURE() << "accepted in " << c.codePage;
+        } catch (const rt::Exception& e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+    }
+}
+
+TEST(ScriptReader, ModalBlocksNestAndOptionsComeFirst) {
+    const std::vector<ScriptLine> lines = ParseScript("option rights 511\n"
+                                                      "option condition \"MQ001 = 'A'\"\n"
+                                                      "option mode 2\n"
+                                                      "open AJSI05\n"
+                                                      "in-modal TfrmCalculator\n"
+                                                      "  type edtDisplay \"1+2\"\n"
+                                                      "  in-modal TMessageForm\n"
+                                                      "    click OK\n"
+                                                      "  end\n"
+                                                      "  click btnEquals\n"
+                                                      "end\n"
+                                                      "key F9\n");
+    ASSERT_EQ(lines.size(), 6u);
+    const ScriptLine& block = lines[4];
+    EXPECT_EQ(block.Words, (std::vector<rt::AnsiString>{"in-modal", "TfrmCalculator"}));
+    ASSERT_EQ(block.Block.size(), 3u);
+    EXPECT_EQ(block.Block[0].Line, 6);
+    ASSERT_EQ(block.Block[1].Block.size(), 1u);
+    EXPECT_EQ(block.Block[1].Block[0].Words, (std::vector<rt::AnsiString>{"click", "OK"}));
+    EXPECT_EQ(block.Block[1].Block[0].Line, 8);
+    EXPECT_EQ(block.Block[2].Line, 10);
+    EXPECT_EQ(lines[5].Line, 12);
+    EXPECT_TRUE(lines[5].Block.empty());
+
+    HostOptions options;
+    options.Rights = 3;
+    ApplyScriptOptions(lines, options);
+    EXPECT_EQ(options.Rights, 511);
+    EXPECT_EQ(options.Mode, 2);
+    EXPECT_TRUE(options.HasCondition);
+    EXPECT_EQ(options.Condition, "MQ001 = 'A'");
+    // Without option lines the command line's options stay.
+    HostOptions unchanged;
+    unchanged.Rights = 7;
+    ApplyScriptOptions(ParseScript("open AJSI05\n"), unchanged);
+    EXPECT_EQ(unchanged.Rights, 7);
+    EXPECT_FALSE(unchanged.HasCondition);
 }
 
 TEST(ScriptReader, KeyWords) {
@@ -213,6 +326,32 @@ struct PickProbe {
     }
 };
 
+// A button on the program's window that opens the calculator, as the calculator command does,
+// and keeps what it answered.
+struct CalcProbe {
+    rt::Variant manager;
+    rt::AnsiString answer;
+
+    void Click(rt::TObject*) {
+        answer = rt::VarToStr(
+            manager.Call("Com_F2Window").Call("GetCalcValue", rt::Variant(""), rt::Variant(0)));
+    }
+};
+
+// A button whose handler shows a message and keeps the error a missing answer raises, as a
+// program that handles its own errors would.
+struct CaughtMessageProbe {
+    rt::AnsiString caught;
+
+    void Click(rt::TObject*) {
+        try {
+            rt::ShowMessage("Saved");
+        } catch (const rt::Exception& e) {
+            caught = e.Message();
+        }
+    }
+};
+
 class ScriptExpectTest : public HostFixture {
 protected:
     void SetUp() override {
@@ -304,6 +443,126 @@ TEST_F(ScriptExpectTest, AnswersAPickWindowByRow) {
     runCases({{"answer pick 400\nclick btnPick\n",
                "line 2: frmPickList (TfrmPickList) is no pick window listing row 400"}});
     EXPECT_TRUE(rt::VarIsEmpty(probe.answer));
+}
+
+TEST_F(ScriptExpectTest, WorksInsideAModalBeforeItIsAnswered) {
+    CalcProbe probe{session->Manager(), {}};
+    add<rt::TButton>("btnCalc")->OnClick = rt::TNotifyEvent::bind<&CalcProbe::Click>(&probe);
+    // The modal's own buttons and keys end it: its OK handler computes the answer.
+    runCases({{"in-modal TfrmCalculator\n"
+               "  type edtDisplay \"12+8\"\n"
+               "  expect-field edtDisplay \"12+8\"\n"
+               "  click btnEquals\n"
+               "end\n"
+               "click btnCalc\n"
+               "expect-modal TfrmCalculator\n"
+               "expect-modal frmcalculator\n"
+               "expect-all-answered\n",
+               ""}});
+    EXPECT_EQ(probe.answer, "20");
+    runCases(
+        {{"in-modal frmCalculator\n  type edtDisplay \"7*6\"\n  key Enter\nend\nclick btnCalc\n",
+          ""}});
+    EXPECT_EQ(probe.answer, "42");
+    // A block that fails, meets another window or leaves its window open cancels it and fails
+    // the line that showed it.
+    const Case failures[] = {
+        {"in-modal TfrmPickList\n  key Enter\nend\nclick btnCalc\n",
+         "line 4: frmCalculator (TfrmCalculator) opened, not TfrmPickList (in-modal of line 1)"},
+        {"in-modal TfrmCalculator\n  type edtDisplay \"1\"\nend\nclick btnCalc\n",
+         "line 4: TfrmCalculator is still open after its in-modal block (line 1)"},
+        {"in-modal TfrmCalculator\n"
+         "  expect-field edtDisplay \"9\"\n"
+         "  click btnEquals\n"
+         "end\n"
+         "click btnCalc\n",
+         "line 5: in TfrmCalculator, line 2: edtDisplay holds \"\", expected \"9\""},
+        {"in-modal TfrmCalculator\n  click btnNothing\nend\nclick btnCalc\n",
+         "line 4: in TfrmCalculator, line 2: no control \"btnNothing\""},
+    };
+    for (const Case& c : failures) {
+        probe.answer = "unset";
+        runCases({c});
+        EXPECT_EQ(probe.answer, "") << c.script;
+    }
+    runCases({{"expect-modal TfrmPickList\n",
+               "line 1: the last modal was the form frmCalculator: TfrmCalculator "
+               "\"Calculator\", expected TfrmPickList"},
+              {"expect-all-answered\n", ""}});
+}
+
+TEST_F(ScriptExpectTest, AModalWithoutAnswerOrAnAnswerLeftUnusedFails) {
+    CaughtMessageProbe probe;
+    add<rt::TButton>("btnSave")->OnClick =
+        rt::TNotifyEvent::bind<&CaughtMessageProbe::Click>(&probe);
+    // The program caught the error of the unanswered message; the line fails all the same.
+    runCases({{"click btnSave\n", "line 1: no answer was queued for the message dialog"}});
+    EXPECT_NE(probe.caught, "");
+    probe.caught.clear();
+    runCases({{"answer ok\nclick btnSave\nexpect-modal TMessageForm\nexpect-all-answered\n", ""}});
+    EXPECT_EQ(probe.caught, "");
+    runCases({{"answer ok\nanswer yes\nclick btnSave\nexpect-all-answered\n",
+               "line 4: the answer queued at line 2 was not used"}});
+    // The answer of line 2 is still queued when the next script ends.
+    runCases(
+        {{"answer cancel\n", "end of script: the answers queued at lines 2, 1 were not used"}});
+}
+
+TEST_F(ScriptExpectTest, ReadsDataItemsAndGridsOfTheProgramsWindow) {
+    auto* module = std::make_unique<rt::TDataModule>(form).release();
+    module->SetName("dmProbe");
+    auto* cds = std::make_unique<rt::TClientDataSet>(module).release();
+    cds->SetName("cdsMain");
+    cds->FieldDefs()->Add("MQ001", rt::ftString, 4);
+    cds->FieldDefs()->Add("MQ002", rt::ftString, 20);
+    cds->CreateDataSet();
+    cds->AppendRecord({"A1", "采购"});
+    cds->AppendRecord({"B2", "销售"});
+    cds->First();
+    auto* source = std::make_unique<rt::TDataSource>(form).release();
+    source->SetDataSet(cds);
+    add<rt::TDBGrid>("grdBrowse")->SetDataSource(source);
+    auto* combo = add<rt::TComboBox>("cboKind");
+    combo->Items()->Add("采购");
+    combo->Items()->Add("销售");
+    // The script is UTF-8 ("采购" purchase, "销售" sale); the window holds GBK.
+    const std::string purchase = "\xE9\x87\x87\xE8\xB4\xAD";
+    const std::string sale = "\xE9\x94\x80\xE5\x94\xAE";
+    const std::string scripts[] = {
+        "expect-data MQ001 \"A1\"\nexpect-data cdsMain.MQ002 \"" + purchase + "\"\n",
+        "select cboKind \"" + sale + "\"\nexpect-field cboKind \"" + sale +
+            "\"\nexpect-item cboKind 0 \"" + purchase + "\"\n",
+        "expect-rows grdBrowse 2\nexpect-cell grdBrowse 2 MQ002 \"" + sale +
+            "\"\nexpect-cell grdBrowse 0 1 \"MQ001\"\n",
+    };
+    for (const std::string& script : scripts)
+        runCases({{script.c_str(), ""}});
+    EXPECT_EQ(combo->ItemIndex(), 1);
+    runCases({
+        {"expect-data MQ001 \"B2\"\n", "line 1: cdsMain.MQ001 is \"A1\", expected \"B2\""},
+        {"select cboKind \"Sale\"\n", "line 1: cboKind has no item \"Sale\""},
+        {"expect-rows grdBrowse 3\n", "line 1: grdBrowse has 2 row(s), expected 3"},
+    });
+}
+
+TEST_F(ScriptRunTest, ChoosesTheProgramInTheWorkCentreWindow) {
+    THostSession session(demoOptions(), ReadHostConfig(), m_log);
+    session.LogIn();
+    TScriptRunner runner(session, m_log);
+    runner.Run(ParseScript("in-modal TfrmWorkCentre\n"
+                           "  type edtFilter \"AJSI\"\n"
+                           "  expect-rows grdPrograms 1\n"
+                           "  expect-cell grdPrograms 1 Program \"AJSI05\"\n"
+                           "  key Enter\n"
+                           "end\n"
+                           "work-centre\n"
+                           "expect-modal TfrmWorkCentre\n"
+                           "expect-event 272\n"
+                           "close\n"));
+    EXPECT_EQ(session.MainController(), nullptr);
+    // Closing the list opens nothing.
+    EXPECT_NO_THROW(runner.Run(ParseScript("answer cancel\nwork-centre\n")));
+    EXPECT_EQ(session.MainController(), nullptr);
 }
 
 } // namespace

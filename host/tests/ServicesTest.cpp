@@ -6,6 +6,7 @@
 #include "HostFixture.h"
 #include "PickWindow.h"
 #include "rt/Exceptions.h"
+#include "rt/VariantItems.h"
 #include "rt/ui/Grids.h"
 #include "rt/ui/ModalDoor.h"
 #include "rt/ui/TestDriver.h"
@@ -14,15 +15,6 @@ namespace host::testing {
 namespace {
 
 using rt::Variant;
-
-std::vector<Variant> items(const Variant& v) {
-    std::vector<Variant> out;
-    if (!rt::VarIsArray(v))
-        return out;
-    for (int i = rt::VarArrayLowBound(v, 1); i <= rt::VarArrayHighBound(v, 1); ++i)
-        out.push_back(v.GetElement({i}));
-    return out;
-}
 
 class ServicesTest : public HostFixture {
 protected:
@@ -137,7 +129,7 @@ TEST_F(ServicesTest, ValidatorChecksAndQueriesTheCompany) {
     std::vector<Variant> query{Variant("CMSMQ"), Variant("06"), Variant("DEMO"),
                                rt::VarArrayOf({Variant("C0")}), Variant()};
     ASSERT_TRUE(validator.Invoke("QueryData", query).AsBoolean());
-    const std::vector<Variant> rows = items(query[4]);
+    const std::vector<Variant> rows = rt::VarArrayItems(query[4]);
     ASSERT_GE(rows.size(), 4u);
     EXPECT_EQ(rt::VarToStr(rows[0].GetElement({0})), "1101");
 
@@ -273,9 +265,9 @@ TEST_F(ServicesTest, PickWindowFiltersAndAnswersInTheCallersFieldOrder) {
             continue;
         }
         EXPECT_GE(listed, 1);
-        const std::vector<Variant> rows = items(answer);
+        const std::vector<Variant> rows = rt::VarArrayItems(answer);
         ASSERT_EQ(rows.size(), 1u);
-        const std::vector<Variant> values = items(rows[0]);
+        const std::vector<Variant> values = rt::VarArrayItems(rows[0]);
         ASSERT_EQ(values.size(), c.answer.size());
         for (std::size_t i = 0; i < values.size(); ++i)
             EXPECT_EQ(rt::VarToStr(values[i]), c.answer[i]) << i;
@@ -340,10 +332,10 @@ TEST_F(ServicesTest, PickWindowAnswersEveryMarkedRowWhenAskedForSeveral) {
         const Variant answer =
             f2.Call("F2GetData", pickRequest("CMSMQ", "06", rt::VarArrayOf({Variant("C0")}),
                                              "MQ002,MQ001", c.multiSelect));
-        const std::vector<Variant> rows = items(answer);
+        const std::vector<Variant> rows = rt::VarArrayItems(answer);
         ASSERT_EQ(rows.size(), c.answer.size());
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            const std::vector<Variant> values = items(rows[i]);
+            const std::vector<Variant> values = rt::VarArrayItems(rows[i]);
             ASSERT_EQ(values.size(), 2u);
             EXPECT_EQ(rt::VarToStr(values[1]), c.answer[i]) << i;
         }
@@ -391,7 +383,7 @@ TEST_F(ServicesTest, PickWindowWorksFromTheKeyboard) {
         const Variant answer =
             f2.Call("F2GetData",
                     pickRequest("CMSMQ", "06", rt::VarArrayOf({Variant("C0")}), "", c.multiSelect));
-        const std::vector<Variant> rows = items(answer);
+        const std::vector<Variant> rows = rt::VarArrayItems(answer);
         ASSERT_EQ(rows.size(), c.answer.size());
         for (std::size_t i = 0; i < rows.size(); ++i)
             EXPECT_EQ(rt::VarToStr(rows[i].GetElement({0})), c.answer[i]) << i;

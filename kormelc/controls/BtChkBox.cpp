@@ -35,10 +35,15 @@ void put32(std::string& s, std::uint32_t v) {
     put16(s, static_cast<std::uint16_t>(v >> 16));
 }
 
-// The colour of one pixel of a state's image (x, y from the top left): a dark frame, a white
-// box, a tick for checked and a grey fill for grayed.
+// The colour a transparent drawing leaves out (the bottom-left pixel's).
+constexpr std::uint32_t transparentPixel = 0xFF00FF;
+
+// The colour of one pixel of a state's image (x, y from the top left): a dark frame with
+// transparent corners, a white box, a tick for checked and a grey fill for grayed.
 std::uint32_t pixel(rt::TCheckBoxState state, int x, int y) {
     const int last = glyphSize - 1;
+    if ((x == 0 || x == last) && (y == 0 || y == last))
+        return transparentPixel;
     if (x == 0 || y == 0 || x == last || y == last)
         return 0x404040;
     if (state == rt::cbGrayed)

@@ -46,7 +46,8 @@ private:
     int m_numGlyphs[3] = {1, 1, 1};
 };
 
-// The built-in image of a state ("CHECKED", "UNCHECKED", "GRAYED"): a 13 x 13 BMP file.
+// The built-in image of a state ("CHECKED", "UNCHECKED", "GRAYED"): a 13 x 13 BMP file whose
+// corners hold its transparent colour.
 std::string DefaultCheckGlyph(rt::TCheckBoxState state);
 
 } // namespace kc

@@ -1,9 +1,12 @@
 #pragma once
 // TFDBGrid: the module's browse grid. Records alternate between two colours and the current
-// one has its own; a press in the empty area below the last record appends a record there;
-// amount fields listed in CHNCurrencyFields are meant for the ledger style.
+// one has its own; empty ruled rows fill the area below the last record, and a press there
+// appends a record; Boolean cells show the "CHECKED"/"UNCHECKED" images; amount fields listed
+// in CHNCurrencyFields are drawn in the ledger style, one digit per ruled column.
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "controls/CurrencyStyle.h"
 #include "controls/FDBGridColors.h"
@@ -34,17 +37,33 @@ protected:
     void CalcCellColors(int row, rt::TField* field, rt::TGridDrawState state, bool highlight,
                         rt::TFont* font, rt::TColor& brush) override;
     void EmptyAreaClicked(int col, rt::TShiftState shift) override;
+    void DrawColumnCell(int row, const rt::TRect& rect, int dataCol, rt::TColumn* column,
+                        rt::TGridDrawState state) override;
+    bool DrawsColumnCell(int dataCol) const override;
+    void DrawEmptyArea(const rt::TGridEmptyArea& area) override;
 
 private:
     void colorsChanged(rt::TObject*) { LayoutChanged(); }
     void styleChanged(rt::TObject*) { PeerChanged(rt::PeerChange::State); }
     // The grid allows appending a record: editable dataset, grid and options.
     bool canAppend(const rt::TDataSet& ds) const;
+    // A CheckBox column of ControlType or a Boolean field's.
+    bool isCheckColumn(int col) const;
+    // A field listed in CHNCurrencyFields, while the style is on: its decimals.
+    std::optional<int> amountDecimals(int col) const;
+    // Whether a Boolean cell is checked (nullopt for other cells and undecided check boxes).
+    std::optional<bool> checkedOf(int row, int col);
+    void drawCheck(rt::TCanvas& canvas, const rt::TRect& rect, bool checked);
+    // The ledger drawing of amount with decimals over the cell in rect.
+    void drawAmount(rt::TCanvas& canvas, const rt::TRect& rect, int decimals, double amount);
 
     std::unique_ptr<rt::TStringList> m_selected;
     std::unique_ptr<TFDBGridColors> m_gridColors;
     std::unique_ptr<TCurrencyStyle> m_currencyFields;
     bool m_grawGridInBlank = true;
+    // The module's "CHECKED" and "UNCHECKED" images.
+    std::string m_checkedGlyph;
+    std::string m_uncheckedGlyph;
 };
 
 } // namespace kc

@@ -6,6 +6,7 @@
 #include "data/BaseCD.h"
 #include "data/Brokers.h"
 #include "rt/SysUtils.h"
+#include "rt/VariantItems.h"
 #include "rt/data/ClientDataSet.h"
 #include "rt/data/DataSet.h"
 #include "rt/data/Field.h"
@@ -24,35 +25,6 @@ constexpr std::array<TCurrencyDigitType, 4> digitTypes = {
 constexpr std::string_view currencyColumns = "MF001,MF003,MF004,MF005,MF006";
 // Two bars part a CurrencyFieldMap key into its component and digit type.
 constexpr std::string_view keySeparator = "||";
-
-Variant element(const Variant& v, int index) {
-    if (!rt::VarIsArray(v))
-        return {};
-    const int i = rt::VarArrayLowBound(v, 1) + index;
-    return i > rt::VarArrayHighBound(v, 1) ? Variant() : v.GetElement({i});
-}
-
-// The rows of a table answered as a 2-D array or as an array of row arrays.
-std::vector<std::vector<Variant>> rowsOf(const Variant& table, int columns) {
-    std::vector<std::vector<Variant>> rows;
-    if (!rt::VarIsArray(table))
-        return rows;
-    const bool twoD = rt::VarArrayDimCount(table) == 2;
-    for (int r = rt::VarArrayLowBound(table, 1); r <= rt::VarArrayHighBound(table, 1); ++r) {
-        std::vector<Variant> row;
-        for (int c = 0; c < columns; ++c) {
-            if (twoD) {
-                const int col = rt::VarArrayLowBound(table, 2) + c;
-                row.push_back(col <= rt::VarArrayHighBound(table, 2) ? table.GetElement({r, col})
-                                                                     : Variant());
-            } else {
-                row.push_back(element(table.GetElement({r}), c));
-            }
-        }
-        rows.push_back(std::move(row));
-    }
-    return rows;
-}
 
 // The component part of a CurrencyFieldMap key.
 AnsiString sourceOf(const AnsiString& key) {
@@ -112,7 +84,7 @@ int TdmBase::GetCurrencyDigits(std::string_view code, TCurrencyDigitType type) {
         const Variant answer = Brokers->CallCounter(
             "SimpleSql", rt::VarArrayOf({Variant(sql), Variant(currencyColumns),
                                          Variant(Brokers->CompanyDB), Variant("N")}));
-        for (const std::vector<Variant>& row : rowsOf(answer, 5)) {
+        for (const std::vector<Variant>& row : rt::VarTableRows(answer, 5)) {
             TCurrencySetting setting;
             setting.Code = rt::Trim(rt::VarToStr(row[0]));
             setting.PriceDigits = digitsOf(row[1]);

@@ -12,6 +12,7 @@
 #include "lib/NumUtils.h"
 #include "lib/PropUtils.h"
 #include "rt/SysUtils.h"
+#include "rt/VariantItems.h"
 #include "rt/data/DataSet.h"
 #include "rt/data/Field.h"
 #include "rt/data/FieldTypes.h"
@@ -42,13 +43,6 @@ std::vector<std::string_view> split(std::string_view s, std::string_view delimit
         start = end + 1;
     }
     return parts;
-}
-
-Variant element(const Variant& v, int index) {
-    if (!rt::VarIsArray(v))
-        return {};
-    const int i = rt::VarArrayLowBound(v, 1) + index;
-    return i > rt::VarArrayHighBound(v, 1) ? Variant() : v.GetElement({i});
 }
 
 // The display format for decimals: thousands separator and optional decimals as the options say.
@@ -220,13 +214,12 @@ void TdmBase::LoadNumberPrecisions(std::string_view key) {
     if (!Brokers->QueryData("NUMFD", "01", result, rt::VarArrayOf({Variant(key)})) ||
         !rt::VarIsArray(result))
         return;
-    for (int r = rt::VarArrayLowBound(result, 1); r <= rt::VarArrayHighBound(result, 1); ++r) {
-        const Variant row = result.GetElement({r});
-        const AnsiString name = rt::Trim(rt::VarToStr(element(row, 0)));
+    for (const std::vector<Variant>& row : rt::VarTableRows(result, 3)) {
+        const AnsiString name = rt::Trim(rt::VarToStr(row[0]));
         if (name.empty() || m_numberPrecisions->IndexOfName(name) >= 0)
             continue;
-        m_numberPrecisions->Add(name + "=" + rt::Trim(rt::VarToStr(element(row, 1))) + "." +
-                                rt::Trim(rt::VarToStr(element(row, 2))));
+        m_numberPrecisions->Add(name + "=" + rt::Trim(rt::VarToStr(row[1])) + "." +
+                                rt::Trim(rt::VarToStr(row[2])));
     }
 }
 

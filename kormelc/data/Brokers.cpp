@@ -11,6 +11,7 @@
 #include "rt/Exceptions.h"
 #include "rt/SysUtils.h"
 #include "rt/TypInfo.h"
+#include "rt/VariantItems.h"
 #include "rt/data/DataSet.h"
 #include "rt/data/Field.h"
 #include "rt/ui/Beep.h"
@@ -24,35 +25,6 @@ using rt::Variant;
 RT_REGISTER_CLASS(TBrokers)
 
 namespace {
-
-// Element i (from the low bound) of a one-dimensional array; Empty when it has none.
-Variant elementOf(const Variant& list, int i) {
-    if (!rt::VarIsArray(list) || rt::VarArrayDimCount(list) != 1)
-        return {};
-    const int at = rt::VarArrayLowBound(list, 1) + i;
-    return at <= rt::VarArrayHighBound(list, 1) ? list.GetElement({at}) : Variant();
-}
-
-// The number of elements of a one-dimensional array (0 for anything else).
-int elementCount(const Variant& list) {
-    if (!rt::VarIsArray(list) || rt::VarArrayDimCount(list) != 1)
-        return 0;
-    return rt::VarArrayHighBound(list, 1) - rt::VarArrayLowBound(list, 1) + 1;
-}
-
-// Cell (row, column) of a table answered either as a 2-D array or as an array of row arrays.
-Variant cellOf(const Variant& rows, int row, int column) {
-    if (!rt::VarIsArray(rows))
-        return {};
-    if (rt::VarArrayDimCount(rows) == 2) {
-        const int r = rt::VarArrayLowBound(rows, 1) + row;
-        const int c = rt::VarArrayLowBound(rows, 2) + column;
-        if (r > rt::VarArrayHighBound(rows, 1) || c > rt::VarArrayHighBound(rows, 2))
-            return {};
-        return rows.GetElement({r, c});
-    }
-    return elementOf(elementOf(rows, row), column);
-}
 
 // The code page text of the process: "936", "950", else the English interface's "437".
 AnsiString systemCodePageText() {
@@ -160,14 +132,12 @@ bool TBrokers::LoadSysInfo() {
         return false;
     std::vector<Variant> args{Variant(CompanyID)};
     const Variant info = rt::OleInvoke(Counter, "GetSysInfo", args);
-    if (!rt::VarIsArray(info) || rt::VarArrayDimCount(info) != 2)
+    // A row of names over a row of values.
+    if (rt::VarArrayDimCount(info) != 2 || rt::VarTableRowCount(info) < 2)
         return false;
-    const int row = rt::VarArrayLowBound(info, 1);
-    if (rt::VarArrayHighBound(info, 1) < row + 1)
-        return false;
-    for (int i = rt::VarArrayLowBound(info, 2); i <= rt::VarArrayHighBound(info, 2); ++i)
-        SetSysValue(rt::VarToStr(info.GetElement({row, i})),
-                    rt::VarToStr(info.GetElement({row + 1, i})));
+    const std::vector<std::vector<Variant>> rows = rt::VarTableRows(info);
+    for (std::size_t i = 0; i < rows[0].size(); ++i)
+        SetSysValue(rt::VarToStr(rows[0][i]), rt::VarToStr(rows[1][i]));
     return true;
 }
 
@@ -275,11 +245,11 @@ void TBrokers::LoadProgramInfo() {
     Variant info;
     if (!CheckValue("ADMMB", "06", info, rt::VarArrayOf({Variant(ProgID), Variant(CompanyDB)})))
         return;
-    const int count = elementCount(info);
+    const int count = rt::VarArrayCount(info);
     if (count == 0)
         return;
     // A short answer leaves the missing values empty.
-    auto text = [&](int i) { return rt::VarToStr(elementOf(info, i)); };
+    auto text = [&](int i) { return rt::VarToStr(rt::VarArrayItem(info, i)); };
     ProgramName = text(0);
     ProgramReport = text(1);
     for (int i = 0; i < static_cast<int>(ProgramTexts.size()); ++i)
@@ -300,7 +270,7 @@ AnsiString TBrokers::LookupProgramName(std::string_view program) {
                                                  Variant(CompanyDB), Variant("N")}));
     if (!rt::VarIsArray(rows))
         return name;
-    const Variant found = cellOf(rows, 0, InterfaceCodePage() == "437" ? 1 : 0);
+    const Variant found = rt::VarTableCell(rows, 0, InterfaceCodePage() == "437" ? 1 : 0);
     if (!rt::VarIsEmptyOrNull(found))
         name = rt::VarToStr(found);
     return name;

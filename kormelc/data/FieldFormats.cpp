@@ -6,14 +6,13 @@
 
 #include "lib/NumUtils.h"
 #include "lib/StrUtils.h"
+#include "lib/TypedDates.h"
 #include "rt/Format.h"
 #include "rt/SysUtils.h"
 
 namespace kc {
 
 namespace {
-
-constexpr int rocYearOffset = 1911;
 
 std::string_view firstChar(std::string_view separator) {
     return separator.substr(0, 1);
@@ -32,41 +31,36 @@ int numberOr(std::string_view text, int fallback) {
     return rt::StrToIntDef(rt::Trim(text), fallback);
 }
 
-bool isStyle(int dateFormatType) {
-    return dateFormatType >= 1 && dateFormatType <= 5;
+// The year of a year or year-month field as shown: style 4 writes the ROC year unpadded.
+AnsiString shownYear(int dateFormatType, int year) {
+    return dateFormatType == 4 ? rt::IntToStr(StyleYear(dateFormatType, year))
+                               : StyleYearText(dateFormatType, year);
+}
+
+// The message code refusing a year and month; "" when both fit.
+AnsiString yearMonthError(int year, int month) {
+    if (year < 1753 || year > 9999)
+        return AnsiString(MsgInvalidYearMonth);
+    if (month < 1 || month > 12)
+        return AnsiString(MsgInvalidMonth);
+    return {};
 }
 
 } // namespace
 
 AnsiString YearMaskPart(int dateFormatType) {
-    switch (dateFormatType) {
-    case 1:
-    case 2:
-    case 3:
-        return "9999";
-    case 4:
-        return "99";
-    case 5:
-        return "999";
-    default:
-        return {};
-    }
+    return AnsiString(static_cast<std::size_t>(StyleYearDigits(dateFormatType)), '9');
 }
 
 AnsiString DateEditMask(int dateFormatType, std::string_view separator) {
-    const AnsiString sep(firstChar(separator));
-    const AnsiString year = YearMaskPart(dateFormatType);
-    if (dateFormatType == 2 || dateFormatType == 3)
-        return "99" + sep + "99" + sep + year + AnsiString(MaskSuffix);
-    return year + sep + "99" + sep + "99" + AnsiString(MaskSuffix);
+    const TTypedParts mask{YearMaskPart(dateFormatType), "99", "99"};
+    return JoinTypedParts(DatePartOrder(dateFormatType), mask, separator) + AnsiString(MaskSuffix);
 }
 
 AnsiString YearMonthEditMask(int dateFormatType, std::string_view separator) {
-    const AnsiString sep(firstChar(separator));
-    const AnsiString year = YearMaskPart(dateFormatType);
-    if (dateFormatType == 2 || dateFormatType == 3)
-        return "99" + sep + year + AnsiString(MaskSuffix);
-    return year + sep + "99" + AnsiString(MaskSuffix);
+    const TTypedParts mask{YearMaskPart(dateFormatType), "99", {}};
+    return JoinTypedParts(YearMonthPartOrder(dateFormatType), mask, separator) +
+           AnsiString(MaskSuffix);
 }
 
 AnsiString MonthDayEditMask(std::string_view separator) {
@@ -143,79 +137,59 @@ std::optional<AnsiString> MonthDayStoredText(int dateFormatType, std::string_vie
 
 AnsiString YearMonthDisplayText(int dateFormatType, std::string_view separator,
                                 std::string_view stored) {
-    if (rt::Trim(stored).empty() || !isStyle(dateFormatType))
+    if (rt::Trim(stored).empty() || !IsDateStyle(dateFormatType))
         return {};
     const AnsiString yearText(stored.substr(0, std::min<std::size_t>(4, stored.size())));
     const AnsiString month(stored.size() > 4 ? stored.substr(4, 2) : std::string_view());
     if (yearText <= "0" || month <= "0")
         return {};
-    const AnsiString sep(firstChar(separator));
-    const int year = numberOr(yearText, 0);
-    switch (dateFormatType) {
-    case 1:
-        return zero(4, year) + sep + month;
-    case 4:
-        return month + sep + rt::IntToStr(year - rocYearOffset);
-    case 5:
-        return month + sep + zero(3, year - rocYearOffset);
-    default:
-        return month + sep + yearText;
-    }
+    const TTypedParts shown{shownYear(dateFormatType, numberOr(yearText, 0)), month, {}};
+    return JoinTypedParts(YearMonthPartOrder(dateFormatType), shown, separator);
 }
 
-std::optional<AnsiString> YearMonthStoredText(int dateFormatType, std::string_view separator,
-                                              std::string_view typed) {
-    const AnsiString first = part(typed, separator, 1);
-    const AnsiString second = part(typed, separator, 2);
-    if (!(first > "0") || !(second > "0") || !isStyle(dateFormatType))
-        return std::nullopt;
-    int a = 0, b = 0;
-    if (!rt::TryStrToInt(first, a) || !rt::TryStrToInt(second, b))
-        return std::nullopt;
-    int year = a, month = b;
-    if (dateFormatType == 2 || dateFormatType == 3) {
-        year = b;
-        month = a;
-    } else if (dateFormatType >= 4) {
-        year = a + rocYearOffset;
-    }
-    return zero(4, year) + zero(2, month);
+TYearMonthEntry YearMonthStoredText(int dateFormatType, std::string_view separator,
+                                    std::string_view typed) {
+    if (!IsDateStyle(dateFormatType))
+        return {};
+    const std::optional<TTypedParts> parts = SplitTypedParts(
+        typed, YearMonthPartOrder(dateFormatType), separator, StyleYearDigits(dateFormatType));
+    int year = 0, month = 0;
+    if (!parts || !(parts->Year > "0") || !(parts->Month > "0") ||
+        !rt::TryStrToInt(parts->Year, year) || !rt::TryStrToInt(parts->Month, month))
+        return {};
+    year = CalendarYear(dateFormatType, year);
+    // A number that does not fit would be stored as another month of another year.
+    AnsiString error = yearMonthError(year, month);
+    if (!error.empty())
+        return {std::nullopt, std::move(error)};
+    return {zero(4, year) + zero(2, month), {}};
 }
 
 AnsiString YearMonthError(std::string_view stored) {
-    if (stored.size() < 6 || !IsNumberBetween(stored.substr(0, 4), 1753, 9999))
+    if (stored.size() < 6)
         return AnsiString(MsgInvalidYearMonth);
-    if (!IsNumberBetween(stored.substr(4, 2), 1, 12))
+    int year = 0, month = 0;
+    if (!rt::TryStrToInt(rt::Trim(stored.substr(0, 4)), year))
+        return AnsiString(MsgInvalidYearMonth);
+    if (!rt::TryStrToInt(rt::Trim(stored.substr(4, 2)), month))
         return AnsiString(MsgInvalidMonth);
-    return {};
+    return yearMonthError(year, month);
 }
 
 // ---- Year ----
 
 AnsiString YearDisplayText(int dateFormatType, std::string_view stored) {
     int year = 0;
-    if (!rt::TryStrToInt(rt::Trim(stored), year))
+    if (!rt::TryStrToInt(rt::Trim(stored), year) || !IsDateStyle(dateFormatType))
         return AnsiString(stored);
-    switch (dateFormatType) {
-    case 1:
-    case 2:
-    case 3:
-        return zero(4, year);
-    case 4:
-        return rt::IntToStr(year - rocYearOffset);
-    case 5:
-        return zero(3, year - rocYearOffset);
-    default:
-        return AnsiString(stored);
-    }
+    return shownYear(dateFormatType, year);
 }
 
 std::optional<AnsiString> YearStoredText(int dateFormatType, std::string_view typed) {
     const AnsiString trimmed = rt::Trim(typed);
-    if (trimmed.empty() || !isStyle(dateFormatType))
+    if (trimmed.empty() || !IsDateStyle(dateFormatType))
         return std::nullopt;
-    const int year = rt::StrToIntDef(trimmed, 0);
-    return zero(4, dateFormatType >= 4 ? year + rocYearOffset : year);
+    return zero(4, CalendarYear(dateFormatType, rt::StrToIntDef(trimmed, 0)));
 }
 
 // ---- Percent ----

@@ -27,7 +27,8 @@ inline constexpr std::string_view MsgInvalidMonth = "100002";
 inline constexpr std::string_view MsgInvalidYearMonth = "200820";
 
 // ---- Edit masks ----
-// The year digits of a style: "9999" for 1 to 3, "99" for 4, "999" for 5, "" otherwise.
+// The year digits of a style: "9999" for 1 to 3, "99" for 4, "999" for 5, "" otherwise. Masks
+// follow the order the style shows its parts in.
 AnsiString YearMaskPart(int dateFormatType);
 AnsiString DateEditMask(int dateFormatType, std::string_view separator);
 AnsiString YearMonthEditMask(int dateFormatType, std::string_view separator);
@@ -58,12 +59,21 @@ std::optional<AnsiString> MonthDayStoredText(int dateFormatType, std::string_vie
                                              std::string_view typed);
 
 // ---- Year-month, YYYYMM ----
+// Style 1 shows and reads the year first, styles 2 to 5 the month first (YearMonthPartOrder), so
+// a shown text reads back to the value it shows.
 // "" for blank texts and when the year or month is not above "0" as text.
 AnsiString YearMonthDisplayText(int dateFormatType, std::string_view separator,
                                 std::string_view stored);
-// YYYYMM; nullopt (clear the field) when a part is missing or unreadable.
-std::optional<AnsiString> YearMonthStoredText(int dateFormatType, std::string_view separator,
-                                              std::string_view typed);
+// What a typed year-month gives: the YYYYMM to store, or nothing, which clears the field unless
+// Error holds the code of the message refusing a year or month that does not fit.
+struct TYearMonthEntry {
+    std::optional<AnsiString> Stored;
+    AnsiString Error;
+};
+// Nothing when a part is missing or unreadable; an error for a year outside 1753 to 9999 or a
+// month outside 1 to 12.
+TYearMonthEntry YearMonthStoredText(int dateFormatType, std::string_view separator,
+                                    std::string_view typed);
 // The message code refusing a stored year-month; "" when it is valid.
 AnsiString YearMonthError(std::string_view stored);
 

@@ -10,6 +10,7 @@
 #include "rt/Dispatch.h"
 #include "rt/Exceptions.h"
 #include "rt/TypInfo.h"
+#include "rt/VariantItems.h"
 #include "rt/automation/ComObj.h"
 #include "rt/automation/SocketConnection.h"
 #include "rt/data/ClientDataSet.h"
@@ -126,18 +127,13 @@ TServerAddress LauncherServerAddress() {
     TServerAddress server;
     const TVantorIniC ini;
     const Variant& list = ini.ServerList();
-    if (!rt::VarIsArray(list) || rt::VarArrayDimCount(list) != 2)
+    // The first column holds the address over the port.
+    if (rt::VarArrayDimCount(list) != 2)
         return server;
-    const int first = rt::VarArrayLowBound(list, 2);
-    if (first > rt::VarArrayHighBound(list, 2))
-        return server;
-    const int row = rt::VarArrayLowBound(list, 1);
-    server.Address = rt::VarToStr(list.GetElement({row, first}));
-    if (rt::VarArrayHighBound(list, 1) > row) {
-        const Variant port = list.GetElement({row + 1, first});
-        if (rt::VarIsNumeric(port))
-            server.Port = port.AsInteger();
-    }
+    server.Address = rt::VarToStr(rt::VarTableCell(list, 0, 0));
+    const Variant port = rt::VarTableCell(list, 1, 0);
+    if (rt::VarIsNumeric(port))
+        server.Port = port.AsInteger();
     return server;
 }
 

@@ -100,7 +100,7 @@ public:
     static std::string_view Layout();
 
     // ---- Field display and entry formats ----
-    // The date style 1 to 5 (system setting "SYS001").
+    // The date style 1 to 5 (system setting "SYS001"), given by the form with the separator.
     int DateFormatType = 1;
     // The date separator (system setting "SYS002"); only its first character is used.
     rt::AnsiString DateSeparator = "/";
@@ -115,10 +115,6 @@ public:
     // The module's barcode-mode indicator text ("2" looks items up by barcode first); the
     // module's data module sets it, "" otherwise.
     std::function<rt::AnsiString()> BarcodeMode;
-
-    // Reads DateFormatType and DateSeparator from the broker's system settings; the style is 1
-    // when absent or not a number.
-    void LoadDateSettings();
 
     // Stored text between the database and display code pages.
     rt::AnsiString FromDBText(std::string_view text) const;

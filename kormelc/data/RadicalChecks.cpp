@@ -9,6 +9,7 @@
 #include "lib/StrUtils.h"
 #include "rt/Exceptions.h"
 #include "rt/SysUtils.h"
+#include "rt/VariantItems.h"
 #include "rt/data/DataSet.h"
 #include "rt/data/Field.h"
 
@@ -76,19 +77,16 @@ bool TdmRadical::CheckCodeAndFill(rt::TField* field, std::string_view service,
     rt::TDataSet* data = field->DataSet();
     const std::vector<AnsiString> fill = names(fillFields);
     const bool empty = field->AsString().empty();
-    const bool answered = rt::VarIsArray(result);
-    const int low = answered ? rt::VarArrayLowBound(result, 1) : 0;
-    const int high = answered ? rt::VarArrayHighBound(result, 1) : -1;
+    const int answered = rt::VarArrayCount(result);
     for (std::size_t i = 0; i < fill.size(); ++i) {
         rt::TField* target = data->FindField(fill[i]);
         if (!target)
             continue;
-        if (empty) {
+        const int at = static_cast<int>(i);
+        if (empty)
             target->Clear();
-        } else if (answered && low + static_cast<int>(i) <= high) {
-            SetFieldText(target, rt::VarToStr(result.GetElement({low + static_cast<int>(i)})),
-                         false);
-        }
+        else if (at < answered)
+            SetFieldText(target, rt::VarToStr(rt::VarArrayItem(result, at)), false);
     }
     return true;
 }

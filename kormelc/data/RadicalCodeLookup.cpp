@@ -5,6 +5,7 @@
 #include "data/RadicalCD.h"
 #include "lib/StrUtils.h"
 #include "rt/SysUtils.h"
+#include "rt/VariantItems.h"
 #include "rt/data/Field.h"
 
 namespace kc {
@@ -45,18 +46,11 @@ AnsiString nextQueryNo(std::string_view queryNo) {
 
 // The first value of the pick-list's first row; Empty without rows.
 Variant firstPicked(const Variant& answer) {
-    if (!rt::VarIsArray(answer) ||
-        rt::VarArrayHighBound(answer, 1) < rt::VarArrayLowBound(answer, 1))
-        return {};
-    if (rt::VarArrayDimCount(answer) == 2)
-        return answer.GetElement(
-            {rt::VarArrayLowBound(answer, 1), rt::VarArrayLowBound(answer, 2)});
-    const Variant row = answer.GetElement({rt::VarArrayLowBound(answer, 1)});
-    if (!rt::VarIsArray(row))
+    // A list of single values answers its first value.
+    const Variant row = rt::VarArrayItem(answer, 0);
+    if (rt::VarArrayDimCount(answer) == 1 && !rt::VarIsArray(row))
         return row;
-    if (rt::VarArrayHighBound(row, 1) < rt::VarArrayLowBound(row, 1))
-        return {};
-    return row.GetElement({rt::VarArrayLowBound(row, 1)});
+    return rt::VarTableCell(answer, 0, 0);
 }
 
 } // namespace

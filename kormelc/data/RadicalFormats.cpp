@@ -44,13 +44,6 @@ void store(TField* field, const std::optional<AnsiString>& text) {
 
 } // namespace
 
-void TdmRadical::LoadDateSettings() {
-    if (!Brokers)
-        return;
-    DateFormatType = rt::StrToIntDef(rt::Trim(Brokers->GetSysValue("SYS001")), 1);
-    DateSeparator = Brokers->GetSysValue("SYS002");
-}
-
 void TdmRadical::refuse(std::string_view code) {
     if (Brokers)
         Brokers->ShowMessageCode("E", code, 2);
@@ -187,7 +180,10 @@ void TdmRadical::YMFieldGetText(TField* Sender, AnsiString& Text, bool) {
 }
 
 void TdmRadical::YMFieldSetText(TField* Sender, const AnsiString& Text) {
-    store(Sender, YearMonthStoredText(DateFormatType, DateSeparator, Text));
+    const TYearMonthEntry entry = YearMonthStoredText(DateFormatType, DateSeparator, Text);
+    if (!entry.Error.empty())
+        refuse(entry.Error);
+    store(Sender, entry.Stored);
 }
 
 void TdmRadical::YMFieldValidate(TField* Sender) {

@@ -7,6 +7,7 @@
 #include "lib/DataUtils.h"
 #include "rt/Format.h"
 #include "rt/SysUtils.h"
+#include "rt/VariantItems.h"
 #include "rt/data/ClientDataSet.h"
 #include "rt/data/Field.h"
 
@@ -18,37 +19,6 @@ using rt::Variant;
 namespace {
 
 constexpr std::string_view udfColumns = "TL006,TL013,TL012";
-
-// Element i of a one-dimensional array (from its low bound), Empty when absent.
-Variant element(const Variant& list, int i) {
-    if (!rt::VarIsArray(list))
-        return {};
-    const int at = rt::VarArrayLowBound(list, 1) + i;
-    return at <= rt::VarArrayHighBound(list, 1) ? list.GetElement({at}) : Variant();
-}
-
-// The rows of a query answer: an array of row arrays, or a two-dimensional array.
-std::vector<std::vector<AnsiString>> rowTexts(const Variant& table, int columns) {
-    std::vector<std::vector<AnsiString>> rows;
-    if (!rt::VarIsArray(table))
-        return rows;
-    const bool twoD = rt::VarArrayDimCount(table) == 2;
-    for (int r = rt::VarArrayLowBound(table, 1); r <= rt::VarArrayHighBound(table, 1); ++r) {
-        std::vector<AnsiString> row;
-        for (int c = 0; c < columns; ++c) {
-            if (!twoD) {
-                row.push_back(rt::VarToStr(element(table.GetElement({r}), c)));
-                continue;
-            }
-            const int col = rt::VarArrayLowBound(table, 2) + c;
-            row.push_back(col <= rt::VarArrayHighBound(table, 2)
-                              ? rt::VarToStr(table.GetElement({r, col}))
-                              : AnsiString());
-        }
-        rows.push_back(std::move(row));
-    }
-    return rows;
-}
 
 std::vector<AnsiString> splitAt(std::string_view text, char separator) {
     std::vector<AnsiString> parts;
@@ -77,17 +47,15 @@ void TdmSingle::NewRecordHook() {
 }
 
 void TdmSingle::ApplyDefaultValues() {
-    if (!rt::VarIsArray(DefaultValues) || rt::VarArrayDimCount(DefaultValues) != 2 ||
+    // A row of field names over a row of values.
+    if (rt::VarArrayDimCount(DefaultValues) != 2 || rt::VarTableRowCount(DefaultValues) < 2 ||
         !cdsMain->Active())
         return;
-    const int names = rt::VarArrayLowBound(DefaultValues, 1);
-    if (rt::VarArrayHighBound(DefaultValues, 1) <= names)
-        return;
-    for (int c = rt::VarArrayLowBound(DefaultValues, 2);
-         c <= rt::VarArrayHighBound(DefaultValues, 2); ++c) {
-        rt::TField* field = cdsMain->FindField(rt::VarToStr(DefaultValues.GetElement({names, c})));
+    const std::vector<std::vector<Variant>> rows = rt::VarTableRows(DefaultValues);
+    for (std::size_t c = 0; c < rows[0].size(); ++c) {
+        rt::TField* field = cdsMain->FindField(rt::VarToStr(rows[0][c]));
         if (field)
-            field->SetValue(DefaultValues.GetElement({names + 1, c}));
+            field->SetValue(rows[1][c]);
     }
 }
 
@@ -103,8 +71,9 @@ std::vector<TUDFDefault> TdmSingle::UserFieldDefaults() {
     const Variant answer = Brokers->CallCounter(
         "SimpleSQL", rt::VarArrayOf({Variant(sql), Variant(AnsiString(udfColumns)),
                                      Variant(Brokers->CompanyDB), Variant("N")}));
-    for (std::vector<AnsiString>& row : rowTexts(answer, 3)) {
-        TUDFDefault item{rt::Trim(row[0]), row[1], splitAt(row[2], ';')};
+    for (const std::vector<Variant>& row : rt::VarTableRows(answer, 3)) {
+        TUDFDefault item{rt::Trim(rt::VarToStr(row[0])), rt::VarToStr(row[1]),
+                         splitAt(rt::VarToStr(row[2]), ';')};
         if (!item.FieldName.empty())
             items.push_back(std::move(item));
     }
@@ -136,11 +105,11 @@ void TdmSingle::fillUserFieldDefaults() {
                             Variant(Brokers->CompanyDB), Variant("N"),
                             related.empty() ? rt::VarArrayCreate({0, -1}, rt::varVariant)
                                             : rt::VarArrayOf(related)}));
-        const Variant first = element(answer, 0);
+        const Variant first = rt::VarArrayItem(answer, 0);
         if (!rt::VarIsArray(first))
             continue;
         try {
-            SetFieldText(target, rt::VarToStr(element(first, 0)), true);
+            SetFieldText(target, rt::VarToStr(rt::VarArrayItem(first, 0)), true);
         } catch (const std::exception&) {
             if (reported)
                 continue;

@@ -9,9 +9,11 @@
 #include "data/RadicalCD.h"
 #include "lang/CodeConverter.h"
 #include "lang/LangController.h"
+#include "lib/TypedDates.h"
 #include "rt/Exceptions.h"
 #include "rt/FileUtils.h"
 #include "rt/SysUtils.h"
+#include "rt/VariantItems.h"
 #include "rt/automation/ComObj.h"
 #include "rt/automation/SocketConnection.h"
 #include "rt/ui/Messages.h"
@@ -176,19 +178,10 @@ AnsiString TfrmRadical::ProgramNameOf(std::string_view program) {
 
 bool TfrmRadical::InitializeForm(const Variant& params) {
     Hide();
-    int low = 0;
-    int high = -1;
-    if (rt::VarIsArray(params) && rt::VarArrayDimCount(params) == 1) {
-        low = rt::VarArrayLowBound(params, 1);
-        high = rt::VarArrayHighBound(params, 1);
-    }
     // A short array leaves the missing parameters empty rather than failing on them.
-    auto element = [&](int index) {
-        const int at = low + index;
-        return at <= high ? params.GetElement({at}) : Variant();
-    };
+    auto element = [&](int index) { return rt::VarArrayItem(params, index); };
     if (IsHosted()) {
-        if (high - low + 1 > 4) {
+        if (rt::VarArrayCount(params) > 4) {
             ModuleParam = element(4);
         } else {
             m_brokers->ShowMessageCode("E", "000038");
@@ -252,8 +245,8 @@ void TfrmRadical::setProgramCaption() {
 }
 
 void TfrmRadical::LoadRights() {
-    Sys001 = rt::StrToIntDef(rt::Trim(m_brokers->GetSysValue("SYS001")), 1);
-    Sys002 = m_brokers->GetSysValue("SYS002");
+    DateFormatType = DateFormatTypeOf(m_brokers->GetSysValue("SYS001"));
+    DateSeparator = m_brokers->GetSysValue("SYS002");
     if (!DataModule)
         return;
     DataModule->Brokers = m_brokers;
@@ -264,7 +257,8 @@ void TfrmRadical::LoadRights() {
         return;
     }
     loadServerRights();
-    DataModule->LoadDateSettings();
+    DataModule->DateFormatType = DateFormatType;
+    DataModule->DateSeparator = DateSeparator;
     const Variant sqlType = DataModule->AppServer.Call("Whatis", Variant("SQLTYPE"));
     SqlType = rt::StrToIntDef(rt::VarToStr(sqlType), 0);
 }

@@ -73,8 +73,9 @@ std::uint64_t ParsePowerData(std::string_view powerData, std::uint64_t current);
 struct TPickParams {
     // The lookup request the concrete form stored while answering F2.
     rt::Variant OpenParam;
-    int Sys001 = 1;
-    rt::AnsiString Sys002;
+    // The date style and separator (TfrmRadical::DateFormatType).
+    int DateFormatType = 1;
+    rt::AnsiString DateSeparator;
     // The flag column groups A and B are visible (rights 32/34, 33/35).
     bool GroupAVisible = false;
     bool GroupBVisible = false;
@@ -97,9 +98,10 @@ public:
     // The data module, created (and owned) by the concrete form before FormCreate runs; nullptr
     // for a form without data.
     TdmRadical* DataModule = nullptr;
-    // System settings SYS001 (date style) and SYS002 (date separator), read after login.
-    int Sys001 = 1;
-    rt::AnsiString Sys002;
+    // The date style (system setting SYS001, DateFormatTypeOf) and separator (SYS002), read once
+    // after login and handed to the data module.
+    int DateFormatType = 1;
+    rt::AnsiString DateSeparator;
     // The module's version text, set by the concrete form.
     rt::AnsiString VersionText;
     // The action mask: bit 0 add, 1 edit, 2 query, 3 delete, 4 print, 5-7 host's, 8 kept.

@@ -9,6 +9,7 @@
 #include "rt/Exceptions.h"
 #include "rt/SysUtils.h"
 #include "rt/TypInfo.h"
+#include "rt/VariantItems.h"
 #include "rt/data/DataSet.h"
 #include "rt/data/DataSource.h"
 #include "rt/data/Field.h"
@@ -35,15 +36,11 @@ std::vector<AnsiString> splitNames(std::string_view list) {
 
 // The elements of a one-dimensional array; a value that is no array is one element.
 std::vector<Variant> elementsOf(const Variant& list) {
-    std::vector<Variant> items;
-    if (!rt::VarIsArray(list) || rt::VarArrayDimCount(list) != 1) {
-        if (!rt::VarIsEmptyOrNull(list))
-            items.push_back(list);
-        return items;
-    }
-    for (int i = rt::VarArrayLowBound(list, 1); i <= rt::VarArrayHighBound(list, 1); ++i)
-        items.push_back(list.GetElement({i}));
-    return items;
+    if (rt::VarArrayDimCount(list) == 1)
+        return rt::VarArrayItems(list);
+    if (rt::VarIsEmptyOrNull(list))
+        return {};
+    return {list};
 }
 
 AnsiString withoutThousands(const AnsiString& text) {

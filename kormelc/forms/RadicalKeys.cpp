@@ -194,8 +194,8 @@ void TfrmRadical::GetBaseClassParam(rt::TObject* sender, TPickParams& param) {
         throw;
     }
     param.OpenParam = PickOpenParam;
-    param.Sys001 = Sys001;
-    param.Sys002 = Sys002;
+    param.DateFormatType = DateFormatType;
+    param.DateSeparator = DateSeparator;
     param.GroupAVisible = HasPower(power::GroupAVisible) || HasPower(power::GroupAReadOnly);
     param.GroupBVisible = HasPower(power::GroupBVisible) || HasPower(power::GroupBReadOnly);
     param.FastInputEnabled = FastInputEnabled();

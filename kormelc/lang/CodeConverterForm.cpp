@@ -8,6 +8,7 @@
 #include "rt/Graphics.h"
 #include "rt/SysUtils.h"
 #include "rt/TypInfo.h"
+#include "rt/VariantItems.h"
 #include "rt/ui/ComCtrls.h"
 #include "rt/ui/Grids.h"
 #include "rt/ui/ListView.h"
@@ -189,12 +190,12 @@ void TCodeConverter::ConvertQBEForm(rt::TCustomForm* form, const rt::Variant& ex
     m_exceptionList->Clear();
     auto addLine = [this](const rt::Variant& entry) {
         m_exceptionText.clear();
-        if (entry.IsArray() && rt::VarArrayDimCount(entry) == 1) {
-            for (int i = rt::VarArrayLowBound(entry, 1); i <= rt::VarArrayHighBound(entry, 1);
-                 ++i) {
-                if (i > rt::VarArrayLowBound(entry, 1))
+        if (rt::VarArrayDimCount(entry) == 1) {
+            const std::vector<rt::Variant> items = rt::VarArrayItems(entry);
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                if (i > 0)
                     m_exceptionText += ExceptionSeparator;
-                m_exceptionText += rt::VarToStr(entry.GetElement({i}));
+                m_exceptionText += rt::VarToStr(items[i]);
             }
         } else if (!entry.IsArray()) {
             m_exceptionText = rt::VarToStr(entry);
@@ -202,10 +203,9 @@ void TCodeConverter::ConvertQBEForm(rt::TCustomForm* form, const rt::Variant& ex
         if (!m_exceptionText.empty())
             m_exceptionList->Add(m_exceptionText);
     };
-    if (exceptions.IsArray() && rt::VarArrayDimCount(exceptions) == 1) {
-        for (int i = rt::VarArrayLowBound(exceptions, 1); i <= rt::VarArrayHighBound(exceptions, 1);
-             ++i)
-            addLine(exceptions.GetElement({i}));
+    if (rt::VarArrayDimCount(exceptions) == 1) {
+        for (const rt::Variant& entry : rt::VarArrayItems(exceptions))
+            addLine(entry);
     } else if (!rt::VarIsEmptyOrNull(exceptions)) {
         addLine(exceptions);
     }

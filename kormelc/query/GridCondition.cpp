@@ -92,8 +92,9 @@ rt::AnsiString RowCondition(const GridRow& row, const GridConditionContext& cont
         if (rt::Trim(value).empty())
             return {};
     } else if (info->Entry == FieldEntryKind::YearMonth) {
-        value = YearMonthStoredText(context.dates.order, context.dates.separator, value)
-                    .value_or(rt::AnsiString());
+        value =
+            YearMonthStoredText(context.dates.DateFormatType, context.dates.DateSeparator, value)
+                .Stored.value_or(rt::AnsiString());
         if (rt::Trim(value).empty())
             return {};
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "lib/TypedDates.h"
 #include "rt/SysUtils.h"
 
 namespace kc {
@@ -118,15 +119,16 @@ bool IsAdvancedNumericKind(rt::TFieldType type) {
 
 namespace {
 
-std::optional<long long> ReadInteger(std::string_view text) {
+// The trimmed text as an integer of at most eight digits, so that a ROC year plus 1911 still fits.
+std::optional<int> ReadInteger(std::string_view text) {
     const AnsiString trimmed = rt::Trim(text);
-    long long value = 0;
+    int value = 0;
     const char* first = trimmed.data();
     const char* last = first + trimmed.size();
     if (first != last && *first == '+')
         ++first;
     const auto [end, ec] = std::from_chars(first, last, value);
-    if (ec != std::errc() || end != last || first == last)
+    if (ec != std::errc() || end != last || first == last || value < -99999999 || value > 99999999)
         return std::nullopt;
     return value;
 }
@@ -134,43 +136,20 @@ std::optional<long long> ReadInteger(std::string_view text) {
 } // namespace
 
 AnsiString ToStorageDate(std::string_view typed, const QueryDateSettings& settings) {
-    const AnsiString text = rt::Trim(typed);
-    if (text.empty() || settings.separator.empty())
+    const int style = settings.DateFormatType;
+    if (rt::Trim(typed).empty() || !IsDateStyle(style))
         return {};
-    const char sep = settings.separator[0];
-    std::vector<long long> parts;
-    std::size_t start = 0;
-    while (parts.size() < 3) {
-        const std::size_t at = parts.size() < 2 ? text.find(sep, start) : AnsiString::npos;
-        if (parts.size() < 2 && at == AnsiString::npos)
-            return {};
-        const auto part = ReadInteger(std::string_view(text).substr(
-            start, at == AnsiString::npos ? AnsiString::npos : at - start));
-        if (!part || *part < -99999999 || *part > 99999999)
-            return {};
-        parts.push_back(*part);
-        start = at + 1;
-    }
-    long long year = 0, month = 0, day = 0;
-    switch (settings.order) {
-    case 1:
-        year = parts[0], month = parts[1], day = parts[2];
-        break;
-    case 2:
-        month = parts[0], day = parts[1], year = parts[2];
-        break;
-    case 3:
-        day = parts[0], month = parts[1], year = parts[2];
-        break;
-    case 4:
-    case 5:
-        year = parts[0] + 1911, month = parts[1], day = parts[2];
-        break;
-    default:
+    const std::optional<TTypedParts> parts = SplitTypedParts(
+        typed, DatePartOrder(style), settings.DateSeparator, StyleYearDigits(style));
+    if (!parts)
         return {};
-    }
+    const auto year = ReadInteger(parts->Year);
+    const auto month = ReadInteger(parts->Month);
+    const auto day = ReadInteger(parts->Day);
+    if (!year || !month || !day)
+        return {};
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%lld%.2lld%.2lld", year, month, day);
+    std::snprintf(buffer, sizeof buffer, "%d%.2d%.2d", CalendarYear(style, *year), *month, *day);
     return buffer;
 }
 

@@ -38,16 +38,16 @@ bool IsGridNumericKind(rt::TFieldType type);
 // The field types the advanced pages write without quotes.
 bool IsAdvancedNumericKind(rt::TFieldType type);
 
-// The user's date entry settings: the order (DateFormatType 1 to 5) and the separator, of which
+// The user's date entry settings: the style (DateFormatType 1 to 5) and the separator, of which
 // only the first character counts.
 struct QueryDateSettings {
-    int order = 1;
-    AnsiString separator = "/";
+    int DateFormatType = 1;
+    AnsiString DateSeparator = "/";
 };
 
-// A date typed in the user's order as "YYYYMMDD" ("%d%.2d%.2d"); years of orders 4 and 5 are
-// Minguo years (+1911). "" for an empty text, a text that does not split into three integers
-// and an unknown order.
+// A date typed in the user's style (split as SplitTypedParts does) as "YYYYMMDD"
+// ("%d%.2d%.2d"); years of styles 4 and 5 are ROC years. "" for an empty text, a text that does
+// not split into three integers and an unknown style.
 AnsiString ToStorageDate(std::string_view typed, const QueryDateSettings& settings);
 
 } // namespace kc

@@ -193,14 +193,14 @@ TEST_F(BrokerMessagesTest, ExecWorkSendsTheCallersIdentityAndShowsFailuresByName
 
     const Call call = host.manager->CallsOf("ExecWork").at(0);
     ASSERT_EQ(call.Args.size(), 5u);
-    const auto caller = Elements(call.Args[0]);
+    const auto caller = rt::VarArrayItems(call.Args[0]);
     ASSERT_EQ(caller.size(), 4u);
     EXPECT_EQ(rt::VarToStr(caller[0]), "DS");
     EXPECT_EQ(rt::VarToStr(caller[1]), "DEMO");
     EXPECT_EQ(rt::VarToStr(caller[2]), "ASTI02");
     EXPECT_EQ(caller[3].AsInteger(), form->Handle());
     EXPECT_EQ(rt::VarToStr(call.Args[1]), "MB001='1'");
-    const auto input = Elements(call.Args[2]);
+    const auto input = rt::VarArrayItems(call.Args[2]);
     ASSERT_EQ(input.size(), 3u);
     EXPECT_EQ(input[0].AsInteger(), 0);
     EXPECT_EQ(input[1].AsInteger(), 4);
@@ -241,7 +241,7 @@ TEST_F(BrokerMessagesTest, LookupRequestCarriesTheCallerTheIdentityAndTheRights)
     const Variant rows = broker.OpenLookup(request);
     EXPECT_EQ(rt::VarToStr(rows.GetElement({0}).GetElement({0})), "1101");
 
-    const auto sent = Elements(host.f2Window->CallsOf("F2GetData").at(0).Args.at(0));
+    const auto sent = rt::VarArrayItems(host.f2Window->CallsOf("F2GetData").at(0).Args.at(0));
     ASSERT_EQ(sent.size(), 19u);
     EXPECT_EQ(rt::VarToStr(sent[0]), "CMSMQ");
     EXPECT_EQ(rt::VarToStr(sent[1]), "02");
@@ -264,7 +264,7 @@ TEST_F(BrokerMessagesTest, LookupRequestCarriesTheCallerTheIdentityAndTheRights)
     request.Window = 77;
     form->dataRights = 0b0100;
     broker.OpenLookup(request);
-    const auto again = Elements(host.f2Window->CallsOf("F2GetData").at(1).Args.at(0));
+    const auto again = rt::VarArrayItems(host.f2Window->CallsOf("F2GetData").at(1).Args.at(0));
     EXPECT_EQ(again[7].AsInteger(), 77);
     EXPECT_FALSE(again[15].AsBoolean());
     EXPECT_TRUE(again[16].AsBoolean());

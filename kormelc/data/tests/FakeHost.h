@@ -13,6 +13,7 @@
 #include "data/Brokers.h"
 #include "rt/Exceptions.h"
 #include "rt/SysUtils.h"
+#include "rt/VariantItems.h"
 #include "rt/automation/AutoObject.h"
 #include "rt/ui/Forms.h"
 
@@ -120,20 +121,10 @@ public:
     Variant pickAnswer;
 };
 
-// The elements of a one-dimensional array, from its low bound.
-inline std::vector<Variant> Elements(const Variant& list) {
-    std::vector<Variant> items;
-    if (!rt::VarIsArray(list))
-        return items;
-    for (int i = rt::VarArrayLowBound(list, 1); i <= rt::VarArrayHighBound(list, 1); ++i)
-        items.push_back(list.GetElement({i}));
-    return items;
-}
-
 // The elements as texts.
 inline std::vector<AnsiString> Texts(const Variant& list) {
     std::vector<AnsiString> texts;
-    for (const Variant& v : Elements(list))
+    for (const Variant& v : rt::VarArrayItems(list))
         texts.push_back(rt::VarToStr(v));
     return texts;
 }

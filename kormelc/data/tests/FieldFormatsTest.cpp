@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 
 #include "data/FieldFormats.h"
+#include "lib/TypedDates.h"
+#include "rt/DateUtils.h"
 #include "rt/Exceptions.h"
 
 namespace kc {
@@ -22,7 +25,7 @@ TEST(FieldFormatsTest, MasksFollowTheDateStyle) {
         {2, "99/99/9999;1; ", "99/9999;1; ", "9999;1; "},
         {3, "99/99/9999;1; ", "99/9999;1; ", "9999;1; "},
         {4, "99/99/99;1; ", "99/99;1; ", "99;1; "},
-        {5, "999/99/99;1; ", "999/99;1; ", "999;1; "},
+        {5, "999/99/99;1; ", "99/999;1; ", "999;1; "},
         {0, "/99/99;1; ", "/99;1; ", ";1; "},
     };
     for (const Case& c : cases) {
@@ -75,18 +78,20 @@ TEST(FieldFormatsTest, YearMonthsRoundTripInEveryStyle) {
     const Case cases[] = {
         {1, "201106", "2011/06"}, {2, "201106", "06/2011"}, {3, "201106", "06/2011"},
         {4, "201106", "06/100"},  {4, "200001", "01/89"},   {5, "200001", "01/089"},
+        {5, "201106", "06/100"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         EXPECT_EQ(YearMonthDisplayText(c.style, "/", c.stored), c.shown);
+        EXPECT_EQ(YearMonthStoredText(c.style, "/", c.shown).Stored, c.stored);
     }
-    // Entry: styles 4 and 5 read the ROC year first although they show the month first.
-    EXPECT_EQ(YearMonthStoredText(1, "/", "2011/6"), "201106");
-    EXPECT_EQ(YearMonthStoredText(2, "/", "06/2011"), "201106");
-    EXPECT_EQ(YearMonthStoredText(4, "/", "100/6"), "201106");
-    EXPECT_EQ(YearMonthStoredText(5, "/", "089/1"), "200001");
-    for (const char* cleared : {"", "/06", "2011/", "0/06", "x1/06", "2011/x"})
-        EXPECT_EQ(YearMonthStoredText(1, "/", cleared), std::nullopt) << cleared;
+    EXPECT_EQ(YearMonthStoredText(1, "/", "2011/6").Stored, "201106");
+    EXPECT_EQ(YearMonthStoredText(5, "/", "1/89").Stored, "200001");
+    for (const char* cleared : {"", "/06", "2011/", "0/06", "x1/06", "2011/x", "2011/06/01"}) {
+        const TYearMonthEntry entry = YearMonthStoredText(1, "/", cleared);
+        EXPECT_EQ(entry.Stored, std::nullopt) << cleared;
+        EXPECT_EQ(entry.Error, "") << cleared;
+    }
     EXPECT_EQ(YearMonthDisplayText(1, "/", "      "), "");
     EXPECT_EQ(YearMonthDisplayText(1, "/", "    06"), "") << "a blank year compares below \"0\"";
     EXPECT_EQ(YearMonthDisplayText(1, "/", "2011"), "") << "no month";
@@ -96,6 +101,58 @@ TEST(FieldFormatsTest, YearMonthsRoundTripInEveryStyle) {
     EXPECT_EQ(YearMonthError("175212"), "200820");
     EXPECT_EQ(YearMonthError("201113"), "100002");
     EXPECT_EQ(YearMonthError("201100"), "100002");
+}
+
+// Styles 4 and 5 show the month first but read the ROC year first: "06/100" typed back in
+// style 5 was stored as October 1917 without a word.
+TEST(FieldFormatsTest, RocYearMonthsTypedBackAsShownOrRefused) {
+    struct Case {
+        int style;
+        const char* typed;
+        const char* stored;
+        const char* error;
+    };
+    const Case cases[] = {
+        {5, "06/100", "201106", ""},        {4, "06/100", "201106", ""},
+        {4, "12/99", "201012", ""},         {5, "100/06", nullptr, "100002"},
+        {4, "100/06", nullptr, "100002"},   {4, "13/100", nullptr, "100002"},
+        {1, "2011/13", nullptr, "100002"},  {2, "00/2011", nullptr, "100002"},
+        {1, "1752/12", nullptr, "200820"},  {1, "12011/01", nullptr, "200820"},
+        {3, "01/10000", nullptr, "200820"}, {5, "01/8089", nullptr, "200820"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.style) + " " + c.typed);
+        const TYearMonthEntry entry = YearMonthStoredText(c.style, "/", c.typed);
+        EXPECT_EQ(entry.Stored, c.stored ? std::optional<AnsiString>(c.stored) : std::nullopt);
+        EXPECT_EQ(entry.Error, c.error);
+    }
+}
+
+// What every style shows of a stored date or year-month reads back to the same stored value,
+// with a separator and without one (where a ROC year has two, three or four digits).
+TEST(FieldFormatsTest, EveryStyleReadsBackWhatItShows) {
+    const int dates[][3] = {{1753, 1, 1},   {1912, 1, 1},  {1920, 1, 9},  {1999, 12, 31},
+                            {2010, 12, 31}, {2011, 6, 26}, {2024, 2, 29}, {9999, 12, 31}};
+    for (int style = 1; style <= 5; ++style)
+        for (const char* separator : {"/", "-", ""})
+            for (const auto& [y, m, d] : dates) {
+                // The ROC styles count from 1912.
+                if (style >= 4 && y < 1912)
+                    continue;
+                const rt::TDateTime date = rt::EncodeDate(
+                    static_cast<rt::Word>(y), static_cast<rt::Word>(m), static_cast<rt::Word>(d));
+                const AnsiString compact = rt::FormatDateTime("yyyymmdd", date);
+                const AnsiString shownDate = DateToTypedStr(style, separator, date);
+                SCOPED_TRACE("style " + std::to_string(style) + " \"" + separator + "\" " +
+                             compact + " shown " + shownDate);
+                EXPECT_EQ(TypedStrToCompactDate(shownDate, style, separator), compact);
+                EXPECT_EQ(TypedStrToDate(shownDate, style, separator), date);
+
+                const AnsiString yearMonth = compact.substr(0, 6);
+                const AnsiString shownMonth = YearMonthDisplayText(style, separator, yearMonth);
+                EXPECT_EQ(YearMonthStoredText(style, separator, shownMonth).Stored, yearMonth)
+                    << "shown " << shownMonth;
+            }
 }
 
 TEST(FieldFormatsTest, YearsInGregorianAndRocStyles) {

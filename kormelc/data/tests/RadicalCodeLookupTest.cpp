@@ -40,7 +40,7 @@ protected:
     std::vector<std::vector<AnsiString>> Requests() const {
         std::vector<std::vector<AnsiString>> sent;
         for (const Call& call : host.f2Window->CallsOf("F2GetData")) {
-            const std::vector<Variant> request = Elements(call.Args.at(0));
+            const std::vector<Variant> request = rt::VarArrayItems(call.Args.at(0));
             sent.push_back({rt::VarToStr(request.at(0)), rt::VarToStr(request.at(1)),
                             rt::VarToStr(request.at(4))});
         }
@@ -100,7 +100,7 @@ TEST_F(RadicalCodeLookupTest, EachFamilyAsksItsTableAndQueryBySetting) {
         EXPECT_EQ(Requests(), expected);
         EXPECT_EQ(code->AsString(), "C001") << "first column of the first row";
         const std::vector<Variant> request =
-            Elements(host.f2Window->CallsOf("F2GetData").at(0).Args.at(0));
+            rt::VarArrayItems(host.f2Window->CallsOf("F2GetData").at(0).Args.at(0));
         EXPECT_TRUE(request.at(2).IsEmpty()) << "no placeholder values of its own";
     }
 }
@@ -164,7 +164,7 @@ TEST_F(RadicalCodeLookupTest, CallersTableNumberAndValuesReachThePickList) {
     const std::vector<std::vector<AnsiString>> expected{{"PURMA", "69", "P"}};
     EXPECT_EQ(Requests(), expected);
     const std::vector<Variant> request =
-        Elements(host.f2Window->CallsOf("F2GetData").at(0).Args.at(0));
+        rt::VarArrayItems(host.f2Window->CallsOf("F2GetData").at(0).Args.at(0));
     EXPECT_EQ(Texts(request.at(2)), (std::vector<AnsiString>{"A", "B"}));
     EXPECT_EQ(code->AsString(), "P1");
 

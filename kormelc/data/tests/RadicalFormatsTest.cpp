@@ -83,18 +83,6 @@ protected:
     rt::TClientDataSet* data = nullptr;
 };
 
-TEST_F(RadicalFormatsTest, DateSettingsComeFromTheSystemSettings) {
-    form->broker->SetSysValue("SYS001", "4");
-    form->broker->SetSysValue("SYS002", "-");
-    module->LoadDateSettings();
-    EXPECT_EQ(module->DateFormatType, 4);
-    EXPECT_EQ(module->DateSeparator, "-");
-    EXPECT_EQ(module->DateFieldEditMask(), "99-99-99;1; ");
-    form->broker->SetSysValue("SYS001", "x");
-    module->LoadDateSettings();
-    EXPECT_EQ(module->DateFormatType, 1) << "not a number";
-}
-
 TEST_F(RadicalFormatsTest, StringDatesShowTypeAndValidateInStyleOne) {
     module->DateFormatType = 1;
     module->DateSeparator = "-";
@@ -212,6 +200,25 @@ TEST_F(RadicalFormatsTest, MonthDaysYearMonthsAndYears) {
     EXPECT_EQ(year->AsString(), "2011");
     EXPECT_EQ(year->DisplayText(), "100");
     EXPECT_EQ(module->YearFieldEditMask(), "99;1; ");
+}
+
+// A ROC year-month shows the month first; typed back as shown it used to be read year first and
+// stored as another month of another year without a message.
+TEST_F(RadicalFormatsTest, RocYearMonthTypedBackAsShownKeepsItsValue) {
+    TField* ym = Bind("YM", "YMFieldGetText", "YMFieldSetText");
+    data->Append();
+    for (const int style : {4, 5}) {
+        SCOPED_TRACE(style);
+        module->DateFormatType = style;
+        ym->SetAsString("201106");
+        const AnsiString shown = ym->DisplayText();
+        EXPECT_EQ(shown, "06/100");
+        ym->SetText(shown);
+        EXPECT_EQ(ym->AsString(), "201106");
+        // Without a validator bound, the entry itself refuses what does not fit.
+        ExpectRefused(ym, "100/06", "Bad month");
+        EXPECT_EQ(ym->AsString(), "201106");
+    }
 }
 
 TEST_F(RadicalFormatsTest, PercentSecondsAndTimestamps) {

@@ -221,7 +221,7 @@ TEST_F(SingleCDTest, UserDefinedFieldsAreFilledAndTheFirstFailureIsReportedOnce)
     // Only the definitions whose column exists are asked for a value.
     const std::vector<Call> asked = ServiceCalls("QueryUDFData");
     ASSERT_EQ(asked.size(), 3u);
-    const std::vector<Variant> args = Elements(asked[0].Args.at(0));
+    const std::vector<Variant> args = rt::VarArrayItems(asked[0].Args.at(0));
     ASSERT_EQ(args.size(), 5u);
     EXPECT_EQ(rt::VarToStr(args[0]), "Q1");
     EXPECT_EQ(rt::VarToStr(args[1]), "");

@@ -71,8 +71,8 @@ TEST_F(RadicalFormServerTest, LoginGivesTheUsersRightsGroupAndDialect) {
     EXPECT_EQ(form->Brokers()->UserGroup, "ACCT");
     EXPECT_EQ(form->ExPower, "btnDelete=N;btnAdd=N");
     EXPECT_EQ(form->SqlType, 0);
-    EXPECT_EQ(form->Sys001, 4);
-    EXPECT_EQ(form->Sys002, ".");
+    EXPECT_EQ(form->DateFormatType, 4);
+    EXPECT_EQ(form->DateSeparator, ".");
     // The data module follows the date settings and the form's broker and converter.
     EXPECT_EQ(form->DataModule->DateFormatType, 4);
     EXPECT_EQ(form->DataModule->DateSeparator, ".");

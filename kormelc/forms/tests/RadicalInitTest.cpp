@@ -67,8 +67,8 @@ TEST_F(RadicalInitTest, StartUpTakesServicesSettingsCaptionAndReportName) {
     const auto form = start();
     EXPECT_TRUE(IsAutomationObject(form->Brokers()->Validator));
     EXPECT_TRUE(IsAutomationObject(form->Brokers()->Counter));
-    EXPECT_EQ(form->Sys001, 3);
-    EXPECT_EQ(form->Sys002, "-");
+    EXPECT_EQ(form->DateFormatType, 3);
+    EXPECT_EQ(form->DateSeparator, "-");
     EXPECT_EQ(form->Caption(), "Asset document types[Demo Co]");
     EXPECT_EQ(form->PrintReportName, "AJSR05");
     EXPECT_EQ(form->LauncherSettings.CompanyDB, "DEMO");

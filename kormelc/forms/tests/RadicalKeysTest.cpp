@@ -199,8 +199,8 @@ TEST(RadicalHelpTest, TopicBaseFollowsTheFourthCharacterOfTheProgramCode) {
 
 TEST_F(RadicalKeysTest, PickParametersCarryTheRequestTheFormGatheredAndTheRights) {
     form->UserPowers = PowerBit(power::GroupAReadOnly);
-    form->Sys001 = 3;
-    form->Sys002 = "-";
+    form->DateFormatType = 3;
+    form->DateSeparator = "-";
     form->SetCaption("Types");
     form->PickState = TPickPhase::Returning;
     TPickParams params;
@@ -214,8 +214,8 @@ TEST_F(RadicalKeysTest, PickParametersCarryTheRequestTheFormGatheredAndTheRights
     ASSERT_TRUE(rt::VarIsArray(params.OpenParam));
     EXPECT_EQ(Texts(params.OpenParam)[0], "ACTMA");
     EXPECT_EQ(Texts(params.OpenParam)[7], "MB004");
-    EXPECT_EQ(params.Sys001, 3);
-    EXPECT_EQ(params.Sys002, "-");
+    EXPECT_EQ(params.DateFormatType, 3);
+    EXPECT_EQ(params.DateSeparator, "-");
     EXPECT_TRUE(params.GroupAVisible);
     EXPECT_FALSE(params.GroupBVisible);
     EXPECT_EQ(params.Caption, "Types");

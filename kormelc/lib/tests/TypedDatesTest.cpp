@@ -80,13 +80,65 @@ TEST(TypedDatesTest, TypedStrToDateReadsLayoutsAndAddsTheDayAsOffset) {
         {"2023/x/01", 1, "/", 0},
         {"2023/01/05", 0, "/", 0},
         {"2023/01/05", 6, "/", 0},
-        {"20230105", 1, "", 0},
+        {"2023/01/05/09", 1, "/", 0},
         {"", 1, "/", 0},
         {"   ", 1, "/", 0},
         {"10000/01/01", 1, "/", 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TypedStrToDate(c.text, c.type, c.sep), c.expected) << c.text << " t" << c.type;
+}
+
+// Without a separator the dates of a date field could not be typed at all, and string dates in
+// styles 2 to 5 came out of fixed 4-2-2 places whatever the order.
+TEST(TypedDatesTest, WithoutSeparatorEachStyleReadsItsOwnOrder) {
+    struct Case {
+        std::string text;
+        int type;
+        std::string compact;
+    };
+    const Case cases[] = {
+        {"20110305", 1, "20110305"}, {"03052011", 2, "20110305"}, {"05032011", 3, "20110305"},
+        {"1000305", 4, "20110305"},  {"990305", 4, "20100305"},   {"1000305", 5, "20110305"},
+        {"0090109", 5, "19200109"},  {"2011035", 1, "20110305"},  {"201103", 1, "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text + " t" + std::to_string(c.type));
+        EXPECT_EQ(TypedStrToCompactDate(c.text, c.type, ""), c.compact);
+        EXPECT_EQ(TypedStrToDate(c.text, c.type, ""), CompactStrToDate(c.compact));
+    }
+}
+
+TEST(TypedDatesTest, StylesKnowTheirOrderAndRocYear) {
+    using enum TDatePart;
+    struct Case {
+        int type;
+        std::array<TDatePart, 3> date;
+        std::array<TDatePart, 2> yearMonth;
+        int year2011;
+        const char* yearText1920;
+    };
+    const Case cases[] = {
+        {1, {Year, Month, Day}, {Year, Month}, 2011, "1920"},
+        {2, {Month, Day, Year}, {Month, Year}, 2011, "1920"},
+        {3, {Day, Month, Year}, {Month, Year}, 2011, "1920"},
+        {4, {Year, Month, Day}, {Month, Year}, 100, "09"},
+        {5, {Year, Month, Day}, {Month, Year}, 100, "009"},
+        {0, {Year, Month, Day}, {Year, Month}, 2011, "1920"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        EXPECT_EQ(IsDateStyle(c.type), c.type != 0);
+        EXPECT_EQ(DatePartOrder(c.type), c.date);
+        EXPECT_EQ(YearMonthPartOrder(c.type), c.yearMonth);
+        EXPECT_EQ(StyleYear(c.type, 2011), c.year2011);
+        EXPECT_EQ(CalendarYear(c.type, c.year2011), 2011);
+        EXPECT_EQ(StyleYearText(c.type, 1920), c.yearText1920);
+    }
+    // The system setting names the style; blank or no number means style 1.
+    const std::pair<const char*, int> settings[] = {{"4", 4}, {" 2 ", 2}, {"", 1}, {"x", 1}};
+    for (const auto& [setting, type] : settings)
+        EXPECT_EQ(DateFormatTypeOf(setting), type) << setting;
 }
 
 TEST(TypedDatesTest, TypedStrToCompactDateReordersWithoutCalendarCheck) {

@@ -150,6 +150,8 @@ TEST_F(GridConditionTest, DatesAndYearMonthsAreStoredForms) {
     EXPECT_EQ(Row("Date", "=", "5/3/2011"), "A.MB018 = '20110305' AND");
     context.dates = {4, "/"};
     EXPECT_EQ(Row("Date", "=", "100/01/02"), "A.MB018 = '20110102' AND");
+    EXPECT_EQ(Row("Month", ">=", "06/100"), "A.MB022 >= '201106' AND") << "as the field shows it";
+    EXPECT_EQ(Row("Month", ">=", "100/06"), "") << "month 100 gives no condition";
 }
 
 TEST_F(GridConditionTest, HostileValuesStayInsideTheirLiteral) {

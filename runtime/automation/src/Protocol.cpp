@@ -5,6 +5,7 @@
 #include <span>
 
 #include "rt/Exceptions.h"
+#include "rt/VariantItems.h"
 
 namespace rt {
 
@@ -69,14 +70,7 @@ public:
         const Variant& v = next();
         if (!v.IsArray() || VarArrayDimCount(v) != 1)
             refuse(fieldLabel(field) + " must be a one-dimensional array");
-        std::vector<Variant> out;
-        const int low = VarArrayLowBound(v, 1);
-        const int high = VarArrayHighBound(v, 1);
-        if (high >= low)
-            out.reserve(static_cast<std::size_t>(high - low) + 1);
-        for (int i = low; i <= high; ++i)
-            out.push_back(v.GetElement({i}));
-        return out;
+        return VarArrayItems(v);
     }
 
 private:

@@ -267,7 +267,18 @@ Cardinal codePageOfLocale(std::string_view locale) {
     return 1252;
 }
 
+// The code page the application set from its settings (0: none).
+std::atomic<Cardinal> g_processCodePage{0};
+
 } // namespace
+
+void SetProcessCodePage(Cardinal codePage) {
+    g_processCodePage.store(codePage, std::memory_order_relaxed);
+}
+
+Cardinal ProcessCodePage() {
+    return g_processCodePage.load(std::memory_order_relaxed);
+}
 
 Cardinal GetACP() {
     if (const char* forced = std::getenv("KORMEL_ACP"); forced != nullptr && *forced != '\0') {
@@ -277,6 +288,9 @@ Cardinal GetACP() {
         if (ec == std::errc() && end == text.data() + text.size() && value > 0) {
             return value;
         }
+    }
+    if (const Cardinal set = ProcessCodePage(); set != 0) {
+        return set;
     }
     for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
         if (const char* locale = std::getenv(name); locale != nullptr && *locale != '\0') {

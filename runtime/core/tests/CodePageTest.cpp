@@ -84,6 +84,42 @@ TEST(CodePage, GetAcpFromEnvironment) {
     }
 }
 
+TEST(CodePage, TheApplicationsCodePageWinsOverTheLocaleNotOverKormelAcp) {
+    struct Case {
+        const char* forced;
+        const char* lang;
+        Cardinal set;
+        Cardinal expected;
+    };
+    const Case cases[] = {
+        {nullptr, "C.UTF-8", 936, 936},
+        {nullptr, "en_US.UTF-8", 950, 950},
+        {nullptr, "zh_TW.UTF-8", 936, 936},
+        {"1252", "C.UTF-8", 936, 1252},
+        {"950", nullptr, 936, 950},
+        // Nothing set: the locale again.
+        {nullptr, "zh_TW", 0, 950},
+        {nullptr, "C.UTF-8", 0, 1252},
+    };
+    for (const Case& c : cases) {
+        CodePageEnv env;
+        env.set("KORMEL_ACP", c.forced);
+        env.set("LANG", c.lang);
+        SetProcessCodePage(c.set);
+        EXPECT_EQ(GetACP(), c.expected)
+            << (c.forced ? c.forced : "-") << " " << (c.lang ? c.lang : "-") << " " << c.set;
+        EXPECT_EQ(ProcessCodePage(), c.set);
+    }
+    SetProcessCodePage(0);
+    CodePageEnv env;
+    env.set("LANG", "C.UTF-8");
+    SetProcessCodePage(936);
+    // The conversions that default to the process's code page follow it.
+    EXPECT_EQ(AnsiToWide("\xD6\xD0"), u"\u4E2D");
+    SetProcessCodePage(0);
+    EXPECT_EQ(AnsiToWide("\xD6\xD0"), u"\u00D6\u00D0");
+}
+
 TEST(CodePage, DefaultCodePageFollowsTheEnvironment) {
     CodePageEnv env;
     env.set("LANG", "zh_CN.UTF-8");

@@ -2,6 +2,7 @@
 #include "rt/data/AppServer.h"
 
 #include "rt/Dispatch.h"
+#include "rt/VariantItems.h"
 
 namespace rt {
 
@@ -47,10 +48,8 @@ std::vector<AnsiString> AppServerGetProviderNames(const Variant& appServer) {
     std::vector<Variant> args;
     const Variant names = OleInvoke(appServer, "AS_GetProviderNames", args);
     std::vector<AnsiString> out;
-    if (VarArrayDimCount(names) != 1)
-        return out;
-    for (int i = VarArrayLowBound(names, 1); i <= VarArrayHighBound(names, 1); ++i)
-        out.push_back(VarToStr(names[i]));
+    for (const Variant& name : VarArrayItems(names))
+        out.push_back(VarToStr(name));
     return out;
 }
 

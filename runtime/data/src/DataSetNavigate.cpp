@@ -2,6 +2,7 @@
 
 #include "rt/CodePage.h"
 #include "rt/SysUtils.h"
+#include "rt/VariantItems.h"
 #include "rt/data/DataSet.h"
 
 namespace rt {
@@ -203,11 +204,10 @@ bool TDataSet::FindRecord(std::string_view keyFields, const Variant& keyValues,
     if (fields.size() == 1 && !keyValues.IsArray()) {
         keys.push_back(keyValues);
     } else {
-        if (!keyValues.IsArray())
+        if (static_cast<std::size_t>(VarArrayCount(keyValues)) < fields.size())
             DatabaseError("Invalid number of key values");
-        int lo = VarArrayLowBound(keyValues, 1);
         for (std::size_t i = 0; i < fields.size(); ++i)
-            keys.push_back(keyValues.GetElement({lo + static_cast<int>(i)}));
+            keys.push_back(VarArrayItem(keyValues, static_cast<int>(i)));
     }
     // Rows fetched on demand may come in anywhere in a sorted view: search all again.
     do {

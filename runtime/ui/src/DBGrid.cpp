@@ -447,35 +447,35 @@ TCheckBoxState TDBGrid::CellCheckState(int row, int col) {
     return cbGrayed;
 }
 
-void TDBGrid::CellColors(int row, int col, TFont* font, TColor& brush) {
+TGridDrawState TDBGrid::cellState(int row, int col) const {
     bool current = row == CurrentRow();
     TGridDrawState state;
     if (current && (col == m_col || m_options.Contains(dgRowSelect)))
         state.Include(gdSelected);
     if (current && col == m_col && Focused())
         state.Include(gdFocused);
-    TDataSet* ds = m_link->DataSet();
+    return state;
+}
+
+bool TDBGrid::cellHighlighted(int row, TGridDrawState state) const {
     bool highlight =
         state.Contains(gdSelected) && (Focused() || m_options.Contains(dgAlwaysShowSelection));
+    TDataSet* ds = m_link->DataSet();
     if (m_options.Contains(dgMultiSelect) && ds && row >= 0 && row < ds->RecordCount()) {
         // Another row's bookmark is known once its texts were read.
         auto mark = m_rowMarks.find(row);
-        TBookmark b =
-            current ? ds->GetBookmark() : (mark != m_rowMarks.end() ? mark->second : TBookmark{});
+        TBookmark b = row == CurrentRow() ? ds->GetBookmark()
+                                          : (mark != m_rowMarks.end() ? mark->second : TBookmark{});
         if (b && RowSelected(b))
             highlight = true;
     }
-    brush = highlight ? clHighlight : Color();
-    font->Assign(Font());
-    if (highlight)
-        font->SetColor(clHighlightText);
-    TField* field = Fields(col);
-    CalcCellColors(row, field, state, highlight, font, brush);
-    if (!Assigned(OnCalcCellColors))
-        return;
-    // The handler sees the cell's record as the current one.
-    if (current || !ds || ds->State() != dsBrowse) {
-        OnCalcCellColors(this, field, state, highlight, font, brush);
+    return highlight;
+}
+
+void TDBGrid::atRecordOf(int row, const std::function<void()>& fn) {
+    TDataSet* ds = m_link->DataSet();
+    if (row == CurrentRow() || !ds || ds->State() != dsBrowse) {
+        fn();
         return;
     }
     TBookmark here = ds->GetBookmark();
@@ -485,22 +485,36 @@ void TDBGrid::CellColors(int row, int col, TFont* font, TColor& brush) {
     ds->AfterScroll = {};
     m_reading = true;
     ds->DisableControls();
-    try {
-        ds->SetRecNo(row + 1);
-        OnCalcCellColors(this, field, state, highlight, font, brush);
-    } catch (...) {
+    auto restore = [&] {
         ds->GotoBookmark(here);
         ds->EnableControls();
         m_reading = false;
         ds->BeforeScroll = before;
         ds->AfterScroll = after;
+    };
+    try {
+        ds->SetRecNo(row + 1);
+        fn();
+    } catch (...) {
+        restore();
         throw;
     }
-    ds->GotoBookmark(here);
-    ds->EnableControls();
-    m_reading = false;
-    ds->BeforeScroll = before;
-    ds->AfterScroll = after;
+    restore();
+}
+
+void TDBGrid::CellColors(int row, int col, TFont* font, TColor& brush) {
+    TGridDrawState state = cellState(row, col);
+    bool highlight = cellHighlighted(row, state);
+    brush = highlight ? clHighlight : Color();
+    font->Assign(Font());
+    if (highlight)
+        font->SetColor(clHighlightText);
+    TField* field = Fields(col);
+    CalcCellColors(row, field, state, highlight, font, brush);
+    if (!Assigned(OnCalcCellColors))
+        return;
+    // The handler sees the cell's record as the current one.
+    atRecordOf(row, [&] { OnCalcCellColors(this, field, state, highlight, font, brush); });
 }
 
 void TDBGrid::TitleAttributes(int col, TFont* font, TAlignment& alignment, TColor& color) {

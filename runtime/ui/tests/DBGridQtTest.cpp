@@ -1,17 +1,20 @@
-// The grid's Qt view: the model's cells, colours from OnCalcCellColors, the header, and the
-// current index kept in step with the dataset.
+// The grid's Qt view: the model's cells, colours from OnCalcCellColors, the header with its
+// title images, and the current index kept in step with the dataset.
 
 #include <QAbstractItemModel>
 #include <QHeaderView>
+#include <QImage>
 #include <QTableView>
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "DBGridQtFixture.h"
+#include "ImageBytesQt.h"
 #include "rt/data/ClientDataSet.h"
 #include "rt/ui/DBGrids.h"
 #include "rt/ui/Forms.h"
+#include "rt/ui/ImgList.h"
 #include "rt/ui/TestDriver.h"
 
 // Reaches the widget behind a control (the peer interface is internal to the library).
@@ -111,6 +114,48 @@ TEST_F(DBGridQtTest, LargeDatasetIsReadOnlyForVisibleRows) {
     // Only rows on screen were painted, not the whole dataset.
     for (const Painter::Call& c : painter.calls)
         EXPECT_LT(c.id, 100) << "row " << c.id << " is far off screen";
+}
+
+TEST_F(DBGridQtTest, TitleImagesGoWhereTheirAttributesSay) {
+    auto* images = new TImageList(form);
+    images->SetWidth(8);
+    images->SetHeight(8);
+    images->Add(Png(8, 8, Qt::red));
+    grid->SetTitleImageList(images);
+    struct Sorter {
+        TTitleImageAttributes given;
+        void Calc(TObject*, TField* field, TTitleImageAttributes& a) {
+            if (field && field->FieldName() == "NAME")
+                a = given;
+        }
+    } sorter;
+    grid->OnCalcTitleImage = TCalcTitleImageEvent::bind<&Sorter::Calc>(&sorter);
+    const QHeaderView& titles = *view->horizontalHeader();
+    const QPoint origin = titles.viewport()->mapTo(view, QPoint(0, 0));
+    const int left = origin.x() + titles.sectionViewportPosition(1);
+    const int width = titles.sectionSize(1);
+    const int y = origin.y() + titles.height() / 2;
+    const struct {
+        const char* what;
+        TAlignment alignment;
+        int margin;
+        int firstRed; // from the title's left edge
+    } cases[] = {
+        {"left", taLeftJustify, 3, 3},
+        {"right", taRightJustify, 4, width - 4 - 8},
+        {"centred", taCenter, 9, (width - 8) / 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sorter.given = {0, c.alignment, c.margin};
+        const QImage image = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        std::vector<int> reds;
+        for (int x = origin.x(); x < image.width(); ++x)
+            if (image.pixelColor(x, y) == QColor(255, 0, 0))
+                reds.push_back(x - left);
+        ASSERT_EQ(reds.size(), 8u) << "one image, in the NAME title only";
+        EXPECT_EQ(reds.front(), c.firstRed);
+    }
 }
 
 } // namespace

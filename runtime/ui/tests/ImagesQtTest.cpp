@@ -1,7 +1,6 @@
 // Image lists and pictures: the KIL1 layout stream (accepted and refused input), images
 // decoded by the window system, and where they show (tool buttons, list views, TImage).
 
-#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -17,20 +16,12 @@
 #include "rt/ui/ImgList.h"
 #include "rt/ui/TestDriver.h"
 
+#include "ImageBytesQt.h"
+
 #include "../src/ControlPeer.h"
 
 namespace rt {
 namespace {
-
-std::string png(int w, int h, QColor color) {
-    QImage image(w, h, QImage::Format_ARGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toStdString();
-}
 
 std::string le(unsigned v, int bytes) {
     std::string s;
@@ -55,7 +46,7 @@ template <class W> W* widgetOf(TControl* c) {
 }
 
 TEST(ImageStreamTest, RefusesBrokenStreamsWithAReasonAndAnOffset) {
-    const std::string image = png(2, 2, Qt::red);
+    const std::string image = Png(2, 2, Qt::red);
     const std::string header = "KIL1" + le(16, 2) + le(16, 2);
     struct Case {
         const char* name;
@@ -97,8 +88,8 @@ TEST(ImageListTest, HoldsDecodableImagesAndStreamsThemFromALayout) {
     EXPECT_THROW(list.Add("plain text, not an image"), EInvalidGraphic);
     // The right signature but nothing decodable behind it.
     EXPECT_THROW(list.Add(std::string("\x89PNG\r\n\x1a\n", 8) + "garbage"), EInvalidGraphic);
-    EXPECT_EQ(list.Add(png(16, 16, Qt::red)), 0);
-    EXPECT_EQ(list.Add(png(8, 8, Qt::blue)), 1);
+    EXPECT_EQ(list.Add(Png(16, 16, Qt::red)), 0);
+    EXPECT_EQ(list.Add(Png(8, 8, Qt::blue)), 1);
     std::string bytes;
     EXPECT_TRUE(list.GetBitmap(1, bytes));
     EXPECT_FALSE(list.GetBitmap(2, bytes));
@@ -110,7 +101,7 @@ TEST(ImageListTest, HoldsDecodableImagesAndStreamsThemFromALayout) {
                     hexOf(list.SaveToStream()) +
                     "}\n  end\n  object imgLogo: TImage\n    Stretch = True\n"
                     "    Picture.Data = {" +
-                    hexOf(png(4, 2, Qt::green)) + "}\n  end\nend\n");
+                    hexOf(Png(4, 2, Qt::green)) + "}\n  end\nend\n");
     auto* loaded = dynamic_cast<TImageList*>(form.FindComponent("ImageList1"));
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->Count(), 2);
@@ -135,7 +126,7 @@ TEST(ImageListTest, ToolButtonsShowTheirImageAndForgetAFreedList) {
     TForm form;
     form.SetBounds(0, 0, 300, 200);
     auto* images = new TImageList(&form);
-    images->Add(png(16, 16, Qt::red));
+    images->Add(Png(16, 16, Qt::red));
     auto* bar = new TToolBar(&form);
     bar->SetParent(&form);
     auto* button = new TToolButton(&form);
@@ -161,7 +152,7 @@ TEST(ImageTest, APictureIsDrawnWhereStretchAndCenterPutIt) {
     auto* image = new TImage(&form);
     image->SetParent(&form);
     image->SetBounds(0, 0, 40, 20);
-    image->Picture()->SetData(png(10, 10, Qt::blue));
+    image->Picture()->SetData(Png(10, 10, Qt::blue));
     struct Case {
         bool stretch;
         bool center;

@@ -9,6 +9,7 @@
 #include "kormel/sql/Checker.h"
 #include "kormel/sql/Parser.h"
 #include "rt/Exceptions.h"
+#include "rt/VariantItems.h"
 #include "rt/data/AppServer.h"
 
 namespace kormel::app {
@@ -103,13 +104,7 @@ double valueNumber(const store::Value& v) {
 Provider::Provider(ProviderSpec spec, SessionEnv& env) : m_spec(std::move(spec)), m_env(env) {}
 
 sql::Select Provider::baseSelect() const {
-    sql::StatementResult parsed = sql::parseStatement(m_spec.selectText, m_spec.policy.limits);
-    if (parsed.refusal.refused())
-        refuse("The select of provider " + m_spec.name, parsed.refusal);
-    auto* select = std::get_if<sql::Select>(&parsed.statement);
-    if (!select)
-        throw rt::EOleException("Provider " + m_spec.name + " has no SELECT");
-    return std::move(*select);
+    return m_base.copy();
 }
 
 std::vector<std::string> Provider::visibleNames(const sql::Select& select) const {
@@ -123,7 +118,14 @@ std::vector<std::string> Provider::visibleNames(const sql::Select& select) const
 void Provider::describe() {
     if (m_described)
         return;
-    const sql::Select select = baseSelect();
+    sql::StatementResult parsed = sql::parseStatement(m_spec.selectText, m_spec.policy.limits);
+    if (parsed.refusal.refused())
+        refuse("The select of provider " + m_spec.name, parsed.refusal);
+    auto* base = std::get_if<sql::Select>(&parsed.statement);
+    if (!base)
+        throw rt::EOleException("Provider " + m_spec.name + " has no SELECT");
+    m_base = std::move(*base);
+    const sql::Select& select = m_base;
     const std::string companySchema = store::Database::companySchema(m_env.login.companyDb);
     struct Table {
         std::string exposed;
@@ -230,6 +232,7 @@ void Provider::describe() {
     }
     for (const Column& c : m_columns)
         m_defs.push_back(c.def);
+    m_request.order = keyOrder();
     m_described = true;
 }
 
@@ -240,33 +243,53 @@ const rt::PacketFieldDefs& Provider::fieldDefs() {
 
 std::vector<sql::OrderItem> Provider::orderItems() const {
     std::vector<sql::OrderItem> items;
-    if (!m_order.empty()) {
-        sql::OrderResult parsed = sql::parseOrderBy(m_order, m_spec.policy.limits);
-        if (parsed.refusal.refused())
-            refuse("Sort order", parsed.refusal);
-        items = std::move(parsed.items);
-    }
+    items.reserve(m_request.order.size());
+    for (const sql::OrderItem& item : m_request.order)
+        items.push_back(item.copy());
+    return items;
+}
+
+std::vector<sql::OrderItem> Provider::keyOrder() const {
+    std::vector<sql::OrderItem> items;
     for (const std::string& key : m_spec.keyFields)
         items.push_back(sql::OrderItem{b::column(m_mainName, key), false, true});
     return items;
 }
 
-void Provider::addRequest(sql::Select& select) const {
-    if (m_condition.empty())
+void Provider::addCondition(sql::Select& select, const Request& request) {
+    if (!request.condition)
         return;
-    sql::ConditionResult parsed = sql::parseCondition(m_condition, m_spec.policy.limits);
-    if (parsed.refusal.refused())
-        refuse("Query condition", parsed.refusal);
-    if (!parsed.condition)
-        return;
-    const sql::Refusal r =
-        sql::checkCondition(parsed.condition.get(), visibleNames(select), m_spec.policy);
-    if (r.refused())
-        refuse("Query condition", r);
     std::vector<sql::ExprPtr> parts;
     parts.push_back(std::move(select.where));
-    parts.push_back(std::move(parsed.condition));
+    parts.push_back(request.condition->copy());
     select.where = b::allOf(std::move(parts));
+}
+
+Provider::Request Provider::parsedRequest(const std::string& condition,
+                                          const std::string& order) const {
+    Request request;
+    const auto scope = visibleNames(m_base);
+    if (!condition.empty()) {
+        sql::ConditionResult parsed = sql::parseCondition(condition, m_spec.policy.limits);
+        if (parsed.refusal.refused())
+            refuse("Query condition", parsed.refusal);
+        const sql::Refusal r = sql::checkCondition(parsed.condition.get(), scope, m_spec.policy);
+        if (r.refused())
+            refuse("Query condition", r);
+        request.condition = std::move(parsed.condition);
+    }
+    if (!order.empty()) {
+        sql::OrderResult parsed = sql::parseOrderBy(order, m_spec.policy.limits);
+        if (parsed.refusal.refused())
+            refuse("Sort order", parsed.refusal);
+        request.order = std::move(parsed.items);
+    }
+    for (sql::OrderItem& key : keyOrder())
+        request.order.push_back(std::move(key));
+    const sql::Refusal r = sql::checkOrderBy(request.order, scope, m_spec.policy);
+    if (r.refused())
+        refuse("Sort order", r);
+    return request;
 }
 
 void Provider::dataRequest(const rt::Variant& data) {
@@ -277,43 +300,30 @@ void Provider::dataRequest(const rt::Variant& data) {
     if (data.IsArray()) {
         if (rt::VarArrayDimCount(data) != 1)
             throw rt::EOleException("A data request is an array [condition, order]");
-        const int lo = rt::VarArrayLowBound(data, 1), hi = rt::VarArrayHighBound(data, 1);
         auto textAt = [&](int i) -> std::string {
-            if (i > hi)
-                return {};
-            const rt::Variant v = data.GetElement({i});
+            const rt::Variant v = rt::VarArrayItem(data, i);
             if (rt::VarIsEmptyOrNull(v))
                 return {};
             if (!rt::VarIsStr(v))
                 throw rt::EOleException("A data request holds texts [condition, order]");
             return m_env.border->toStoreValue(v).AsString();
         };
-        condition = textAt(lo);
-        order = textAt(lo + 1);
+        condition = textAt(0);
+        order = textAt(1);
     } else if (rt::VarIsStr(data)) {
         condition = m_env.border->toStoreValue(data).AsString();
     } else if (!rt::VarIsEmptyOrNull(data)) {
         throw rt::EOleException("A data request is an array [condition, order]");
     }
-    const std::string savedCondition = std::move(m_condition), savedOrder = std::move(m_order);
-    m_condition = condition;
-    m_order = order;
-    try {
-        // Check both texts now, so a refused request leaves the previous one in force.
-        sql::Select select = baseSelect();
-        addRequest(select);
-        const auto scope = visibleNames(select);
-        auto items = orderItems();
-        const sql::Refusal r = sql::checkOrderBy(items, scope, m_spec.policy);
-        if (r.refused())
-            refuse("Sort order", r);
-        select.orderBy = std::move(items);
-        b::checked(sql::Statement(std::move(select)), m_spec.policy, m_env.target);
-    } catch (...) {
-        m_condition = savedCondition;
-        m_order = savedOrder;
-        throw;
-    }
+    // Checked in full before it replaces the request in force, so a refused request leaves
+    // the previous one.
+    Request request = parsedRequest(condition, order);
+    sql::Select select = baseSelect();
+    addCondition(select, request);
+    for (const sql::OrderItem& item : request.order)
+        select.orderBy.push_back(item.copy());
+    b::checked(sql::Statement(std::move(select)), m_spec.policy, m_env.target);
+    m_request = std::move(request);
     m_cursor = Cursor{};
     m_count.reset();
 }
@@ -382,38 +392,36 @@ std::vector<rt::PacketRow> Provider::fetch(std::uint64_t count) {
     while (out.size() < count && !m_cursor.exhausted) {
         const std::uint64_t want = std::min<std::uint64_t>(count - out.size(), kChunk * 10);
         sql::Select select = baseSelect();
-        addRequest(select);
+        addCondition(select, m_request);
         // The sort values and key of each row, after the packet's own columns.
-        auto extra = orderItems();
-        const std::size_t sortCount = extra.size();
+        const std::vector<sql::OrderItem>& order = m_request.order;
+        const std::size_t sortCount = order.size();
         for (std::size_t i = 0; i < sortCount; ++i) {
             sql::SelectItem item;
             item.kind = sql::SelectItem::Kind::Value;
-            item.value = std::move(extra[i].value);
+            item.value = order[i].value->copy();
             item.alias = "KSEEK" + std::to_string(i + 1);
             select.items.push_back(std::move(item));
         }
         if (!m_cursor.last.empty()) {
             std::vector<sql::ExprPtr> levels;
             for (std::size_t i = 0; i < sortCount; ++i) {
-                auto copy = orderItems();
                 const store::Value& v = m_cursor.last[i];
                 const bool null = std::holds_alternative<std::monostate>(v);
                 std::vector<sql::ExprPtr> terms;
                 for (std::size_t j = 0; j < i; ++j)
-                    terms.push_back(b::sameAs(std::move(copy[j].value), m_cursor.last[j]));
+                    terms.push_back(b::sameAs(order[j].value->copy(), m_cursor.last[j]));
                 sql::ExprPtr after;
-                if (!copy[i].descending) {
-                    after = null ? b::isNull(std::move(copy[i].value), true)
-                                 : b::binary(sql::BinaryOp::Gt, std::move(copy[i].value),
-                                             b::literal(v));
+                if (!order[i].descending) {
+                    after =
+                        null ? b::isNull(order[i].value->copy(), true)
+                             : b::binary(sql::BinaryOp::Gt, order[i].value->copy(), b::literal(v));
                 } else if (!null) {
                     // Nulls sort first ascending, so they come last descending.
-                    auto again = orderItems();
                     std::vector<sql::ExprPtr> either;
                     either.push_back(
-                        b::binary(sql::BinaryOp::Lt, std::move(copy[i].value), b::literal(v)));
-                    either.push_back(b::isNull(std::move(again[i].value)));
+                        b::binary(sql::BinaryOp::Lt, order[i].value->copy(), b::literal(v)));
+                    either.push_back(b::isNull(order[i].value->copy()));
                     after = b::anyOf(std::move(either));
                 } else {
                     continue;
@@ -424,13 +432,9 @@ std::vector<rt::PacketRow> Provider::fetch(std::uint64_t count) {
             std::vector<sql::ExprPtr> parts;
             parts.push_back(std::move(select.where));
             // A plain lower bound on the first sort value lets an index start there.
-            if (!m_cursor.last.empty() &&
-                !std::holds_alternative<std::monostate>(m_cursor.last[0])) {
-                auto bound = orderItems();
-                if (!bound[0].descending)
-                    parts.push_back(b::binary(sql::BinaryOp::Ge, std::move(bound[0].value),
-                                              b::literal(m_cursor.last[0])));
-            }
+            if (!std::holds_alternative<std::monostate>(m_cursor.last[0]) && !order[0].descending)
+                parts.push_back(b::binary(sql::BinaryOp::Ge, order[0].value->copy(),
+                                          b::literal(m_cursor.last[0])));
             sql::ExprPtr seek = b::anyOf(std::move(levels));
             parts.push_back(seek ? std::move(seek) : b::never());
             select.where = b::allOf(std::move(parts));
@@ -493,7 +497,7 @@ std::int64_t Provider::recordCount() {
     if (m_count)
         return *m_count;
     sql::Select select = baseSelect();
-    addRequest(select);
+    addCondition(select, m_request);
     select.items.clear();
     sql::SelectItem item;
     item.kind = sql::SelectItem::Kind::Value;

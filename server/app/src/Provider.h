@@ -86,12 +86,27 @@ private:
         std::set<std::string> written;
     };
 
+    // The client's request, parsed and checked once when it arrives; each statement that
+    // serves it takes copies.
+    struct Request {
+        // Null: no condition.
+        sql::ExprPtr condition;
+        // The client's sort list followed by the key columns.
+        std::vector<sql::OrderItem> order;
+    };
+
+    // A copy of the provider's select, parsed once by describe().
     sql::Select baseSelect() const;
     void describe();
     std::vector<std::string> visibleNames(const sql::Select& select) const;
-    // The request's order items followed by the key columns.
+    // Copies of the request's order items.
     std::vector<sql::OrderItem> orderItems() const;
-    void addRequest(sql::Select& select) const;
+    // The key columns as order items, the sort of last resort.
+    std::vector<sql::OrderItem> keyOrder() const;
+    // Parses and checks [condition, order]; throws naming the refused text.
+    Request parsedRequest(const std::string& condition, const std::string& order) const;
+    // ANDs a copy of the request's condition to the select's own.
+    static void addCondition(sql::Select& select, const Request& request);
     std::vector<rt::PacketRow> fetch(std::uint64_t count);
     rt::PacketRow packetRow(const std::vector<store::Value>& row) const;
     std::string keyText(const std::vector<store::Value>& row) const;
@@ -106,9 +121,8 @@ private:
     // Indices of the key fields in m_columns, and the exposed name of the written table.
     std::vector<std::size_t> m_keys;
     std::string m_mainName;
-    // The stored request, in UTF-8.
-    std::string m_condition;
-    std::string m_order;
+    sql::Select m_base;
+    Request m_request;
     Cursor m_cursor;
     std::optional<std::int64_t> m_count;
 

@@ -22,30 +22,12 @@ struct RefusedChange {
     Refusal refusal;
 };
 
-std::string nameOfColumnInMessage(const std::string& message) {
-    // SQLite: "NOT NULL constraint failed: AJSMB.MB002"; PostgreSQL: 'null value in column
-    // "MB002" of relation ...'.
-    if (auto q = message.find('"'); q != std::string::npos) {
-        auto end = message.find('"', q + 1);
-        if (end != std::string::npos)
-            return message.substr(q + 1, end - q - 1);
-    }
-    if (auto colon = message.rfind(": "); colon != std::string::npos) {
-        std::string name = message.substr(colon + 2);
-        if (auto dot = name.rfind('.'); dot != std::string::npos)
-            name = name.substr(dot + 1);
-        return name;
-    }
-    return {};
-}
-
 Refusal refusalOf(const store::StoreError& e, const std::string& table) {
     switch (e.constraint()) {
     case store::ConstraintKind::Unique:
         return {ApplyError::KeyViolation, "Key violation: a record with this key already exists"};
     case store::ConstraintKind::NotNull:
-        return {ApplyError::RequiredField,
-                "Field '" + nameOfColumnInMessage(e.message()) + "' must have a value"};
+        return {ApplyError::RequiredField, "Field '" + e.column() + "' must have a value"};
     default:
         return {ApplyError::Constraint, "The record breaks a rule of table " + table};
     }

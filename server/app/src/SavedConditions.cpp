@@ -7,6 +7,7 @@
 #include "SqlBuild.h"
 #include "kormel/app/Session.h"
 #include "rt/Exceptions.h"
+#include "rt/VariantItems.h"
 
 namespace kormel::app {
 
@@ -35,14 +36,10 @@ bool blank(std::string_view text) {
 }
 
 std::vector<rt::Variant> elements(const rt::Variant& array, std::size_t count) {
-    if (!array.IsArray() || rt::VarArrayDimCount(array) != 1)
+    std::vector<rt::Variant> out = rt::VarArrayItems(array);
+    if (out.size() < count)
         throw Refused{"Expected an array of " + std::to_string(count) + " values"};
-    const int lo = rt::VarArrayLowBound(array, 1), hi = rt::VarArrayHighBound(array, 1);
-    if (hi - lo + 1 < static_cast<int>(count))
-        throw Refused{"Expected an array of " + std::to_string(count) + " values"};
-    std::vector<rt::Variant> out;
-    for (int i = lo; i < lo + static_cast<int>(count); ++i)
-        out.push_back(array.GetElement({i}));
+    out.resize(count);
     return out;
 }
 

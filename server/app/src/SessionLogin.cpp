@@ -8,6 +8,7 @@
 #include "kormel/app/Session.h"
 #include "kormel/schema/Schema.h"
 #include "rt/Exceptions.h"
+#include "rt/VariantItems.h"
 
 namespace kormel::app {
 
@@ -47,16 +48,13 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
 } // namespace
 
 int TKormelSession::Connect(const rt::Variant& loginArray) {
-    if (!loginArray.IsArray() || rt::VarArrayDimCount(loginArray) != 1)
-        return ConnectResult::BadLoginArray;
-    const int lo = rt::VarArrayLowBound(loginArray, 1);
-    if (rt::VarArrayHighBound(loginArray, 1) - lo + 1 < 4)
+    if (rt::VarArrayCount(loginArray) < 4)
         return ConnectResult::BadLoginArray;
     std::string fields[4];
     try {
         const CodeBorder border(936);
         for (int i = 0; i < 4; ++i) {
-            const rt::Variant v = loginArray.GetElement({lo + i});
+            const rt::Variant v = rt::VarArrayItem(loginArray, i);
             if (!rt::VarIsStr(v))
                 return ConnectResult::BadLoginArray;
             fields[i] = trimmed(border.toStoreValue(v).AsString());

@@ -4,14 +4,6 @@
 
 namespace kormel::app {
 
-std::string upperAscii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
 std::vector<std::string> splitNames(std::string_view text) {
     std::vector<std::string> names;
     std::size_t start = 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kormel/app/CodeBorder.h"
+#include "kormel/sql/Ascii.h"
 #include "kormel/sql/Policy.h"
 #include "kormel/sql/Renderer.h"
 #include "kormel/store/Database.h"
@@ -55,8 +56,8 @@ struct SessionEnv {
     static sql::Policy systemPolicy(std::vector<std::string> systemTables);
 };
 
-// Upper case of ASCII letters.
-std::string upperAscii(std::string_view text);
+// ASCII upper case, from the SQL library where every server library can reach it.
+using sql::upperAscii;
 // Splits "A,B, C" into trimmed upper-case names; empty items are dropped.
 std::vector<std::string> splitNames(std::string_view text);
 

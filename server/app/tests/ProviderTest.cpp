@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "kormel/sql/Parser.h"
 #include "rt/Exceptions.h"
 #include "rt/data/AppServer.h"
 #include "rt/data/Reconcile.h"
@@ -135,6 +136,62 @@ TEST_P(AppTest, DuplicateKeyIsAReconcileErrorNotAFailure) {
     EXPECT_EQ(count(), 1);
 }
 
+TEST_P(AppTest, DeltasAClientWouldNotSendAreRefusedByTheServer) {
+    addRow("C6", "A1", "x");
+    auto s = session();
+    rt::TAppServerClient server(rt::Variant(rt::DispatchRef(s)), "pvdMain");
+    const rt::PacketFieldDefs defs = server.GetRecords(0).Defs;
+    const int mb001 = rt::FindPacketField(defs, "MB001");
+    const int mb002 = rt::FindPacketField(defs, "MB002");
+    ASSERT_GE(mb001, 0);
+    ASSERT_GE(mb002, 0);
+    auto insert = [&](rt::Variant nature, rt::Variant type) {
+        rt::DeltaEntry e;
+        e.Kind = rt::PacketUpdateKind::Insert;
+        e.NewValues.assign(defs.size(), rt::Variant());
+        e.NewValues[static_cast<std::size_t>(mb001)] = std::move(nature);
+        e.NewValues[static_cast<std::size_t>(mb002)] = std::move(type);
+        return e;
+    };
+    struct Case {
+        const char* what;
+        rt::DeltaEntry entry;
+        int widen; // Size the client claims for MB002 (0: as sent)
+        const char* expected;
+    };
+    Case cases[] = {
+        {"null key", insert(rt::Variant::Null(), rt::Variant("B1")), 0,
+         "Field 'MB001' must have a value"},
+        {"text past the column size", insert(rt::Variant("C6"), rt::Variant("TOOLONG")), 50,
+         "longer than 4 bytes"},
+    };
+    for (Case& c : cases) {
+        rt::DeltaPacket delta;
+        delta.Defs = defs;
+        if (c.widen)
+            delta.Defs[static_cast<std::size_t>(mb002)].Size = c.widen;
+        delta.Entries.push_back(c.entry);
+        int errorCount = 0;
+        const rt::ErrorsPacket errors = server.ApplyUpdates(delta, 0, errorCount);
+        EXPECT_EQ(errorCount, 1) << c.what;
+        ASSERT_EQ(errors.Entries.size(), 1u) << c.what;
+        EXPECT_NE(errors.Entries[0].Message.find(c.expected), std::string::npos)
+            << c.what << ": " << errors.Entries[0].Message;
+        EXPECT_EQ(count(), 1) << c.what;
+    }
+
+    rt::DeltaPacket keyless;
+    for (const auto& d : defs)
+        if (d.Name != "MB002")
+            keyless.Defs.push_back(d);
+    rt::DeltaEntry e;
+    e.Kind = rt::PacketUpdateKind::Insert;
+    e.NewValues.assign(keyless.Defs.size(), rt::Variant());
+    keyless.Entries.push_back(e);
+    int errorCount = 0;
+    EXPECT_THROW(server.ApplyUpdates(keyless, 0, errorCount), rt::EOleException);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, AppTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
                          backendName);
 
@@ -167,6 +224,27 @@ TEST_F(AppSqliteTest, KeysetPacketsMatchOneReadOfAllRowsForEveryOrder) {
         }
         EXPECT_EQ(keysOf(*paged.data), expected) << order;
     }
+}
+
+TEST_F(AppSqliteTest, ARequestIsParsedOnceHoweverManyPacketsReadIt) {
+    for (int i = 0; i < 20; ++i)
+        addRow(i % 2 ? "C1" : "C2", "K" + std::to_string(10 + i), i % 3 ? "r" : nullptr);
+    auto s = session();
+    // The provider parses its own select when it is first used.
+    auto first = client(s, "pvdMain", -1);
+    first.data->Open();
+
+    auto paged = client(s, "pvdMain", 2);
+    const std::uint64_t before = sql::parseCount();
+    paged.data->DataRequest(request("AJSMB.MB001 = 'C1'", "AJSMB.MB019 desc, MB002"));
+    paged.data->Open();
+    int packets = 1;
+    while (paged.data->GetNextPacket() > 0)
+        ++packets;
+    EXPECT_EQ(paged.data->RecordCount(), 10);
+    EXPECT_EQ(s->GetRecCount(), 10);
+    EXPECT_EQ(packets, 5);
+    EXPECT_EQ(sql::parseCount() - before, 2u) << "the condition and the order, once each";
 }
 
 TEST_F(AppSqliteTest, RowLimitCapsTheRowsAndTheCount) {
@@ -308,61 +386,6 @@ TEST_F(AppSqliteTest, MissingValuesAndRightsAreRefusedPerChange) {
         EXPECT_EQ(storedText(R"(SELECT "MB019" FROM "c_demo"."AJSMB" WHERE "MB002" = 'A1')"), "x")
             << k.what;
     }
-}
-
-TEST_F(AppSqliteTest, DeltasAClientWouldNotSendAreRefusedByTheServer) {
-    addRow("C6", "A1", "x");
-    auto s = session();
-    rt::TAppServerClient server(rt::Variant(rt::DispatchRef(s)), "pvdMain");
-    const rt::PacketFieldDefs defs = server.GetRecords(0).Defs;
-    const int mb001 = rt::FindPacketField(defs, "MB001");
-    const int mb002 = rt::FindPacketField(defs, "MB002");
-    ASSERT_GE(mb001, 0);
-    ASSERT_GE(mb002, 0);
-    auto insert = [&](rt::Variant nature, rt::Variant type) {
-        rt::DeltaEntry e;
-        e.Kind = rt::PacketUpdateKind::Insert;
-        e.NewValues.assign(defs.size(), rt::Variant());
-        e.NewValues[static_cast<std::size_t>(mb001)] = std::move(nature);
-        e.NewValues[static_cast<std::size_t>(mb002)] = std::move(type);
-        return e;
-    };
-    struct Case {
-        const char* what;
-        rt::DeltaEntry entry;
-        int widen; // Size the client claims for MB002 (0: as sent)
-        const char* expected;
-    };
-    Case cases[] = {
-        {"null key", insert(rt::Variant::Null(), rt::Variant("B1")), 0, "must have a value"},
-        {"text past the column size", insert(rt::Variant("C6"), rt::Variant("TOOLONG")), 50,
-         "longer than 4 bytes"},
-    };
-    for (Case& c : cases) {
-        rt::DeltaPacket delta;
-        delta.Defs = defs;
-        if (c.widen)
-            delta.Defs[static_cast<std::size_t>(mb002)].Size = c.widen;
-        delta.Entries.push_back(c.entry);
-        int errorCount = 0;
-        const rt::ErrorsPacket errors = server.ApplyUpdates(delta, 0, errorCount);
-        EXPECT_EQ(errorCount, 1) << c.what;
-        ASSERT_EQ(errors.Entries.size(), 1u) << c.what;
-        EXPECT_NE(errors.Entries[0].Message.find(c.expected), std::string::npos)
-            << c.what << ": " << errors.Entries[0].Message;
-        EXPECT_EQ(count(), 1) << c.what;
-    }
-
-    rt::DeltaPacket keyless;
-    for (const auto& d : defs)
-        if (d.Name != "MB002")
-            keyless.Defs.push_back(d);
-    rt::DeltaEntry e;
-    e.Kind = rt::PacketUpdateKind::Insert;
-    e.NewValues.assign(keyless.Defs.size(), rt::Variant());
-    keyless.Entries.push_back(e);
-    int errorCount = 0;
-    EXPECT_THROW(server.ApplyUpdates(keyless, 0, errorCount), rt::EOleException);
 }
 
 TEST_F(AppSqliteTest, ColourProviderDeliversTheKeysAndAnEmptyColourColumn) {

@@ -13,6 +13,7 @@
 #include "kormel/store/Database.h"
 #include "kormel/store/StoreError.h"
 #include "rt/Exceptions.h"
+#include "rt/VariantItems.h"
 #include "rt/automation/ComObj.h"
 
 namespace kormel::services {
@@ -35,10 +36,10 @@ rt::Variant pickListVariant(const PickList& list, const app::CodeBorder& border)
 // argument array's own company element.
 std::string contextCompany(const rt::Variant& context, const rt::Variant& fallback) {
     app::CodeBorder ascii(936);
-    std::string db = storeText(elementAt(context, 1), ascii);
+    std::string db = storeText(rt::VarArrayItem(context, 1), ascii);
     if (!trimBlanks(db).empty())
         return db;
-    std::string id = storeText(elementAt(context, 0), ascii);
+    std::string id = storeText(rt::VarArrayItem(context, 0), ascii);
     if (!trimBlanks(id).empty())
         return id;
     return storeText(fallback, ascii);
@@ -252,11 +253,11 @@ rt::Variant TKormelServices::F2Data(const rt::AnsiString& service, const rt::Ans
 
 rt::Variant TKormelServices::SimpleSQL(const rt::Variant& args, const rt::Variant& context) {
     return guarded(m_identity.company.codePage, [&] {
-        NamedServices& s = servicesFor(contextCompany(context, elementAt(args, 2)));
+        NamedServices& s = servicesFor(contextCompany(context, rt::VarArrayItem(args, 2)));
         app::CodeBorder border(s.identity().company.codePage);
-        std::string text = storeText(elementAt(args, 0), border);
+        std::string text = storeText(rt::VarArrayItem(args, 0), border);
         std::vector<std::string> columns;
-        for (auto& c : splitList(storeText(elementAt(args, 1), border)))
+        for (auto& c : splitList(storeText(rt::VarArrayItem(args, 1), border)))
             if (!c.empty())
                 columns.push_back(c);
         return clientRows(s.simpleSql(text, columns), border);
@@ -267,7 +268,7 @@ rt::Variant TKormelServices::TransactionSQL(const rt::Variant& args, const rt::V
     return guarded(m_identity.company.codePage, [&] {
         NamedServices& s = servicesFor(contextCompany(context, rt::Variant()));
         app::CodeBorder border(s.identity().company.codePage);
-        rt::Variant texts = elementAt(args, 0);
+        rt::Variant texts = rt::VarArrayItem(args, 0);
         if (!args.IsArray())
             texts = args;
         s.transactionSql(storeTextList(texts, border));
@@ -277,24 +278,25 @@ rt::Variant TKormelServices::TransactionSQL(const rt::Variant& args, const rt::V
 
 rt::Variant TKormelServices::QueryUDFData(const rt::Variant& args, const rt::Variant& context) {
     return guarded(m_identity.company.codePage, [&] {
-        NamedServices& s = servicesFor(contextCompany(context, elementAt(args, 2)));
+        NamedServices& s = servicesFor(contextCompany(context, rt::VarArrayItem(args, 2)));
         app::CodeBorder border(s.identity().company.codePage);
-        std::string text = storeText(elementAt(args, 0), border);
-        return clientRows(s.queryUdfData(text, storeTextList(elementAt(args, 4), border)), border);
+        std::string text = storeText(rt::VarArrayItem(args, 0), border);
+        return clientRows(s.queryUdfData(text, storeTextList(rt::VarArrayItem(args, 4), border)),
+                          border);
     });
 }
 
 rt::Variant TKormelServices::GetUserDefine(const rt::Variant& args, const rt::Variant& context) {
     return guarded(m_identity.company.codePage, [&] {
         app::CodeBorder ascii(936);
-        std::string company = storeText(elementAt(args, 0), ascii);
+        std::string company = storeText(rt::VarArrayItem(args, 0), ascii);
         if (trimBlanks(company).empty())
             company = contextCompany(context, rt::Variant());
-        std::string user = storeText(elementAt(args, 1), ascii);
+        std::string user = storeText(rt::VarArrayItem(args, 1), ascii);
         NamedServices& s = servicesFor(company, user);
         app::CodeBorder border(s.identity().company.codePage);
-        std::string text = s.userDefine(user, storeText(elementAt(args, 2), border),
-                                        storeText(elementAt(args, 3), border));
+        std::string text = s.userDefine(user, storeText(rt::VarArrayItem(args, 2), border),
+                                        storeText(rt::VarArrayItem(args, 3), border));
         return rt::Variant(rt::AnsiString(border.toClient(text)));
     });
 }
@@ -302,15 +304,15 @@ rt::Variant TKormelServices::GetUserDefine(const rt::Variant& args, const rt::Va
 rt::Variant TKormelServices::SetUserDefine(const rt::Variant& args, const rt::Variant& context) {
     return guarded(m_identity.company.codePage, [&] {
         app::CodeBorder ascii(936);
-        std::string company = storeText(elementAt(args, 0), ascii);
+        std::string company = storeText(rt::VarArrayItem(args, 0), ascii);
         if (trimBlanks(company).empty())
             company = contextCompany(context, rt::Variant());
-        std::string user = storeText(elementAt(args, 1), ascii);
+        std::string user = storeText(rt::VarArrayItem(args, 1), ascii);
         NamedServices& s = servicesFor(company, user);
         app::CodeBorder border(s.identity().company.codePage);
-        s.setUserDefine(user, storeText(elementAt(args, 2), border),
-                        storeText(elementAt(args, 3), border),
-                        storeText(elementAt(args, 4), border));
+        s.setUserDefine(user, storeText(rt::VarArrayItem(args, 2), border),
+                        storeText(rt::VarArrayItem(args, 3), border),
+                        storeText(rt::VarArrayItem(args, 4), border));
         return rt::Variant(rt::AnsiString());
     });
 }

@@ -4,10 +4,12 @@
 #include <string_view>
 #include <vector>
 
+#include "kormel/sql/Ascii.h"
+
 namespace kormel::services {
 
-// ASCII upper case; other bytes unchanged.
-std::string upperAscii(std::string_view s);
+// ASCII upper case, from the SQL library where every server library can reach it.
+using sql::upperAscii;
 
 // Blanks (space, tab, CR, LF) removed from both ends.
 std::string_view trimBlanks(std::string_view s);

@@ -2,6 +2,8 @@
 
 #include <variant>
 
+#include "rt/VariantItems.h"
+
 namespace kormel::services {
 
 std::string storeText(const rt::Variant& value, const app::CodeBorder& border) {
@@ -21,10 +23,8 @@ std::vector<std::string> storeTextList(const rt::Variant& value, const app::Code
     if (value.IsArray()) {
         if (rt::VarArrayDimCount(value) != 1)
             throw ServiceError("a list of values must be a one-dimensional array");
-        int low = rt::VarArrayLowBound(value, 1);
-        int high = rt::VarArrayHighBound(value, 1);
-        for (int i = low; i <= high; ++i)
-            list.push_back(storeText(rt::VarArrayGet(value, {i}), border));
+        for (const rt::Variant& item : rt::VarArrayItems(value))
+            list.push_back(storeText(item, border));
         return list;
     }
     std::string text = storeText(value, border);
@@ -64,15 +64,6 @@ rt::Variant clientRows(const Rows& rows, const app::CodeBorder& border) {
     for (const auto& row : rows)
         list.push_back(clientRow(row, border));
     return rt::VarArrayOf(list);
-}
-
-rt::Variant elementAt(const rt::Variant& value, int i) {
-    if (!value.IsArray() || rt::VarArrayDimCount(value) != 1)
-        return rt::Variant();
-    int index = rt::VarArrayLowBound(value, 1) + i;
-    if (index > rt::VarArrayHighBound(value, 1))
-        return rt::Variant();
-    return rt::VarArrayGet(value, {index});
 }
 
 } // namespace kormel::services

@@ -26,8 +26,4 @@ rt::Variant clientRow(const Row& row, const app::CodeBorder& border);
 // Rows as an array of row arrays; Empty when there are none.
 rt::Variant clientRows(const Rows& rows, const app::CodeBorder& border);
 
-// Element i (0-based from the array's low bound) of a one-dimensional array, Empty when absent
-// or when value is no array.
-rt::Variant elementAt(const rt::Variant& value, int i);
-
 } // namespace kormel::services

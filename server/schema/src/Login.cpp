@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "Placeholders.h"
+#include "kormel/sql/Ascii.h"
 #include "kormel/store/Database.h"
 #include "kormel/store/StoreError.h"
 
@@ -41,14 +42,6 @@ std::string text(const store::Value& value) {
     if (const auto* s = std::get_if<std::string>(&value))
         return *s;
     return {};
-}
-
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return out;
 }
 
 // A hash of a password nobody has, checked for unknown users so that a refusal costs the same
@@ -131,7 +124,7 @@ std::optional<std::string> LoginService::login(std::string_view user, std::strin
             "SELECT c.\"COMPANY_ID\" FROM \"sys\".\"COMPANIES\" c JOIN "
             "\"sys\".\"USER_COMPANIES\" u ON u.\"COMPANY_ID\" = c.\"COMPANY_ID\" WHERE "
             "u.\"USER_ID\" = ?1 AND (UPPER(c.\"COMPANY_ID\") = ?2 OR UPPER(c.\"DB_NAME\") = ?2)"),
-        {std::string(user), upper(company)});
+        {std::string(user), sql::upperAscii(company)});
     if (companies.rows.empty())
         return std::nullopt;
 

@@ -8,6 +8,7 @@
 #include "SchemaFixture.h"
 #include "kormel/schema/Login.h"
 #include "kormel/schema/Schema.h"
+#include "kormel/sql/Ascii.h"
 
 namespace kormel::schema::tests {
 namespace {
@@ -86,10 +87,7 @@ TEST_P(LoginCore, ExpiredForgedAndLoggedOutTicketsAreRefused) {
     const std::string ticket = *service->login("DS", "secret", "DEMO");
     std::string flipped = ticket;
     flipped[10] = flipped[10] == 'a' ? 'b' : 'a';
-    std::string upper = ticket;
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'f')
-            c = static_cast<char>(c - 'a' + 'A');
+    const std::string upper = sql::upperAscii(ticket);
     for (const std::string& forged :
          {std::string(), std::string(64, '0'), flipped, ticket.substr(0, 63), ticket + "0",
           upper == ticket ? ticket + "x" : upper, ticketHash(ticket),

@@ -3,19 +3,12 @@
 #include <algorithm>
 #include <string_view>
 
+#include "kormel/sql/Ascii.h"
 #include "kormel/sql/Functions.h"
 
 namespace kormel::sql {
 
 namespace {
-
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
 
 bool contains(const std::vector<std::string>& names, std::string_view name) {
     return std::find(names.begin(), names.end(), name) != names.end();
@@ -57,7 +50,7 @@ private:
     // The table must be the session company's or a readable system table of this service.
     bool table(const TableRef& t) {
         const bool prefixed = t.company || !t.database.empty();
-        if (!t.database.empty() && upper(t.database) != upper(m_policy.companyDatabase))
+        if (!t.database.empty() && upperAscii(t.database) != upperAscii(m_policy.companyDatabase))
             return fail(t.databasePos,
                         "Database '" + t.database + "' is not this session's company");
         if (!t.schema.empty() && t.schema != "DBO")
@@ -75,7 +68,7 @@ private:
         if (!table(t))
             return false;
         for (const WriteGrant& grant : m_policy.writes)
-            if (grant.kind == kind && upper(grant.table) == t.name)
+            if (grant.kind == kind && upperAscii(grant.table) == t.name)
                 return true;
         if (m_policy.writes.empty())
             return fail(pos, "Writes are not allowed by this service");

@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "kormel/sql/Ascii.h"
+
 namespace kormel::sql {
 
 namespace {
@@ -50,14 +52,6 @@ std::size_t utf8Length(std::string_view text, std::size_t i) {
             return 0;
     }
     return length;
-}
-
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return out;
 }
 
 class Lexer {
@@ -164,7 +158,7 @@ private:
             if (m_pos < m_text.size() && static_cast<unsigned char>(m_text[m_pos]) >= 0x80)
                 return fail(refusal, m_pos, "Invalid UTF-8 byte in statement text");
             token.kind = TokenKind::Identifier;
-            token.value = upper(m_text.substr(start, m_pos - start));
+            token.value = upperAscii(m_text.substr(start, m_pos - start));
         } else if (m_text.substr(m_pos, 2) == "$$") {
             m_pos += 2;
             token.kind = TokenKind::Company;
@@ -249,7 +243,7 @@ private:
         if (value.find_first_not_of(' ') == std::string::npos)
             return fail(refusal, start, "Empty quoted name");
         token.kind = TokenKind::QuotedIdentifier;
-        token.value = upper(value);
+        token.value = upperAscii(value);
         return true;
     }
 

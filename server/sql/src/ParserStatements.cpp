@@ -1,3 +1,4 @@
+#include <atomic>
 #include <charconv>
 #include <iterator>
 
@@ -232,9 +233,12 @@ namespace {
 
 using detail::Parser;
 
+std::atomic<std::uint64_t> parses{0};
+
 // Runs the lexer and hands the tokens to `body`; refusals from either land in `refusal`.
 template <typename Body>
 void run(std::string_view text, const Limits& limits, Refusal& refusal, Body body) {
+    parses.fetch_add(1, std::memory_order_relaxed);
     if (text.size() > limits.maxTextLength) {
         refusal.pos = positionOf(text, limits.maxTextLength);
         refusal.reason = "Statement text is too long";
@@ -272,6 +276,10 @@ OrderResult parseOrderBy(std::string_view text, const Limits& limits) {
     if (result.refusal.refused())
         result.items.clear();
     return result;
+}
+
+std::uint64_t parseCount() {
+    return parses.load(std::memory_order_relaxed);
 }
 
 } // namespace kormel::sql

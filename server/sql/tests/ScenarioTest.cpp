@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "kormel/sql/Checker.h"
 #include "kormel/sql/FrontEnd.h"
+#include "kormel/sql/Parser.h"
 
 namespace {
 
@@ -148,14 +150,53 @@ Translation translate(const Scenario& s, Dialect dialect) {
     return translateStatement(s.text, s.policy, target);
 }
 
+// As translate(), but checks and renders a deep copy of the parsed tree, made before the
+// parsed original is dropped: the copy has to stand on its own.
+Translation translateCopy(const Scenario& s, Dialect dialect) {
+    const RenderTarget target{dialect, "c_demo", "sys"};
+    Translation result;
+    if (s.mode == "condition") {
+        ConditionResult parsed = parseCondition(s.text, s.policy.limits);
+        result.refusal = parsed.refusal;
+        const ExprPtr copy = parsed.condition ? parsed.condition->copy() : nullptr;
+        parsed.condition.reset();
+        if (!result.refusal.refused())
+            result.refusal = checkCondition(copy.get(), s.visible, s.policy);
+        if (!result.refusal.refused() && copy)
+            result.rendered = renderCondition(*copy, s.policy, target);
+    } else if (s.mode == "order") {
+        OrderResult parsed = parseOrderBy(s.text, s.policy.limits);
+        result.refusal = parsed.refusal;
+        std::vector<OrderItem> copy;
+        for (const OrderItem& item : parsed.items)
+            copy.push_back(item.copy());
+        parsed.items.clear();
+        if (!result.refusal.refused())
+            result.refusal = checkOrderBy(copy, s.visible, s.policy);
+        if (!result.refusal.refused())
+            result.rendered = renderOrderBy(copy, s.policy, target);
+    } else {
+        StatementResult parsed = parseStatement(s.text, s.policy.limits);
+        result.refusal = parsed.refusal;
+        const Statement copy = copyOf(parsed.statement);
+        parsed.statement = Select{};
+        if (!result.refusal.refused())
+            result.refusal = checkStatement(copy, s.policy);
+        if (!result.refusal.refused())
+            result.rendered = renderStatement(copy, s.policy, target);
+    }
+    return result;
+}
+
 // What the front end actually did with the text, in the expected-lines form.
-std::vector<std::string> outcome(const Scenario& s) {
-    const Translation lite = translate(s, Dialect::Sqlite);
+std::vector<std::string> outcome(const Scenario& s,
+                                 Translation (*translated)(const Scenario&, Dialect) = &translate) {
+    const Translation lite = translated(s, Dialect::Sqlite);
     if (lite.refusal.refused()) {
         return {"refused " + std::to_string(lite.refusal.pos.line) + ":" +
                 std::to_string(lite.refusal.pos.column) + ": " + lite.refusal.reason};
     }
-    const Translation pg = translate(s, Dialect::Postgres);
+    const Translation pg = translated(s, Dialect::Postgres);
     const auto line = [](const char* label, const std::string& sql) {
         return std::string(label) + (sql.empty() ? "" : " " + sql);
     };
@@ -178,6 +219,14 @@ TEST_P(ScenarioFile, EveryCaseRendersOrIsRefusedAsWritten) {
     for (const Scenario& s : scenarios) {
         SCOPED_TRACE(GetParam() + ":" + std::to_string(s.line) + " [" + s.mode + "] " + s.text);
         EXPECT_EQ(outcome(s), s.expected);
+    }
+}
+
+TEST_P(ScenarioFile, DeepCopiesAreCheckedAndRenderedAsTheOriginals) {
+    const std::filesystem::path path = std::filesystem::path(KORMEL_SQL_CASES_DIR) / GetParam();
+    for (const Scenario& s : readScenarios(path)) {
+        SCOPED_TRACE(GetParam() + ":" + std::to_string(s.line) + " [" + s.mode + "] " + s.text);
+        EXPECT_EQ(outcome(s, &translateCopy), s.expected);
     }
 }
 

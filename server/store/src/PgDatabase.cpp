@@ -162,7 +162,7 @@ void PgDatabase::fail(const PGresult* error, std::string_view sql) {
         kind = ErrorKind::Connection;
     }
     throw StoreError(Backend::Postgres, kind, state, std::move(message), std::string(sql),
-                     constraint);
+                     constraint, field(error, PG_DIAG_COLUMN_NAME));
 }
 
 void PgDatabase::plain(const std::string& sql) {

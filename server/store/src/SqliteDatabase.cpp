@@ -1,6 +1,7 @@
 #include "SqliteDatabase.h"
 
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 namespace kormel::store {
@@ -16,6 +17,17 @@ bool isBlank(const char* text) {
             return false;
     }
     return true;
+}
+
+// The column of a NOT NULL break: SQLite names no column through its API, only in the
+// message "NOT NULL constraint failed: TABLE.COLUMN".
+std::string notNullColumn(std::string_view message) {
+    constexpr std::string_view prefix = "NOT NULL constraint failed: ";
+    if (message.substr(0, prefix.size()) != prefix)
+        return {};
+    message.remove_prefix(prefix.size());
+    const std::size_t dot = message.rfind('.');
+    return std::string(dot == std::string_view::npos ? message : message.substr(dot + 1));
 }
 
 } // namespace
@@ -81,8 +93,10 @@ void SqliteDatabase::fail(int code, std::string_view sql) {
     } else if ((used & 0xff) == SQLITE_CONSTRAINT) {
         kind = ErrorKind::Constraint;
     }
+    std::string column =
+        constraint == ConstraintKind::NotNull ? notNullColumn(message) : std::string();
     throw StoreError(Backend::Sqlite, kind, std::to_string(used), std::move(message),
-                     std::string(sql), constraint);
+                     std::string(sql), constraint, std::move(column));
 }
 
 void SqliteDatabase::plain(const std::string& sql) {

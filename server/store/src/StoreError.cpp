@@ -20,10 +20,11 @@ std::string describe(Backend backend, const std::string& code, const std::string
 } // namespace
 
 StoreError::StoreError(Backend backend, ErrorKind kind, std::string code, std::string message,
-                       std::string statement, ConstraintKind constraint)
+                       std::string statement, ConstraintKind constraint, std::string column)
     : std::runtime_error(describe(backend, code, message, statement)), m_backend(backend),
       m_kind(kind), m_constraint(constraint), m_code(std::move(code)),
-      m_message(std::move(message)), m_statement(std::move(statement)) {}
+      m_message(std::move(message)), m_statement(std::move(statement)),
+      m_column(std::move(column)) {}
 
 ConstraintKind constraintOfSqliteCode(int extendedCode) {
     // SQLITE_CONSTRAINT_* extended codes: (n << 8) | SQLITE_CONSTRAINT.

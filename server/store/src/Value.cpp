@@ -1,8 +1,8 @@
 #include "kormel/store/Value.h"
 
-#include <algorithm>
-#include <cctype>
 #include <string>
+
+#include "kormel/sql/Ascii.h"
 
 namespace kormel::store {
 
@@ -22,9 +22,7 @@ ColumnType typeOf(const Value& value) {
 }
 
 ColumnType typeOfDeclared(std::string_view declaredType) {
-    std::string upper(declaredType);
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    const std::string upper = sql::upperAscii(declaredType);
     const auto has = [&upper](std::string_view part) {
         return upper.find(part) != std::string::npos;
     };

@@ -31,40 +31,44 @@ protected:
 
 struct Violation {
     const char* what;
-    const char* insert;
+    const char* statement;
     ConstraintKind kind;
     const char* sqliteCode;
     const char* sqlState;
+    const char* column; // the column the error names
 };
 
 TEST_P(Errors, ConstraintBreaksAreClassifiedWithCodeAndStatement) {
     const std::vector<Violation> violations = {
         {"primary key", "INSERT INTO \"c_demo\".\"C\" VALUES (1, 1, 'n', 1, 'x')",
-         ConstraintKind::Unique, "1555", "23505"},
+         ConstraintKind::Unique, "1555", "23505", ""},
         {"unique", "INSERT INTO \"c_demo\".\"C\" VALUES (2, 1, 'n', 1, 'u')",
-         ConstraintKind::Unique, "2067", "23505"},
+         ConstraintKind::Unique, "2067", "23505", ""},
         {"foreign key", "INSERT INTO \"c_demo\".\"C\" VALUES (2, 99, 'n', 1, 'x')",
-         ConstraintKind::ForeignKey, "787", "23503"},
+         ConstraintKind::ForeignKey, "787", "23503", ""},
         {"not null", "INSERT INTO \"c_demo\".\"C\" VALUES (2, 1, NULL, 1, 'x')",
-         ConstraintKind::NotNull, "1299", "23502"},
+         ConstraintKind::NotNull, "1299", "23502", "N"},
+        {"not null by update", "UPDATE \"c_demo\".\"C\" SET \"N\" = NULL WHERE \"K\" = 1",
+         ConstraintKind::NotNull, "1299", "23502", "N"},
         {"check", "INSERT INTO \"c_demo\".\"C\" VALUES (2, 1, 'n', 0, 'x')", ConstraintKind::Check,
-         "275", "23514"},
+         "275", "23514", ""},
     };
     for (const Violation& v : violations) {
         SCOPED_TRACE(v.what);
         try {
-            db->execute(v.insert);
+            db->execute(v.statement);
             ADD_FAILURE() << "no error";
         } catch (const StoreError& e) {
             EXPECT_EQ(GetParam(), e.backend());
             EXPECT_EQ(ErrorKind::Constraint, e.kind());
             EXPECT_EQ(v.kind, e.constraint());
             EXPECT_EQ(GetParam() == Backend::Sqlite ? v.sqliteCode : v.sqlState, e.code());
-            EXPECT_EQ(v.insert, e.statement());
+            EXPECT_EQ(v.statement, e.statement());
+            EXPECT_EQ(v.column, e.column());
             EXPECT_FALSE(e.message().empty());
             const std::string what = e.what();
             EXPECT_NE(std::string::npos, what.find(e.code())) << what;
-            EXPECT_NE(std::string::npos, what.find(v.insert)) << what;
+            EXPECT_NE(std::string::npos, what.find(v.statement)) << what;
         }
     }
     EXPECT_EQ(1, countRows(*db, "\"c_demo\".\"C\""));

@@ -32,10 +32,17 @@ constexpr Cardinal CP_ACP = 0;
 // UTF-8 as a code page number.
 constexpr Cardinal CP_UTF8 = 65001;
 
-// The process's ANSI code page: KORMEL_ACP when it holds a positive number, else from the locale
-// environment (LC_ALL, then LC_CTYPE, then LANG): zh_CN/zh_SG -> 936, zh_TW/zh_HK/zh_MO -> 950,
-// anything else -> 1252. Read anew on each call.
+// The process's ANSI code page: KORMEL_ACP when it holds a positive number (the user's choice),
+// else the code page the application set from its settings (SetProcessCodePage), else from the
+// locale environment (LC_ALL, then LC_CTYPE, then LANG): zh_CN/zh_SG -> 936,
+// zh_TW/zh_HK/zh_MO -> 950, anything else -> 1252. Read anew on each call.
 Cardinal GetACP();
+
+// The code page the application's settings give the process (0 forgets it, so the locale
+// counts again); KORMEL_ACP still wins over it.
+void SetProcessCodePage(Cardinal codePage);
+// What SetProcessCodePage set; 0 when nothing is set.
+Cardinal ProcessCodePage();
 
 // codePage itself, or GetACP() for CP_ACP.
 Cardinal ResolveCodePage(Cardinal codePage);

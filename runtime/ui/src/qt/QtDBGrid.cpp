@@ -6,8 +6,15 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QStyleOptionHeader>
+#include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 #include <QTableView>
+#include <functional>
+#include <utility>
 
+#include "QtCanvas.h"
 #include "QtImages.h"
 #include "QtPeer.h"
 #include "rt/ui/DBCtrls.h"
@@ -98,12 +105,6 @@ public:
         switch (role) {
         case Qt::DisplayRole:
             return ToQString(*m_grid, m_grid->ColumnTitle(section));
-        case Qt::DecorationRole: {
-            TTitleImageAttributes attributes;
-            int image = m_grid->TitleImage(section, attributes);
-            QIcon icon = IconOf(m_grid->TitleImageList(), image);
-            return icon.isNull() ? QVariant() : QVariant(icon);
-        }
         case Qt::TextAlignmentRole:
         case Qt::BackgroundRole:
         case Qt::ForegroundRole:
@@ -129,12 +130,130 @@ private:
     TDBGrid* m_grid;
 };
 
+// Called after a widget of the view painted, with a painter on it.
+using AfterPaint = std::function<void(QWidget& target, QPainter& painter)>;
+
+// A view (the table or its row header) that calls back after it painted, so the grid draws
+// over it.
+template <class View> class CallsAfterPaint : public View {
+public:
+    using View::View;
+    AfterPaint afterPaint;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        View::paintEvent(event);
+        if (afterPaint) {
+            QPainter painter(this->viewport());
+            afterPaint(*this->viewport(), painter);
+        }
+    }
+};
+
+using GridView = CallsAfterPaint<QTableView>;
+
+class RowHeader : public CallsAfterPaint<QHeaderView> {
+public:
+    RowHeader() : CallsAfterPaint<QHeaderView>(Qt::Vertical) {
+        // As the view's own headers are.
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+};
+
+// Column titles whose image goes where its attributes say: Margin pixels from the left or the
+// right edge, or centred; a caption beside it keeps clear of it.
+class TitleHeader : public QHeaderView {
+public:
+    using ImageOf = std::function<QPixmap(int section, TTitleImageAttributes& attributes)>;
+    TitleHeader() : QHeaderView(Qt::Horizontal) {
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+    ImageOf imageOf;
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
+        TTitleImageAttributes attributes;
+        const QPixmap image = imageOf ? imageOf(logicalIndex, attributes) : QPixmap();
+        if (image.isNull() || !rect.isValid()) {
+            QHeaderView::paintSection(painter, rect, logicalIndex);
+            return;
+        }
+        const QSize size = image.deviceIndependentSize().toSize();
+        QRect caption = rect;
+        int x = 0;
+        switch (attributes.Alignment) {
+        case taRightJustify:
+            x = rect.right() + 1 - attributes.Margin - size.width();
+            caption.setRight(x - 1);
+            break;
+        case taCenter:
+            x = rect.left() + (rect.width() - size.width()) / 2;
+            break;
+        default:
+            x = rect.left() + attributes.Margin;
+            caption.setLeft(x + size.width());
+            break;
+        }
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        initStyleOptionForIndex(&option, logicalIndex);
+        option.rect = rect;
+        option.icon = QIcon();
+        painter->save();
+        painter->setBrushOrigin(rect.topLeft());
+        style()->drawControl(QStyle::CE_HeaderSection, &option, painter, this);
+        option.rect = caption;
+        style()->drawControl(QStyle::CE_HeaderLabel, &option, painter, this);
+        painter->drawPixmap(x, rect.top() + (rect.height() - size.height()) / 2, image);
+        painter->restore();
+    }
+};
+
+// Draws each cell the usual way, then lets the grid draw over it.
+class CellDelegate : public QStyledItemDelegate {
+public:
+    using DrawCell = std::function<void(QPainter&, const QRect& rect, int row, int col)>;
+    CellDelegate(QObject* parent, DrawCell draw)
+        : QStyledItemDelegate(parent), m_draw(std::move(draw)) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyledItemDelegate::paint(painter, option, index);
+        if (m_draw && index.isValid())
+            m_draw(*painter, option.rect, index.row(), index.column());
+    }
+
+private:
+    DrawCell m_draw;
+};
+
 class DBGridPeer : public QtControlPeer {
 public:
     explicit DBGridPeer(TControl& c)
-        : QtControlPeer(c, new QTableView), m_model(new GridModel(&grid())) {
+        : QtControlPeer(c, new GridView), m_model(new GridModel(&grid())) {
         m_model->setParent(this);
+        auto* rows = new RowHeader;
+        view().setVerticalHeader(rows);
+        auto* titles = new TitleHeader;
+        titles->imageOf = [this](int section, TTitleImageAttributes& attributes) {
+            if (!Control())
+                return QPixmap();
+            const int image = grid().TitleImage(section, attributes);
+            return PixmapOf(grid().TitleImageList(), image);
+        };
+        view().setHorizontalHeader(titles);
         view().setModel(m_model);
+        view().setItemDelegate(
+            new CellDelegate(&view(), [this](QPainter& painter, const QRect& rect, int row,
+                                             int col) { drawCell(painter, rect, row, col); }));
+        static_cast<GridView&>(view()).afterPaint = [this](QWidget& target, QPainter& painter) {
+            drawEmptyArea(target, painter);
+        };
+        rows->afterPaint = [this](QWidget& target, QPainter& painter) {
+            drawEmptyArea(target, painter);
+        };
         view().setSelectionMode(QAbstractItemView::SingleSelection);
         view().setEditTriggers(QAbstractItemView::NoEditTriggers);
         view().verticalHeader()->setDefaultSectionSize(18);
@@ -209,6 +328,9 @@ protected:
         view().setShowGrid(o.Contains(dgColLines) || o.Contains(dgRowLines));
         view().setSelectionBehavior(o.Contains(dgRowSelect) ? QAbstractItemView::SelectRows
                                                             : QAbstractItemView::SelectItems);
+        // What the grid draws below the last row follows its state, not only the cells'.
+        view().viewport()->update();
+        view().verticalHeader()->viewport()->update();
         int row = g.CurrentRow();
         if (row >= 0 && g.FieldCount() > 0) {
             QModelIndex index = m_model->index(row, std::max(0, g.SelectedIndex()));
@@ -220,6 +342,67 @@ protected:
     }
 
 private:
+    // Where target's top left lies in the grid's client coordinates (the view's).
+    QPoint originOf(const QWidget& target) const { return target.mapTo(&view(), QPoint(0, 0)); }
+
+    void drawCell(QPainter& painter, const QRect& rect, int row, int col) {
+        if (!Control())
+            return;
+        const QPoint origin = originOf(*view().viewport());
+        QtCanvas canvas(painter, origin, grid().CodePage());
+        const QRect r = rect.translated(origin);
+        grid().DrawCellByWindow(canvas, row, col,
+                                Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1));
+    }
+
+    // The area below the last row, in the grid's client coordinates.
+    TGridEmptyArea emptyArea() const {
+        TGridEmptyArea area;
+        const QWidget& port = *view().viewport();
+        const QPoint origin = originOf(port);
+        const int rows = m_model->rowCount();
+        const int line = view().showGrid() ? 1 : 0;
+        int top = 0;
+        if (rows > 0) {
+            const int last = rows - 1;
+            top = view().rowViewportPosition(last) + view().rowHeight(last);
+            area.RowHeight = view().rowHeight(0) - line;
+        } else {
+            area.RowHeight = view().verticalHeader()->defaultSectionSize() - line;
+        }
+        const QHeaderView& header = *view().verticalHeader();
+        const int left = header.isVisible() ? originOf(*header.viewport()).x() : origin.x();
+        area.Rect = Rect(left, origin.y() + std::max(0, top), origin.x() + port.width(),
+                         origin.y() + port.height());
+        area.FixedRight = origin.x();
+        for (int i = 0; i < m_model->columnCount(); ++i) {
+            const int x = origin.x() + view().columnViewportPosition(i);
+            area.Columns.push_back(
+                Rect(x, area.Rect.Top, x + view().columnWidth(i), area.Rect.Bottom));
+        }
+        area.LineWidth = line;
+        QStyleOptionViewItem option;
+        option.initFrom(&view());
+        // The colour the view rules its cells in.
+        const int gridHint =
+            view().style()->styleHint(QStyle::SH_Table_GridLineColor, &option, &view());
+        const QColor lineColor = QColor::fromRgba(static_cast<QRgb>(gridHint));
+        area.LineColor =
+            RGB(static_cast<Byte>(lineColor.red()), static_cast<Byte>(lineColor.green()),
+                static_cast<Byte>(lineColor.blue()));
+        return area;
+    }
+
+    void drawEmptyArea(QWidget& target, QPainter& painter) {
+        if (!Control())
+            return;
+        const TGridEmptyArea area = emptyArea();
+        if (area.Rect.Top >= area.Rect.Bottom)
+            return;
+        QtCanvas canvas(painter, originOf(target), grid().CodePage());
+        grid().DrawEmptyAreaByWindow(canvas, area);
+    }
+
     // A combo column's editor shows its combo's items over the cell; keys stay with the grid.
     void showComboEditor() {
         TDBGrid& g = grid();

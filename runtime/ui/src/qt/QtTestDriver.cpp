@@ -168,13 +168,13 @@ TComponent* FindByPath(std::string_view path) {
     return c;
 }
 
-bool GrabToPng(TCustomForm* form, std::string_view path) {
-    if (!form)
+bool GrabToPng(TControl* control, std::string_view path) {
+    if (!control)
         return false;
-    form->PeerNeeded();
-    if (!form->Peer())
+    control->PeerNeeded();
+    if (!control->Peer())
         return false;
-    auto* w = static_cast<QWidget*>(form->Peer()->NativeWidget());
+    auto* w = static_cast<QWidget*>(control->Peer()->NativeWidget());
     ProcessMessages();
     QPixmap image = w->grab();
     if (image.isNull())

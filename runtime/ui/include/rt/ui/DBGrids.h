@@ -21,10 +21,16 @@
 //   drop-down-list combo a typed character picks the next item starting with it (other text
 //   cannot be entered); with a drop-down combo text that names no item is stored as typed.
 //   Without that combo the cell shows and edits the raw code.
-// - Title images (TitleImageList, OnCalcTitleImage) show left of the caption; the
-//   attributes' Alignment and Margin are stored for the handler only.
+// - Title images (TitleImageList, OnCalcTitleImage) go where the attributes say: Margin
+//   pixels from the title's left or right edge, or centred; a caption beside an image keeps
+//   clear of it.
 // - Ctrl+Delete asks MessageDlg("Delete record?", mtConfirmation, [mbYes, mbNo]).
+// - Painting: the window draws each cell itself, then the grid draws over it in
+//   DrawColumnCell (the platform's OnDrawColumnCell comes after the default drawing there
+//   too); after the window painted, DrawEmptyArea may draw the area below the last row.
+//   Canvas() exists only while the window paints.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -33,6 +39,7 @@
 #include "rt/Collection.h"
 #include "rt/StringList.h"
 #include "rt/data/DataSource.h"
+#include "rt/ui/Canvas.h"
 #include "rt/ui/Controls.h"
 #include "rt/ui/ImgList.h"
 #include "rt/ui/StdCtrls.h"
@@ -140,6 +147,22 @@ using TCalcTitleImageEvent =
 
 class TDBComboBox;
 
+// The area below the last row as the window laid it out, in the grid's client coordinates.
+struct TGridEmptyArea {
+    // From the bottom of the last row (its rule included) to the bottom of the client area,
+    // across the fixed and the data columns.
+    TRect Rect;
+    // The right edge of the fixed (indicator) column; Rect.Left without one.
+    int FixedRight = 0;
+    // Left and right edges of each shown column, rule included (Top and Bottom are Rect's).
+    std::vector<TRect> Columns;
+    // Height of a row without its rule (the first data row's, or the default one).
+    int RowHeight = 0;
+    // Width of the rule below each row and right of each column (0 without rules).
+    int LineWidth = 0;
+    TColor LineColor = clSilver;
+};
+
 // How a column's cells are shown and edited (from the ControlType lines).
 struct TGridControlType {
     enum Kind { Text, CheckBox, CustomEdit } kind = Text;
@@ -216,6 +239,14 @@ public:
     int AvgCharWidth() const { return m_avgCharWidth; }
     void SetAvgCharWidth(int v);
 
+    // ---- painting ----
+    // The canvas of the paint in progress (nullptr outside painting).
+    TCanvas* Canvas() const { return m_canvas; }
+    // The window drew data cell (row, col) in rect (rules excluded): the grid draws over it.
+    void DrawCellByWindow(TCanvas& canvas, int row, int col, const TRect& rect);
+    // The window painted the grid: the grid draws the area below the last row.
+    void DrawEmptyAreaByWindow(TCanvas& canvas, const TGridEmptyArea& area);
+
     // ---- editing ----
     bool EditorMode() const { return m_editorMode; }
     // Opens the cell editor on the current cell (false when the cell cannot be edited).
@@ -261,6 +292,16 @@ protected:
                                 bool /*highlight*/, TFont* /*font*/, TColor& /*brush*/) {}
     // A press below the last row over shown column col; the grid does nothing with it.
     virtual void EmptyAreaClicked(int /*col*/, TShiftState /*shift*/) {}
+    // Draws over data cell (row, dataCol) after the window drew it; the canvas's brush and
+    // font hold the cell's colours. Runs OnDrawColumnCell with the row's record as the
+    // current one. column is nullptr for a column of the dataset's own fields.
+    virtual void DrawColumnCell(int row, const TRect& rect, int dataCol, TColumn* column,
+                                TGridDrawState state);
+    // Whether DrawColumnCell draws in column dataCol; the window skips the step, and working
+    // out the cell's colours for it, where it does not.
+    virtual bool DrawsColumnCell(int /*dataCol*/) const { return Assigned(OnDrawColumnCell); }
+    // Draws on Canvas() below the last row after the window painted; nothing by default.
+    virtual void DrawEmptyArea(const TGridEmptyArea& /*area*/) {}
 
 private:
     class GridLink;
@@ -278,6 +319,12 @@ private:
     void moveRow(int distance);
     void deleteRecord();
     void readRow(int row);
+    // The state a cell is drawn in, and whether it shows highlighted.
+    TGridDrawState cellState(int row, int col) const;
+    bool cellHighlighted(int row, TGridDrawState state) const;
+    // Runs fn with row's record as the dataset's current one, without scroll events, and
+    // returns to the current record.
+    void atRecordOf(int row, const std::function<void()>& fn);
     void invalidateRows();
     AnsiString shownText(int col, const AnsiString& text) const;
 
@@ -306,6 +353,7 @@ private:
     bool m_reading = false;
     int m_layoutVersion = 0;
     TImageListRef m_titleImages;
+    TCanvas* m_canvas = nullptr;
 };
 
 } // namespace rt

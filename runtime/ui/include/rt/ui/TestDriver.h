@@ -29,7 +29,8 @@ void ProcessMessages();
 // The component named by a dotted path starting at a form or data module ("frmMain.btnOk");
 // nullptr when a step is missing.
 TComponent* FindByPath(std::string_view path);
-// Writes a PNG image of the form's client area to path; false when it could not.
-bool GrabToPng(TCustomForm* form, std::string_view path);
+// Writes a PNG image of the control (a form: its client area) as the window system paints it
+// to path; false when it could not.
+bool GrabToPng(TControl* control, std::string_view path);
 
 } // namespace rt::testdriver

@@ -115,6 +115,9 @@ struct Expr {
     SourcePos pos;
     std::uint32_t height = 1;
     Node node;
+
+    // A deep copy: a tree parsed and checked once can be used in many statements.
+    ExprPtr copy() const;
 };
 
 // A table as named in the text: t, db..t, db.dbo.t, dbo.t, $$t.
@@ -135,6 +138,8 @@ struct Join {
     JoinKind kind = JoinKind::Inner;
     TableRef table;
     ExprPtr on;
+
+    Join copy() const;
 };
 
 struct SelectItem {
@@ -144,6 +149,8 @@ struct SelectItem {
     std::string qualifier; // for t.*
     ExprPtr value;
     std::string alias; // upper-cased, empty when absent
+
+    SelectItem copy() const;
 };
 
 struct OrderItem {
@@ -152,6 +159,8 @@ struct OrderItem {
     // Set by a caller that knows the value is never NULL (a key column): the backend may then
     // use its own NULL placement, which lets PostgreSQL walk the key's index.
     bool neverNull = false;
+
+    OrderItem copy() const;
 };
 
 struct Select {
@@ -167,6 +176,8 @@ struct Select {
     std::vector<ExprPtr> groupBy;
     ExprPtr having;
     std::vector<OrderItem> orderBy;
+
+    Select copy() const;
 };
 
 struct Insert {
@@ -174,11 +185,15 @@ struct Insert {
     TableRef table;
     std::vector<std::string> columns; // upper-cased
     std::vector<std::vector<ExprPtr>> rows;
+
+    Insert copy() const;
 };
 
 struct Assignment {
     std::string column; // upper-cased
     ExprPtr value;
+
+    Assignment copy() const;
 };
 
 struct Update {
@@ -186,14 +201,21 @@ struct Update {
     TableRef table;
     std::vector<Assignment> assignments;
     ExprPtr where;
+
+    Update copy() const;
 };
 
 struct Delete {
     SourcePos pos;
     TableRef table;
     ExprPtr where;
+
+    Delete copy() const;
 };
 
 using Statement = std::variant<Select, Insert, Update, Delete>;
+
+// A deep copy of a statement (the nodes own their children, so copies are always explicit).
+Statement copyOf(const Statement& statement);
 
 } // namespace kormel::sql

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -35,5 +36,9 @@ ConditionResult parseCondition(std::string_view text, const Limits& limits = {})
 
 // Parses a bare sort list as the client sends it with a data request.
 OrderResult parseOrderBy(std::string_view text, const Limits& limits = {});
+
+// Texts parsed so far in this process by the three functions above; tests and measurements
+// read it to see that a client text is parsed once, not once per use.
+std::uint64_t parseCount();
 
 } // namespace kormel::sql

@@ -23,11 +23,13 @@ enum class ConstraintKind { None, Unique, ForeignKey, NotNull, Check };
 
 // A storage failure with the backend's own code and message and the statement that caused it.
 // code is the SQLite extended result code in decimal ("2067") or the PostgreSQL SQLSTATE
-// ("23505"); empty for errors raised by the store itself.
+// ("23505"); empty for errors raised by the store itself. column names the column the failure
+// is about when the backend says which (a NOT NULL break on either backend), else it is empty.
 class StoreError : public std::runtime_error {
 public:
     StoreError(Backend backend, ErrorKind kind, std::string code, std::string message,
-               std::string statement, ConstraintKind constraint = ConstraintKind::None);
+               std::string statement, ConstraintKind constraint = ConstraintKind::None,
+               std::string column = {});
 
     Backend backend() const { return m_backend; }
     ErrorKind kind() const { return m_kind; }
@@ -35,6 +37,7 @@ public:
     const std::string& code() const { return m_code; }
     const std::string& message() const { return m_message; }
     const std::string& statement() const { return m_statement; }
+    const std::string& column() const { return m_column; }
 
 private:
     Backend m_backend;
@@ -43,6 +46,7 @@ private:
     std::string m_code;
     std::string m_message;
     std::string m_statement;
+    std::string m_column;
 };
 
 // The constraint a SQLite extended result code or a PostgreSQL SQLSTATE stands for.
