@@ -21,6 +21,7 @@
 #include "lib/DataUtils.h"
 #include "module/KormelCD.h"
 #include "rt/CodePage.h"
+#include "rt/VariantItems.h"
 #include "rt/automation/SocketServer.h"
 #include "rt/data/ClientDataSet.h"
 #include "rt/data/Field.h"
@@ -34,20 +35,10 @@ AnsiString gbk(std::string_view utf8) {
     return rt::Utf8ToAnsi(utf8, 936);
 }
 
-// Element i of a one-dimensional array; Empty when absent.
-Variant elementAt(const Variant& list, int i) {
-    if (!rt::VarIsArray(list))
-        return {};
-    const int at = rt::VarArrayLowBound(list, 1) + i;
-    return at <= rt::VarArrayHighBound(list, 1) ? list.GetElement({at}) : Variant();
-}
-
 std::vector<AnsiString> texts(const Variant& list) {
     std::vector<AnsiString> result;
-    if (!rt::VarIsArray(list))
-        return result;
-    for (int i = rt::VarArrayLowBound(list, 1); i <= rt::VarArrayHighBound(list, 1); ++i)
-        result.push_back(rt::VarToStr(list.GetElement({i})));
+    for (const Variant& item : rt::VarArrayItems(list))
+        result.push_back(rt::VarToStr(item));
     return result;
 }
 
@@ -149,17 +140,17 @@ protected:
 
     // The server's pick-list for the request, answered with its first row.
     Variant firstPicked(const Variant& request) {
-        const Variant values = elementAt(request, 2);
-        picks.push_back({rt::VarToStr(elementAt(request, 0)), rt::VarToStr(elementAt(request, 1)),
-                         texts(values)});
-        std::vector<Variant> args{elementAt(request, 0), elementAt(request, 1),
-                                  elementAt(request, 6), values,
-                                  elementAt(request, 4), Variant("936")};
+        const Variant values = rt::VarArrayItem(request, 2);
+        picks.push_back({rt::VarToStr(rt::VarArrayItem(request, 0)),
+                         rt::VarToStr(rt::VarArrayItem(request, 1)), texts(values)});
+        std::vector<Variant> args{rt::VarArrayItem(request, 0), rt::VarArrayItem(request, 1),
+                                  rt::VarArrayItem(request, 6), values,
+                                  rt::VarArrayItem(request, 4), Variant("936")};
         const Variant list = services->Invoke("F2Data", rt::DispatchKind::Method, args);
-        const Variant rows = elementAt(list, 3);
-        if (!rt::VarIsArray(rows) || rt::VarArrayHighBound(rows, 1) < rt::VarArrayLowBound(rows, 1))
+        const Variant rows = rt::VarArrayItem(list, 3);
+        if (rt::VarArrayCount(rows) == 0)
             return {};
-        return rt::VarArrayOf({elementAt(rows, 0)});
+        return rt::VarArrayOf({rt::VarArrayItem(rows, 0)});
     }
 
     rt::TField* Field(std::string_view name) { return module->cdsMain->FieldByName(name); }
