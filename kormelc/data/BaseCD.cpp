@@ -233,10 +233,15 @@ void TdmBase::cdsMainNewRecord(rt::TDataSet* DataSet) {
         rt::TField* field = DataSet->Fields()->Fields(i);
         if (!field->IsNull())
             continue;
-        // The defaults are not entries: the fields' validators stay silent meanwhile.
+        // The defaults are not entries: the fields' validators stay silent meanwhile, and
+        // read-only fields (names filled by code checks) take them too.
         const TRestoreOnExit restore(
-            [field, validate = field->OnValidate] { field->OnValidate = validate; });
+            [field, validate = field->OnValidate, readOnly = field->ReadOnly()] {
+                field->OnValidate = validate;
+                field->SetReadOnly(readOnly);
+            });
         field->OnValidate.Clear();
+        field->SetReadOnly(false);
         switch (field->DataType()) {
         case rt::ftString:
         case rt::ftFixedChar:

@@ -208,10 +208,12 @@ public:
     bool CheckUnique(rt::TField* field, std::string_view service, std::string_view kind,
                      std::string_view keyFields, std::string_view key);
 
-private:
-    void bindComponents();
+protected:
     // Shows message kind "E" code and ends the operation silently.
     [[noreturn]] void refuse(std::string_view code);
+
+private:
+    void bindComponents();
 };
 
 } // namespace kc

@@ -148,8 +148,11 @@ TEST_F(BaseCDTest, ANewRecordIsStampedOnceAndItsNullFieldsFilled) {
                 {"CREATE_DATE", rt::ftString, 17},
                 {"FLAG", rt::ftFloat, 0},
                 {"QTY", rt::ftInteger, 0},
-                {"RATE", rt::ftFloat, 0}});
+                {"RATE", rt::ftFloat, 0},
+                {"MB001C", rt::ftString, 10}});
     int hooks = 0;
+    // A name only code checks write is read-only to the user, not to the defaults.
+    Field("MB001C")->SetReadOnly(true);
     // A validator that refuses the default values must not be asked about them.
     TRefusingValidator validator;
     Field("MB001")->OnValidate =
@@ -166,8 +169,9 @@ TEST_F(BaseCDTest, ANewRecordIsStampedOnceAndItsNullFieldsFilled) {
     EXPECT_EQ(Field("USR_GROUP")->AsString(), "ADMIN");
     EXPECT_EQ(Field("CREATE_DATE")->AsString(), "20260105");
     EXPECT_EQ(Field("FLAG")->AsInteger(), -1);
-    for (const char* name : {"MB001", "QTY", "RATE"})
+    for (const char* name : {"MB001", "QTY", "RATE", "MB001C"})
         EXPECT_FALSE(Field(name)->IsNull()) << name;
+    EXPECT_TRUE(Field("MB001C")->ReadOnly()) << "read-only again";
     EXPECT_EQ(Field("QTY")->AsInteger(), 0);
     main->Post();
     // Posting the unsent record again (the window in add mode) keeps its stamp.

@@ -114,6 +114,22 @@ TEST_P(DemoCompany, StoredSettingsMeetTheRequiredAccountsOfTheirNature) {
     }
 }
 
+// The account tree the pick window draws: each account below the top hangs under a summary
+// account one level up, every summary account has accounts under it, and the top level has
+// no parent.
+TEST_P(DemoCompany, TheChartOfAccountsIsATreeOfSummaryAndDetailAccounts) {
+    EXPECT_EQ(0,
+              scalar("SELECT COUNT(*) FROM \"c_demo\".\"ACTMA\" a WHERE a.\"MA007\" <> '' AND NOT "
+                     "EXISTS (SELECT 1 FROM \"c_demo\".\"ACTMA\" p WHERE p.\"MA001\" = "
+                     "a.\"MA007\" AND p.\"MA008\" = 'N' AND p.\"MA006\" + 1 = a.\"MA006\")"));
+    EXPECT_EQ(0, scalar("SELECT COUNT(*) FROM \"c_demo\".\"ACTMA\" p WHERE p.\"MA008\" = 'N' AND "
+                        "NOT EXISTS (SELECT 1 FROM \"c_demo\".\"ACTMA\" a WHERE a.\"MA007\" = "
+                        "p.\"MA001\")"));
+    EXPECT_EQ(0, scalar("SELECT COUNT(*) FROM \"c_demo\".\"ACTMA\" WHERE (\"MA006\" = 1 AND "
+                        "\"MA007\" <> '') OR (\"MA006\" <> 1 AND \"MA007\" = '')"));
+    EXPECT_GE(scalar("SELECT COUNT(*) FROM \"c_demo\".\"ACTMA\" WHERE \"MA008\" = 'N'"), 5);
+}
+
 TEST_P(DemoCompany, ProgramRegistryAndSettingsTheModuleReads) {
     const auto program = rows("SELECT \"MB002\", \"MB003\", \"MB010\", \"MB014\", \"MB015\" FROM "
                               "\"sys\".\"ADMMB\" WHERE \"MB001\" = ?1",
