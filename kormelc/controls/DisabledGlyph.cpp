@@ -58,11 +58,13 @@ std::optional<TGlyphImage> DecodeBmp(std::string_view b) {
         return std::nullopt;
     const int rows = height < 0 ? -height : height;
     const std::size_t bytesPerPixel = bits / 8;
-    const std::size_t stride = (static_cast<std::size_t>(width) * bytesPerPixel + 3) & ~std::size_t{3};
+    const std::size_t stride =
+        (static_cast<std::size_t>(width) * bytesPerPixel + 3) & ~std::size_t{3};
     if (offset > b.size() || b.size() - offset < stride * static_cast<std::size_t>(rows))
         return std::nullopt;
-    TGlyphImage image{width, rows, std::vector<rt::TColor>(static_cast<std::size_t>(width) *
-                                                           static_cast<std::size_t>(rows))};
+    TGlyphImage image{
+        width, rows,
+        std::vector<rt::TColor>(static_cast<std::size_t>(width) * static_cast<std::size_t>(rows))};
     for (int y = 0; y < rows; ++y) {
         // Rows are stored from the bottom unless the height is negative.
         const int stored = height < 0 ? y : rows - 1 - y;

@@ -471,6 +471,8 @@ bool TfrmBase::DoDelete(bool ask) {
     if (ask && Brokers()->ShowMessageCode("C", "000001") != rt::mrOk)
         return false;
     rt::TClientDataSet* data = module->cdsMain;
+    const AnsiString keys = rt::StringReplace(module->KeyFields, ",", ";", rt::rfReplaceAll);
+    const rt::Variant keyValues = keys.empty() ? rt::Variant() : data->FieldValues(keys);
     bool deleted = false;
     try {
         DeleteCascade(data, false, false);
@@ -481,8 +483,10 @@ bool TfrmBase::DoDelete(bool ask) {
         WriteAlert(DeleteAlertSource, e.what(), "D");
     }
     if (!deleted) {
-        // The server still holds the record: show it again.
+        // The server still holds the record: show it again, where it was.
         data->CancelUpdates();
+        if (!keys.empty())
+            data->Locate(keys, keyValues, {});
         Brokers()->ShowMessageCode("E", "000007");
     }
     SetMode(0);

@@ -38,13 +38,12 @@ bool TfrmBase::UserDefineSetting(std::string_view section, std::string_view sett
                                  bool defaultValue) {
     try {
         const Variant answer = Brokers()->CallCounter(
-            "GetUserDefine", rt::VarArrayOf({Variant(Brokers()->CompanyID),
-                                             Variant(Brokers()->UserID),
-                                             Variant(Brokers()->ProgID), Variant(section)}));
+            "GetUserDefine",
+            rt::VarArrayOf({Variant(Brokers()->CompanyID), Variant(Brokers()->UserID),
+                            Variant(Brokers()->ProgID), Variant(section)}));
         return UserDefineFlag(rt::VarToStr(answer), setting, defaultValue);
     } catch (const std::exception& e) {
-        WriteAlert(Brokers()->ProgID,
-                   "GetUserDefine " + AnsiString(section) + ": " + e.what());
+        WriteAlert(Brokers()->ProgID, "GetUserDefine " + AnsiString(section) + ": " + e.what());
         return defaultValue;
     }
 }
@@ -80,7 +79,8 @@ void TfrmBase::LoadRights() {
     ShowState(StateBrowse);
     RecordChanged(module->cdsMain);
     if (module->MIDAS)
-        Status->Panels()->Items(Status->Panels()->Count() - 1)
+        Status->Panels()
+            ->Items(Status->Panels()->Count() - 1)
             ->SetText(module->MIDAS->Address() + " - " + rt::IntToStr(module->MIDAS->Port()));
 }
 
@@ -171,9 +171,9 @@ bool TfrmBase::QueryColorsForCurrent() {
         const AnsiString value = field->AsString();
         if (!where.empty())
             where += " and ";
-        where += prefix + name + "=" +
-                 (numeric ? value : "'" + rt::StringReplace(value, "'", "''", rt::rfReplaceAll) +
-                                        "'");
+        where +=
+            prefix + name + "=" +
+            (numeric ? value : "'" + rt::StringReplace(value, "'", "''", rt::rfReplaceAll) + "'");
     }
     LastWhere = where;
     return QueryColors(where, LastOrder);
@@ -195,9 +195,8 @@ template <class Step> void eachDataSet(TdmBase* module, Step step) {
 
 void TfrmBase::SaveView() {
     const AnsiString layout = ProgramCode() + "C";
-    eachDataSet(BaseModule(), [&](rt::TDataSet* data) {
-        SaveGridLayout(Brokers()->UserID, layout, data, -1);
-    });
+    eachDataSet(BaseModule(),
+                [&](rt::TDataSet* data) { SaveGridLayout(Brokers()->UserID, layout, data, -1); });
 }
 
 void TfrmBase::LoadView() {

@@ -57,8 +57,7 @@ void TfrmBase::ShowState(int state) {
 
 void TfrmBase::RefreshActionStates() {
     rt::TClientDataSet* data = MainDataSet();
-    const bool browse =
-        !data || (data->State() != rt::dsEdit && data->State() != rt::dsInsert);
+    const bool browse = !data || (data->State() != rt::dsEdit && data->State() != rt::dsInsert);
     const bool hasData = browse && data && data->Active() && !(data->Bof() && data->Eof());
     const TActionRights& r = ActionRights;
     enableAction(miAdd, btnAdd, browse && r.Add && hasRight(RIGHT_ADD));

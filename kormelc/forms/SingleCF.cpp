@@ -12,8 +12,8 @@
 #include "data/SingleCD.h"
 #include "lang/CodeConverter.h"
 #include "lang/LangController.h"
-#include "lib/DataUtils.h"
 #include "lib/AlertLog.h"
+#include "lib/DataUtils.h"
 #include "rt/Exceptions.h"
 #include "rt/Format.h"
 #include "rt/SysUtils.h"
@@ -321,9 +321,8 @@ TfrmSingle::TfrmSingle(rt::TComponent* owner) : TfrmBase(owner) {
 TfrmSingle::~TfrmSingle() = default;
 
 std::string_view TfrmSingle::Layout() {
-    static const std::string layout =
-        std::string(LayoutText(singleLayoutHead)) + udfControls() +
-        std::string(LayoutText(singleLayoutTail));
+    static const std::string layout = std::string(LayoutText(singleLayoutHead)) + udfControls() +
+                                      std::string(LayoutText(singleLayoutTail));
     return layout;
 }
 
@@ -429,17 +428,16 @@ void TfrmSingle::BindUserFields() {
     // The labels the server keeps for the table's user-defined columns.
     Variant labels;
     const AnsiString table = Brokers()->ServerSettings()->Values("M11_TABLE");
-    const bool chinese =
-        ZvConverter->UICodePage() == "950" || ZvConverter->UICodePage() == "936";
+    const bool chinese = ZvConverter->UICodePage() == "950" || ZvConverter->UICodePage() == "936";
     if (!table.empty())
         Brokers()->QueryData("ADMMD", "03", labels, rt::VarArrayOf({Variant(table)}));
     auto labelOf = [&](const AnsiString& column) -> AnsiString {
         if (!rt::VarIsArray(labels) || rt::VarArrayDimCount(labels) != 1)
             return {};
-        for (int r = rt::VarArrayLowBound(labels, 1); r <= rt::VarArrayHighBound(labels, 1);
-             ++r) {
+        for (int r = rt::VarArrayLowBound(labels, 1); r <= rt::VarArrayHighBound(labels, 1); ++r) {
             const Variant row = labels.GetElement({r});
-            if (!rt::VarIsArray(row) || rt::VarArrayHighBound(row, 1) - rt::VarArrayLowBound(row, 1) < 2)
+            if (!rt::VarIsArray(row) ||
+                rt::VarArrayHighBound(row, 1) - rt::VarArrayLowBound(row, 1) < 2)
                 continue;
             const int low = rt::VarArrayLowBound(row, 1);
             if (!rt::SameText(rt::Trim(rt::VarToStr(row.GetElement({low}))), column))

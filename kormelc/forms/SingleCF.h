@@ -140,9 +140,8 @@ public:
     void gdHeadTitleButtonClick(rt::TObject* Sender, rt::AnsiString AFieldName);
     void gdHeadCalcTitleImage(rt::TObject* Sender, rt::TField* Field,
                               rt::TTitleImageAttributes& TitleImageAttributes);
-    void gdHeadCalcTitleAttributes(rt::TObject* Sender, rt::AnsiString AFieldName,
-                                   rt::TFont* AFont, rt::TAlignment& ATitleAlignment,
-                                   rt::TColor& ATitleColor);
+    void gdHeadCalcTitleAttributes(rt::TObject* Sender, rt::AnsiString AFieldName, rt::TFont* AFont,
+                                   rt::TAlignment& ATitleAlignment, rt::TColor& ATitleColor);
     void gdHeadCalcCellColors(rt::TObject* Sender, rt::TField* Field, rt::TGridDrawState State,
                               bool Highlight, rt::TFont* AFont, rt::TColor& ABrush);
     void btnCalcClick(rt::TObject* Sender);

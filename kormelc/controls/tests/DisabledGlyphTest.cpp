@@ -83,9 +83,9 @@ TEST(DisabledGlyphTest, TheGlyphGetsItsDisabledImageBesideItThroughABitmap) {
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ(doubled->At(x, y), glyph.At(x, y)) << x << "," << y;
-    const TGlyphImage expected = MakeDisabledImage(
-        glyph, clear, rt::ColorToRGB(rt::clBtnFace), rt::ColorToRGB(rt::clBtnHighlight),
-        rt::ColorToRGB(rt::clBtnShadow));
+    const TGlyphImage expected =
+        MakeDisabledImage(glyph, clear, rt::ColorToRGB(rt::clBtnFace),
+                          rt::ColorToRGB(rt::clBtnHighlight), rt::ColorToRGB(rt::clBtnShadow));
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ(doubled->At(4 + x, y), expected.At(x, y)) << x << "," << y;

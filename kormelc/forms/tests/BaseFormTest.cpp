@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "forms/SingleCF.h"
+#include "rt/SysUtils.h"
 #include "rt/data/ClientDataSet.h"
 #include "rt/data/Field.h"
 #include "rt/data/FieldTypes.h"
@@ -136,8 +137,7 @@ TEST(BaseFormTest, EachPageEndsWithItsHighestTabOrderAmongItsOwnControls) {
     edit(browse, 0);
     // The panel counts as one control (its edit does not), the radio group as one; the
     // user-defined and browse pages are left out.
-    EXPECT_EQ(FindPageEndControls(*pages, form),
-              (std::vector<rt::TWinControl*>{firstEnd, group}));
+    EXPECT_EQ(FindPageEndControls(*pages, form), (std::vector<rt::TWinControl*>{firstEnd, group}));
 }
 
 } // namespace

@@ -65,8 +65,8 @@ TEST_F(RadicalFormServerTest, LoginGivesTheUsersRightsGroupAndDialect) {
     form->Brokers()->SetSysValue("SYS002", ".");
     ASSERT_TRUE(start("ZHAO"));
     // ZHAO's own rights: print and both column groups visible, nothing that changes data.
-    EXPECT_EQ(form->UserPowers, bits({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11,
-                                                             12, 13, 14, 37, 42, 32, 33}));
+    EXPECT_EQ(form->UserPowers,
+              bits({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 37, 42, 32, 33}));
     EXPECT_FALSE(form->HasPower(power::Edit));
     EXPECT_EQ(form->Brokers()->UserGroup, "ACCT");
     EXPECT_EQ(form->ExPower, "btnDelete=N;btnAdd=N");

@@ -27,6 +27,7 @@
 #include "rt/ui/ComCtrls.h"
 #include "rt/ui/Menus.h"
 #include "rt/ui/ModalDoor.h"
+#include "rt/ui/StdCtrls.h"
 #include "rt/ui/TestDriver.h"
 
 namespace kc::testing {
@@ -181,15 +182,18 @@ protected:
         rt::testdriver::SendKey(k, shift);
         rt::testdriver::ProcessMessages();
     }
+    // Types text over the control's own, as after selecting it all.
     void typeInto(rt::TWinControl* control, const char* text) {
         rt::testdriver::Focus(control);
+        if (auto* edit = dynamic_cast<rt::TCustomEdit*>(control))
+            edit->SelectAll();
         rt::testdriver::TypeText(text);
         rt::testdriver::ProcessMessages();
     }
     // Moves to the record with the given keys.
     void gotoRecord(const char* nature, const char* type) {
-        ASSERT_TRUE(data()->Locate("MB001;MB002", rt::VarArrayOf({Variant(nature), Variant(type)}),
-                                   {}))
+        ASSERT_TRUE(
+            data()->Locate("MB001;MB002", rt::VarArrayOf({Variant(nature), Variant(type)}), {}))
             << nature << type;
         rt::testdriver::ProcessMessages();
     }
@@ -249,9 +253,18 @@ TEST_F(SingleFormTest, BrowseModeOffersTheActionsOfAFilledList) {
     EXPECT_EQ(panel(3), "1/30");
     EXPECT_EQ(panel(4), "127.0.0.1 - 211");
     expectEnabled(*form,
-                  {{"miAdd", true}, {"btnAdd", true}, {"miQuery", true}, {"miEdit", true},
-                   {"miDelete", true}, {"miFirst", true}, {"miLast", true}, {"miExit", true},
-                   {"miOK", false}, {"btnOK", false}, {"miCancel", false}, {"btnCancel", false}},
+                  {{"miAdd", true},
+                   {"btnAdd", true},
+                   {"miQuery", true},
+                   {"miEdit", true},
+                   {"miDelete", true},
+                   {"miFirst", true},
+                   {"miLast", true},
+                   {"miExit", true},
+                   {"miOK", false},
+                   {"btnOK", false},
+                   {"miCancel", false},
+                   {"btnCancel", false}},
                   "browse");
     EXPECT_TRUE(form->tbsBrowse->TabVisible());
     EXPECT_FALSE(form->tbsUDF->TabVisible());
@@ -267,14 +280,13 @@ TEST_F(SingleFormTest, F5StartsANewRecordWithOnlySaveAndCancelEnabled) {
     EXPECT_EQ(form->FormMode, 2);
     EXPECT_EQ(data()->State(), rt::dsInsert);
     EXPECT_EQ(panel(0), gbk("新增"));
-    expectEnabled(*form,
-                  {{"miAdd", false},   {"btnAdd", false},    {"miQuery", false}, {"btnQuery", false},
-                   {"miEdit", false},  {"btnEdit", false},   {"miDelete", false},
-                   {"btnDelete", false}, {"btnPrint", false}, {"miFirst", false},
-                   {"btnFirst", false}, {"miPrior", false},  {"miNext", false},  {"miLast", false},
-                   {"btnLast", false}, {"miExit", false},    {"miOK", true},     {"btnOK", true},
-                   {"miCancel", true}, {"btnCancel", true}},
-                  "add");
+    expectEnabled(
+        *form, {{"miAdd", false},    {"btnAdd", false},  {"miQuery", false},  {"btnQuery", false},
+                {"miEdit", false},   {"btnEdit", false}, {"miDelete", false}, {"btnDelete", false},
+                {"btnPrint", false}, {"miFirst", false}, {"btnFirst", false}, {"miPrior", false},
+                {"miNext", false},   {"miLast", false},  {"btnLast", false},  {"miExit", false},
+                {"miOK", true},      {"btnOK", true},    {"miCancel", true},  {"btnCancel", true}},
+        "add");
     EXPECT_FALSE(form->tbsBrowse->TabVisible());
     EXPECT_TRUE(form->tbsHead1->Enabled());
     EXPECT_EQ(form->pgHead->ActivePage(), form->tbsHead1);
@@ -479,7 +491,7 @@ TEST_F(SingleFormTest, ClosingInEditModeAsksYesNoCancel) {
             start("DS");
         } else {
             EXPECT_EQ(form->FormMode, 1) << c.name;
-            EXPECT_EQ(field("MB019"), typed) << c.name;
+            EXPECT_EQ(form->edMB019->Text(), typed) << c.name << ": nothing typed is lost";
             door.Answer(rt::mrOk);
             key(rt::VK_ESCAPE);
         }
