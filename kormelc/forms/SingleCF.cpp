@@ -14,12 +14,15 @@
 #include "lang/LangController.h"
 #include "lib/AlertLog.h"
 #include "lib/DataUtils.h"
+#include "lib/TypedDates.h"
+#include "rt/DateUtils.h"
 #include "rt/Exceptions.h"
 #include "rt/Format.h"
 #include "rt/SysUtils.h"
 #include "rt/data/ClientDataSet.h"
 #include "rt/data/DataSource.h"
 #include "rt/data/Field.h"
+#include "rt/data/FieldTypes.h"
 #include "rt/ui/Buttons.h"
 #include "rt/ui/ComCtrls.h"
 #include "rt/ui/Dialogs.h"
@@ -671,6 +674,31 @@ void TfrmSingle::RefreshBatchActions() {
     miBBUnSelectAll->SetEnabled(select);
     if (TdmSingle* module = SingleModule())
         module->SetMultiSelectVisible(select);
+}
+
+void TfrmSingle::NextKeyNumber(AnsiString& number) {
+    TdmSingle* module = SingleModule();
+    try {
+        if (!module)
+            throw rt::Exception("No data module");
+        rt::TField* dateField =
+            NumberDateField.empty() ? nullptr : module->cdsMain->FindField(NumberDateField);
+        AnsiString date;
+        if (dateField &&
+            (dateField->DataType() == rt::ftDate || dateField->DataType() == rt::ftDateTime))
+            date = rt::FormatDateTime("yyyymmdd", dateField->AsDateTime());
+        else if (dateField)
+            date = DateToTypedStr(Sys001, Sys002, CompactStrToDate(dateField->AsString()));
+        else
+            date = DateToTypedStr(Sys001, Sys002, rt::Date());
+        Brokers()->QueryMaxSeq(module->cdsMain, module->MainTable, number, date, module->KeyFields);
+        if (number == UnknownSeq || number.empty())
+            throw rt::Exception("The server gave no number");
+    } catch (const std::exception& e) {
+        WriteAlert(Brokers()->ProgID, AnsiString("NextKeyNumber: ") + e.what());
+        number = "unknown";
+        Brokers()->ShowMessageCode("E", "000033");
+    }
 }
 
 // ---- Handlers ----

@@ -95,6 +95,8 @@ public:
     // The end control of each detail page and the last of them (LoadRights).
     std::vector<rt::TWinControl*> PageEndControls;
     rt::TWinControl* LastControl = nullptr;
+    // The cdsMain field whose date the automatic key numbers carry ("" for today's date).
+    rt::AnsiString NumberDateField;
     // The settings IsColorManage and FastInputEnabled (ApplyFieldRights).
     bool IsColorManage = false;
     bool FastInput = true;
@@ -107,6 +109,10 @@ public:
     // The page-change handler (the page access rules).
     virtual void pgHeadChange(rt::TObject* Sender);
     virtual void RefreshBatchActions();
+    // The next automatic key number of cdsMain from the server, numbered within the date of
+    // NumberDateField (a date field as YYYYMMDD, a text field's compact date and without one
+    // today, both in the SYS001 layout); "unknown" after showing E/000033 when it cannot be had.
+    virtual void NextKeyNumber(rt::AnsiString& number);
     // Runs the calculator on control (see CalculatorFieldValue); nullptr shows it empty.
     virtual void Calculate(rt::TWinControl* control);
 

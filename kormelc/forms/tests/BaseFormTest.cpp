@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "controls/FDBGrid.h"
+#include "data/SingleCD.h"
 #include "forms/SingleCF.h"
 #include "rt/SysUtils.h"
 #include "rt/data/ClientDataSet.h"
@@ -13,8 +15,24 @@
 #include "rt/ui/ComCtrls.h"
 #include "rt/ui/ExtCtrls.h"
 #include "rt/ui/StdCtrls.h"
+#include "rt/ui/TestDriver.h"
 
 namespace kc::testing {
+
+// A single-table window over a local dataset with declared fields, as a concrete module
+// declares them: the data module gives it the selection column.
+class TfrmSelectProbe : public TfrmSingle {
+    RT_CLASS(TfrmSelectProbe, TfrmSingle)
+public:
+    using TfrmSingle::TfrmSingle;
+    void FormCreate(rt::TObject* Sender) override {
+        DataModule = std::make_unique<TdmSingle>(this).release();
+        TfrmSingle::FormCreate(Sender);
+    }
+};
+
+RT_REGISTER_CLASS(TfrmSelectProbe)
+
 namespace {
 
 using rt::AnsiString;
@@ -138,6 +156,45 @@ TEST(BaseFormTest, EachPageEndsWithItsHighestTabOrderAmongItsOwnControls) {
     // The panel counts as one control (its edit does not), the radio group as one; the
     // user-defined and browse pages are left out.
     EXPECT_EQ(FindPageEndControls(*pages, form), (std::vector<rt::TWinControl*>{firstEnd, group}));
+}
+
+TEST(SingleGridTest, SpaceOnTheSelectionColumnSelectsAndADoubleClickElsewhereOpensPageOne) {
+    std::unique_ptr<TfrmSingle> form(static_cast<TfrmSingle*>(
+        CreateRadicalForm(TfrmSelectProbe::StaticClass(), "/opt/kormel/AJSI05C.so")));
+    auto* module = form->SingleModule();
+    rt::TClientDataSet* data = module->cdsMain;
+    for (const char* name : {"MB001", "MB002"}) {
+        auto* field = std::make_unique<rt::TStringField>(module).release();
+        field->SetFieldName(name);
+        field->SetSize(4);
+        field->SetDataSet(data);
+    }
+    data->CreateDataSet();
+    for (const char* type : {"1101", "1102", "1103"})
+        data->AppendRecord({rt::Variant("C0"), rt::Variant(type)});
+    data->First();
+    ASSERT_NE(module->MultiSelectField(), nullptr);
+    form->RelinkDataSources(module->dsMain);
+    form->SetBounds(0, 0, 600, 400);
+    form->Show();
+    form->pgHead->SetActivePage(form->tbsBrowse);
+    rt::testdriver::Focus(form->gdHead);
+    form->gdHead->SetSelectedField(module->MultiSelectField());
+    rt::testdriver::SendKey(rt::VK_SPACE);
+    EXPECT_EQ(module->MultiSelectField()->DisplayText(), "Y");
+    data->Next();
+    EXPECT_EQ(module->MultiSelectField()->DisplayText(), "N");
+    form->gdHeadDblClick(form->gdHead);
+    EXPECT_EQ(module->MultiSelectField()->DisplayText(), "Y") << "a double click selects too";
+    EXPECT_EQ(form->pgHead->ActivePage(), form->tbsBrowse);
+    // A click on a title of the selection column does not sort.
+    form->gdHeadTitleButtonClick(form->gdHead, "MultiSelected");
+    EXPECT_EQ(module->SortField(), nullptr);
+    form->gdHead->SetSelectedField(data->FieldByName("MB002"));
+    form->gdHeadDblClick(form->gdHead);
+    EXPECT_EQ(form->pgHead->ActivePage(), form->tbsHead1);
+    form->miUnSelectAllClick(nullptr);
+    EXPECT_EQ(form->gdHead->SelectedCount(), 0);
 }
 
 } // namespace

@@ -726,6 +726,53 @@ TEST_F(SingleFormTest, F2OnAReadOnlyControlOpensNothing) {
     EXPECT_EQ(k, 0) << "no document references in this program";
 }
 
+TEST_F(SingleFormTest, PageLocksSendTheUserBack) {
+    start("DS");
+    gotoRecord("C0", "1102");
+    key(rt::VK_F7);
+    // Right 16 locks page 1; page 0 is never locked.
+    form->UserPowers |= PowerBit(16);
+    key(rt::VK_TAB, ctrl);
+    EXPECT_EQ(form->pgHead->ActivePage(), form->tbsHead1);
+    form->UserPowers &= ~PowerBit(16);
+    key(rt::VK_TAB, ctrl);
+    EXPECT_EQ(form->pgHead->ActivePage(), form->tbsHead2);
+}
+
+TEST_F(SingleFormTest, QuickFindIsOfferedOnlyInAGrid) {
+    start("DS");
+    form->MenuItem11Click(form->MenuItem11);
+    EXPECT_TRUE(form->mnSearch->Enabled());
+    key(rt::VK_F5);
+    form->MenuItem11Click(form->MenuItem11);
+    EXPECT_FALSE(form->mnSearch->Enabled());
+}
+
+TEST_F(SingleFormTest, EntryControlsShowKeysRequiredFieldsAndUserFieldLabels) {
+    start("DS");
+    EXPECT_EQ(form->edMB001->Color(), KeyFieldColor);
+    EXPECT_EQ(form->edMB002->Color(), KeyFieldColor);
+    EXPECT_EQ(form->edMB019->Color(), RequiredEntryColor);
+    EXPECT_NE(form->edMB003->Color(), RequiredEntryColor);
+    // The user-defined fields bind to their edits, leave the grid and take a label.
+    auto* udf = static_cast<TZvDBEdit*>(form->FindComponent("edUDF01"));
+    ASSERT_NE(udf, nullptr);
+    rt::TField* udf01 = data()->FieldByName("UDF01");
+    EXPECT_EQ(udf->Field(), udf01);
+    EXPECT_FALSE(udf01->Visible());
+    EXPECT_EQ(udf->Caption(), udf01->DisplayLabel());
+    EXPECT_EQ(udf01->DisplayLabel(), gbk("自定义项1")) << "no definition answered";
+}
+
+TEST_F(SingleFormTest, AKeyNumberThatCannotBeHadIsUnknownAndReported) {
+    start("DS");
+    door.Answer(rt::mrOk);
+    AnsiString number;
+    form->NextKeyNumber(number);
+    EXPECT_EQ(number, "unknown");
+    EXPECT_EQ(asked(), (std::vector<AnsiString>{"E;000033"}));
+}
+
 TEST_F(SingleFormTest, ToolBarAndAuditColumnsToggle) {
     start("DS");
     EXPECT_FALSE(data()->FieldByName("CREATOR")->Visible());
