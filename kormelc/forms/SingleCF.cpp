@@ -605,15 +605,6 @@ bool TfrmSingle::CheckRequired(rt::TDataSet* dataSet) {
     return TfrmBase::CheckRequired(dataSet);
 }
 
-void TfrmSingle::OpenMain(rt::TClientDataSet* dataSet, std::string_view where,
-                          std::string_view order) {
-    TfrmBase::OpenMain(dataSet, where, order);
-    TdmSingle* module = SingleModule();
-    // A client-side sort stays the data module's sort.
-    if (module && dataSet == module->cdsMain && !dataSet->IndexFieldNames().empty())
-        module->SortByField(dataSet->IndexFieldNames());
-}
-
 // ---- States ----
 
 void TfrmSingle::ShowState(int state) {

@@ -129,8 +129,6 @@ public:
     bool CheckRequired(rt::TDataSet* dataSet) override;
     void ShowState(int state) override;
     void RefreshActionStates() override;
-    void OpenMain(rt::TClientDataSet* dataSet, std::string_view where,
-                  std::string_view order) override;
     void FormKeyDown(rt::TObject* Sender, rt::Word& Key, rt::TShiftState Shift) override;
     void FormKeyPress(rt::TObject* Sender, char& Key) override;
     void FormResize(rt::TObject* Sender) override;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -79,6 +81,17 @@ TEST_F(RadicalFormServerTest, LoginGivesTheUsersRightsGroupAndDialect) {
     EXPECT_EQ(form->DataModule->Brokers, form->Brokers());
     EXPECT_EQ(form->DataModule->CodeConverter, form->ZvConverter);
     EXPECT_EQ(form->DataRightsMask(), 0b0011u);
+}
+
+TEST_F(RadicalFormServerTest, TheDataModuleTakesItsTextsFromTheLanguagePackages) {
+    const auto folder = scratch.Client() / "MultiLanguage" / "CHS";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "TdmRadical.Lng", std::ios::binary)
+        << "<TdmRadical><sCompany Msg=\"Company\"/></TdmRadical>";
+    ASSERT_TRUE(start("DS"));
+    ASSERT_TRUE(form->DataModule->LanguageText);
+    EXPECT_EQ(form->DataModule->LanguageText("TdmRadical", "sCompany", "x"), "Company");
+    EXPECT_EQ(form->DataModule->LanguageText("TdmRadical", "sMissing", "fallback"), "fallback");
 }
 
 TEST_F(RadicalFormServerTest, GroupRightsAllowTheMaintenanceActions) {

@@ -272,6 +272,9 @@ TEST_F(SingleFormTest, BrowseModeOffersTheActionsOfAFilledList) {
     EXPECT_EQ(form->PageEndControls,
               (std::vector<rt::TWinControl*>{form->edMB003, form->edAmount}));
     EXPECT_EQ(form->LastControl, form->edAmount);
+    // The status bar's message panel takes what the form's width leaves.
+    form->SetWidth(900);
+    EXPECT_EQ(form->Status->Panels()->Items(1)->Width(), 900 - 290);
 }
 
 TEST_F(SingleFormTest, F5StartsANewRecordWithOnlySaveAndCancelEnabled) {
@@ -771,6 +774,31 @@ TEST_F(SingleFormTest, AKeyNumberThatCannotBeHadIsUnknownAndReported) {
     form->NextKeyNumber(number);
     EXPECT_EQ(number, "unknown");
     EXPECT_EQ(asked(), (std::vector<AnsiString>{"E;000033"}));
+}
+
+TEST_F(SingleFormTest, InputSettingsComeFromTheUsersDefinitions) {
+    start("DS");
+    auto counter = std::make_shared<TScriptedObject>();
+    // The counter's services are called by name with their argument array.
+    counter->On("GETCOUNTER", [](std::vector<Variant>& a) {
+        if (rt::VarToStr(a.at(0)) != "GetUserDefine")
+            return Variant();
+        const AnsiString section = rt::VarToStr(a.at(1).GetElement({3}));
+        if (section == "InputSettings001")
+            return Variant("<Settings><IsFocusPageOne>False</IsFocusPageOne></Settings>");
+        if (section == "InputSettings002")
+            throw rt::EOleException("no settings", rt::DISP_E_UNKNOWNNAME);
+        return Variant("");
+    });
+    form->Brokers()->Counter = Variant(rt::DispatchRef(counter));
+    form->IsKeepOnAdd = false;
+    form->LoadUserInputSettings();
+    EXPECT_FALSE(form->IsFocusPageOne);
+    EXPECT_TRUE(form->IsKeepOnAdd) << "a failing call gives the default";
+    const auto calls = counter->CallsOf("GETCOUNTER");
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(Texts(calls[0].Args.at(1)),
+              (std::vector<AnsiString>{"DEMO", "DS", "AJSI05", "InputSettings001"}));
 }
 
 TEST_F(SingleFormTest, ToolBarAndAuditColumnsToggle) {
