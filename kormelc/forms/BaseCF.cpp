@@ -8,6 +8,7 @@
 #include "data/KnlBase.h"
 #include "entry/MT_Doc.h"
 #include "lib/AlertLog.h"
+#include "lib/PropUtils.h"
 #include "rt/Exceptions.h"
 #include "rt/SysUtils.h"
 #include "rt/data/ClientDataSet.h"
@@ -221,13 +222,6 @@ constexpr std::u8string_view baseLayout = u8R"(object frmBase: TfrmBase
 end
 )";
 
-template <class T> T* component(rt::TComponent& root, std::string_view name) {
-    auto* found = dynamic_cast<T*>(root.FindComponent(name));
-    if (!found)
-        throw rt::EComponentError("Component " + AnsiString(name) + " missing from " + root.Name());
-    return found;
-}
-
 bool editing(const rt::TDataSet* dataSet) {
     return dataSet && (dataSet->State() == rt::dsEdit || dataSet->State() == rt::dsInsert);
 }
@@ -252,38 +246,38 @@ std::string_view TfrmBase::Layout() {
 }
 
 void TfrmBase::bindComponents() {
-    MainMenu1 = component<rt::TMainMenu>(*this, "MainMenu1");
-    MenuItem1 = component<rt::TMenuItem>(*this, "MenuItem1");
-    miAdd = component<rt::TMenuItem>(*this, "miAdd");
-    miQuery = component<rt::TMenuItem>(*this, "miQuery");
-    miEdit = component<rt::TMenuItem>(*this, "miEdit");
-    miDelete = component<rt::TMenuItem>(*this, "miDelete");
-    miViewItem = component<rt::TMenuItem>(*this, "miViewItem");
-    miFirst = component<rt::TMenuItem>(*this, "miFirst");
-    miPrior = component<rt::TMenuItem>(*this, "miPrior");
-    miNext = component<rt::TMenuItem>(*this, "miNext");
-    miLast = component<rt::TMenuItem>(*this, "miLast");
-    NG = component<rt::TMenuItem>(*this, "NG");
-    MenuItem11 = component<rt::TMenuItem>(*this, "MenuItem11");
-    miToolBar = component<rt::TMenuItem>(*this, "miToolBar");
-    miManager = component<rt::TMenuItem>(*this, "miManager");
-    mnSearch = component<rt::TMenuItem>(*this, "mnSearch");
-    MenuItem16 = component<rt::TMenuItem>(*this, "MenuItem16");
-    miExit = component<rt::TMenuItem>(*this, "miExit");
-    ToolBar1 = component<rt::TToolBar>(*this, "ToolBar1");
-    btnAdd = component<rt::TToolButton>(*this, "btnAdd");
-    btnQuery = component<rt::TToolButton>(*this, "btnQuery");
-    btnEdit = component<rt::TToolButton>(*this, "btnEdit");
-    btnDelete = component<rt::TToolButton>(*this, "btnDelete");
-    btnPrint = component<rt::TToolButton>(*this, "btnPrint");
-    btnFirst = component<rt::TToolButton>(*this, "btnFirst");
-    btnPrior = component<rt::TToolButton>(*this, "btnPrior");
-    btnNext = component<rt::TToolButton>(*this, "btnNext");
-    btnLast = component<rt::TToolButton>(*this, "btnLast");
-    btnReFresh = component<rt::TToolButton>(*this, "btnReFresh");
-    ToolButton6 = component<rt::TToolButton>(*this, "ToolButton6");
-    ImageList1 = component<rt::TImageList>(*this, "ImageList1");
-    Status = component<rt::TStatusBar>(*this, "Status");
+    MainMenu1 = LayoutComponent<rt::TMainMenu>(*this, "MainMenu1");
+    MenuItem1 = LayoutComponent<rt::TMenuItem>(*this, "MenuItem1");
+    miAdd = LayoutComponent<rt::TMenuItem>(*this, "miAdd");
+    miQuery = LayoutComponent<rt::TMenuItem>(*this, "miQuery");
+    miEdit = LayoutComponent<rt::TMenuItem>(*this, "miEdit");
+    miDelete = LayoutComponent<rt::TMenuItem>(*this, "miDelete");
+    miViewItem = LayoutComponent<rt::TMenuItem>(*this, "miViewItem");
+    miFirst = LayoutComponent<rt::TMenuItem>(*this, "miFirst");
+    miPrior = LayoutComponent<rt::TMenuItem>(*this, "miPrior");
+    miNext = LayoutComponent<rt::TMenuItem>(*this, "miNext");
+    miLast = LayoutComponent<rt::TMenuItem>(*this, "miLast");
+    NG = LayoutComponent<rt::TMenuItem>(*this, "NG");
+    MenuItem11 = LayoutComponent<rt::TMenuItem>(*this, "MenuItem11");
+    miToolBar = LayoutComponent<rt::TMenuItem>(*this, "miToolBar");
+    miManager = LayoutComponent<rt::TMenuItem>(*this, "miManager");
+    mnSearch = LayoutComponent<rt::TMenuItem>(*this, "mnSearch");
+    MenuItem16 = LayoutComponent<rt::TMenuItem>(*this, "MenuItem16");
+    miExit = LayoutComponent<rt::TMenuItem>(*this, "miExit");
+    ToolBar1 = LayoutComponent<rt::TToolBar>(*this, "ToolBar1");
+    btnAdd = LayoutComponent<rt::TToolButton>(*this, "btnAdd");
+    btnQuery = LayoutComponent<rt::TToolButton>(*this, "btnQuery");
+    btnEdit = LayoutComponent<rt::TToolButton>(*this, "btnEdit");
+    btnDelete = LayoutComponent<rt::TToolButton>(*this, "btnDelete");
+    btnPrint = LayoutComponent<rt::TToolButton>(*this, "btnPrint");
+    btnFirst = LayoutComponent<rt::TToolButton>(*this, "btnFirst");
+    btnPrior = LayoutComponent<rt::TToolButton>(*this, "btnPrior");
+    btnNext = LayoutComponent<rt::TToolButton>(*this, "btnNext");
+    btnLast = LayoutComponent<rt::TToolButton>(*this, "btnLast");
+    btnReFresh = LayoutComponent<rt::TToolButton>(*this, "btnReFresh");
+    ToolButton6 = LayoutComponent<rt::TToolButton>(*this, "ToolButton6");
+    ImageList1 = LayoutComponent<rt::TImageList>(*this, "ImageList1");
+    Status = LayoutComponent<rt::TStatusBar>(*this, "Status");
 }
 
 TdmBase* TfrmBase::BaseModule() const {

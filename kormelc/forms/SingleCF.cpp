@@ -14,6 +14,7 @@
 #include "lang/LangController.h"
 #include "lib/AlertLog.h"
 #include "lib/DataUtils.h"
+#include "lib/PropUtils.h"
 #include "lib/TypedDates.h"
 #include "rt/DateUtils.h"
 #include "rt/Exceptions.h"
@@ -298,13 +299,6 @@ std::string udfControls() {
     return text;
 }
 
-template <class T> T* component(rt::TComponent& root, std::string_view name) {
-    auto* found = dynamic_cast<T*>(root.FindComponent(name));
-    if (!found)
-        throw rt::EComponentError("Component " + AnsiString(name) + " missing from " + root.Name());
-    return found;
-}
-
 bool editing(const rt::TDataSet* dataSet) {
     return dataSet && (dataSet->State() == rt::dsEdit || dataSet->State() == rt::dsInsert);
 }
@@ -330,39 +324,39 @@ std::string_view TfrmSingle::Layout() {
 }
 
 void TfrmSingle::bindComponents() {
-    btnOK = component<rt::TToolButton>(*this, "btnOK");
-    btnCancel = component<rt::TToolButton>(*this, "btnCancel");
-    miOK = component<rt::TMenuItem>(*this, "miOK");
-    miCancel = component<rt::TMenuItem>(*this, "miCancel");
-    pnlHead = component<rt::TPanel>(*this, "pnlHead");
-    pgHead = component<rt::TPageControl>(*this, "pgHead");
-    tbsHead1 = component<rt::TTabSheet>(*this, "tbsHead1");
-    tbsUDF = component<rt::TTabSheet>(*this, "tbsUDF");
-    tbsBrowse = component<rt::TTabSheet>(*this, "tbsBrowse");
-    gdHead = component<TFDBGrid>(*this, "gdHead");
-    popOpenF2Window = component<rt::TPopupMenu>(*this, "popOpenF2Window");
-    mnCondition = component<rt::TPopupMenu>(*this, "mnCondition");
-    pmMultiSelect = component<rt::TPopupMenu>(*this, "pmMultiSelect");
-    pmColorCondition = component<rt::TPopupMenu>(*this, "pmColorCondition");
-    popPrint = component<rt::TPopupMenu>(*this, "popPrint");
-    miTools = component<rt::TMenuItem>(*this, "miTools");
-    miCacl = component<rt::TMenuItem>(*this, "miCacl");
-    miOptions = component<rt::TMenuItem>(*this, "miOptions");
-    miPreview = component<rt::TMenuItem>(*this, "miPreview");
-    miPrint = component<rt::TMenuItem>(*this, "miPrint");
-    miVoucherFormats = component<rt::TMenuItem>(*this, "miVoucherFormats");
-    miDirectPrint = component<rt::TMenuItem>(*this, "miDirectPrint");
-    miPriewPrint = component<rt::TMenuItem>(*this, "miPriewPrint");
-    miVoucherFormatsPrint = component<rt::TMenuItem>(*this, "miVoucherFormatsPrint");
-    miExport = component<rt::TMenuItem>(*this, "miExport");
-    miTable2Excel = component<rt::TMenuItem>(*this, "miTable2Excel");
-    miTable2Excel2 = component<rt::TMenuItem>(*this, "miTable2Excel2");
-    P1 = component<rt::TMenuItem>(*this, "P1");
-    miBBPrint = component<rt::TMenuItem>(*this, "miBBPrint");
-    miBBSelectAll = component<rt::TMenuItem>(*this, "miBBSelectAll");
-    miBBUnSelectAll = component<rt::TMenuItem>(*this, "miBBUnSelectAll");
-    imgSingle = component<rt::TImageList>(*this, "imgSingle");
-    SortMapList = component<rt::TImageList>(*this, "SortMapList");
+    btnOK = LayoutComponent<rt::TToolButton>(*this, "btnOK");
+    btnCancel = LayoutComponent<rt::TToolButton>(*this, "btnCancel");
+    miOK = LayoutComponent<rt::TMenuItem>(*this, "miOK");
+    miCancel = LayoutComponent<rt::TMenuItem>(*this, "miCancel");
+    pnlHead = LayoutComponent<rt::TPanel>(*this, "pnlHead");
+    pgHead = LayoutComponent<rt::TPageControl>(*this, "pgHead");
+    tbsHead1 = LayoutComponent<rt::TTabSheet>(*this, "tbsHead1");
+    tbsUDF = LayoutComponent<rt::TTabSheet>(*this, "tbsUDF");
+    tbsBrowse = LayoutComponent<rt::TTabSheet>(*this, "tbsBrowse");
+    gdHead = LayoutComponent<TFDBGrid>(*this, "gdHead");
+    popOpenF2Window = LayoutComponent<rt::TPopupMenu>(*this, "popOpenF2Window");
+    mnCondition = LayoutComponent<rt::TPopupMenu>(*this, "mnCondition");
+    pmMultiSelect = LayoutComponent<rt::TPopupMenu>(*this, "pmMultiSelect");
+    pmColorCondition = LayoutComponent<rt::TPopupMenu>(*this, "pmColorCondition");
+    popPrint = LayoutComponent<rt::TPopupMenu>(*this, "popPrint");
+    miTools = LayoutComponent<rt::TMenuItem>(*this, "miTools");
+    miCacl = LayoutComponent<rt::TMenuItem>(*this, "miCacl");
+    miOptions = LayoutComponent<rt::TMenuItem>(*this, "miOptions");
+    miPreview = LayoutComponent<rt::TMenuItem>(*this, "miPreview");
+    miPrint = LayoutComponent<rt::TMenuItem>(*this, "miPrint");
+    miVoucherFormats = LayoutComponent<rt::TMenuItem>(*this, "miVoucherFormats");
+    miDirectPrint = LayoutComponent<rt::TMenuItem>(*this, "miDirectPrint");
+    miPriewPrint = LayoutComponent<rt::TMenuItem>(*this, "miPriewPrint");
+    miVoucherFormatsPrint = LayoutComponent<rt::TMenuItem>(*this, "miVoucherFormatsPrint");
+    miExport = LayoutComponent<rt::TMenuItem>(*this, "miExport");
+    miTable2Excel = LayoutComponent<rt::TMenuItem>(*this, "miTable2Excel");
+    miTable2Excel2 = LayoutComponent<rt::TMenuItem>(*this, "miTable2Excel2");
+    P1 = LayoutComponent<rt::TMenuItem>(*this, "P1");
+    miBBPrint = LayoutComponent<rt::TMenuItem>(*this, "miBBPrint");
+    miBBSelectAll = LayoutComponent<rt::TMenuItem>(*this, "miBBSelectAll");
+    miBBUnSelectAll = LayoutComponent<rt::TMenuItem>(*this, "miBBUnSelectAll");
+    imgSingle = LayoutComponent<rt::TImageList>(*this, "imgSingle");
+    SortMapList = LayoutComponent<rt::TImageList>(*this, "SortMapList");
     gdHead->SetPopupMenu(pmMultiSelect);
 }
 

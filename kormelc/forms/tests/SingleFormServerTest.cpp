@@ -17,7 +17,6 @@
 #include "data/SingleCD.h"
 #include "data/tests/ServerScratch.h"
 #include "forms/SingleCF.h"
-#include "kormel/app/Session.h"
 #include "rt/CodePage.h"
 #include "rt/automation/SocketConnection.h"
 #include "rt/automation/SocketServer.h"
@@ -627,13 +626,7 @@ protected:
     void SetUp() override {
         auto server = std::make_unique<rt::TSocketServer>(
             "127.0.0.2", 0, [this](const rt::HandshakeInfo& info) -> rt::DispatchRef {
-                if (info.ServerName == LookupServerProgID)
-                    return std::make_shared<kormel::app::TLookupServer>();
-                kormel::app::SessionContext context;
-                context.store = scratch.Store();
-                context.trusted = true;
-                context.peer = info.PeerAddress;
-                return kormel::app::createSession(context);
+                return ServeDemoSession(scratch, info);
             });
         server->Start();
         scratch.WriteLauncher("127.0.0.2", server->Port());
