@@ -648,6 +648,8 @@ void TfrmSingle::RefreshActionStates() {
     if (btnColorQuery)
         btnColorQuery->SetEnabled(btnQuery->Enabled() && btnQuery->Visible());
     RefreshBatchActions();
+    // The per-component overrides have the last word on these actions too.
+    ApplyExPower(*this, ExPower);
 }
 
 void TfrmSingle::RefreshBatchActions() {

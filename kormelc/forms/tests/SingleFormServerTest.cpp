@@ -569,10 +569,11 @@ TEST_F(SingleFormTest, ExPowerAndTheActionMaskOverrideTheRights) {
     start("ZHAO");
     // ZHAO's server settings disable add and delete by EX_POWER.
     EXPECT_EQ(form->ExPower, "btnDelete=N;btnAdd=N");
-    form->ExPower = "btnEdit=Y;btnDelete=N";
+    form->ExPower = "btnEdit=Y;btnDelete=N;miOK=Y";
     form->RefreshActionStates();
     EXPECT_TRUE(form->btnEdit->Enabled()) << "EX_POWER enables what the rights do not";
     EXPECT_FALSE(form->miEdit->Enabled()) << "only the named component";
+    EXPECT_TRUE(form->miOK->Enabled()) << "also over the single-table form's own actions";
     form.reset();
 
     start("DS");
