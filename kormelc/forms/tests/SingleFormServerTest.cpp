@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -336,9 +339,18 @@ TEST_F(SingleFormTest, F7EditsTheRecordWithItsKeysLocked) {
     EXPECT_EQ(panel(0), gbk("更改"));
     EXPECT_EQ(form->ActiveControl(), form->edMB003) << "the first-edit control";
     EXPECT_FALSE(form->edMB001->Enabled()) << "key fields do not change in edit mode";
+    EXPECT_FALSE(form->edMB001->CanFocus()) << "so no key reaches them";
     EXPECT_TRUE(form->edMB003->Enabled());
-    // Typing into the locked key control changes nothing.
-    rt::testdriver::TypeText("X");
+    // Typing into a read-only control changes nothing; the focused writable one takes it.
+    const AnsiString voucher = field("MB003");
+    form->edMB003->SetReadOnly(true);
+    typeInto(form->edMB003, "X");
+    form->edMB003->SetReadOnly(false);
+    form->pgHead->SetActivePage(form->tbsHead2);
+    typeInto(form->edMB019, "X");
+    rt::testdriver::Focus(form->edAmount);
+    EXPECT_EQ(field("MB003"), voucher);
+    EXPECT_EQ(field("MB019"), "X");
     EXPECT_EQ(field("MB001"), "C0");
     EXPECT_EQ(field("MB002"), "1102");
     expectEnabled(*form, {{"miOK", true}, {"miAdd", false}, {"miDelete", false}}, "edit");
@@ -793,6 +805,25 @@ TEST_F(SingleFormTest, InputSettingsComeFromTheUsersDefinitions) {
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(Texts(calls[0].Args.at(1)),
               (std::vector<AnsiString>{"DEMO", "DS", "AJSI05", "InputSettings001"}));
+}
+
+TEST_F(SingleFormTest, ColourRowsOfTheCurrentRecordAreAskedByItsKeys) {
+    start("DS");
+    gotoRecord("C0", "1102");
+    EXPECT_TRUE(form->QueryColorsForCurrent());
+    EXPECT_EQ(form->LastWhere, "AJSMB.MB001='C0' and AJSMB.MB002='1102'");
+    EXPECT_TRUE(form->BaseModule()->cdsMainColor->Active());
+}
+
+TEST_F(SingleFormTest, SavedViewsGoToTheUsersLayoutFile) {
+    start("DS");
+    form->NG->Click();
+    const auto file = scratch.Client() / "c_Data" / "DS" / "AJSI05C.ugs";
+    ASSERT_TRUE(std::filesystem::exists(file));
+    std::ifstream in(file);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("[cdsMain]"), std::string::npos) << text;
+    EXPECT_NE(text.find("MB002="), std::string::npos) << text;
 }
 
 TEST_F(SingleFormTest, ToolBarAndAuditColumnsToggle) {
