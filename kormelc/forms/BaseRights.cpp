@@ -119,27 +119,22 @@ bool inGroupList(std::string_view groupList, const AnsiString& group) {
 
 void TfrmBase::RecordChanged(rt::TDataSet* dataSet) {
     if (HasPower(power::OwnerRecordRights)) {
+        // Edit, delete, 40, 41, print and 45 for the user's own records, the records of
+        // another user of the user's groups, and the records of other groups.
+        static constexpr int ownerRights[3][6] = {
+            {38, 39, 40, 41, 42, 45}, {47, 48, 49, 50, 51, 52}, {54, 55, 56, 57, 58, 59}};
         const AnsiString creator = fieldText(dataSet, "CREATOR");
-        // The first of the six rights of the record's owner class: own, same group, other.
-        int first = 38;
+        int owner = 0;
         if (!creator.empty() && !rt::SameText(creator, Brokers()->UserID))
-            first = inGroupList(GroupList, fieldText(dataSet, "USR_GROUP")) ? 47 : 54;
+            owner = inGroupList(GroupList, fieldText(dataSet, "USR_GROUP")) ? 1 : 2;
+        const int* rights = ownerRights[owner];
         TActionRights& r = ActionRights;
-        if (first == 38) {
-            r.Edit = HasPower(38);
-            r.Delete = HasPower(39);
-            r.R40 = HasPower(40);
-            r.R41 = HasPower(41);
-            r.Print = HasPower(42);
-            r.R45 = HasPower(45);
-        } else {
-            r.Edit = HasPower(first);
-            r.Delete = HasPower(first + 1);
-            r.R40 = HasPower(first + 2);
-            r.R41 = HasPower(first + 3);
-            r.Print = HasPower(first + 4);
-            r.R45 = HasPower(first + 5);
-        }
+        r.Edit = HasPower(rights[0]);
+        r.Delete = HasPower(rights[1]);
+        r.R40 = HasPower(rights[2]);
+        r.R41 = HasPower(rights[3]);
+        r.Print = HasPower(rights[4]);
+        r.R45 = HasPower(rights[5]);
     }
     RightsChanged();
     TdmBase* module = BaseModule();
