@@ -274,6 +274,9 @@ TEST_F(SingleFormTest, BrowseModeOffersTheActionsOfAFilledList) {
     EXPECT_EQ(form->PageEndControls,
               (std::vector<rt::TWinControl*>{form->edMB003, form->edAmount}));
     EXPECT_EQ(form->LastControl, form->edAmount);
+    // Enter in the grid opens the record's first page.
+    key(rt::VK_RETURN);
+    EXPECT_EQ(form->pgHead->ActivePage(), form->tbsHead1);
     // The status bar's message panel takes what the form's width leaves.
     form->SetWidth(900);
     EXPECT_EQ(form->Status->Panels()->Items(1)->Width(), 900 - 290);
@@ -824,6 +827,35 @@ TEST_F(SingleFormTest, SavedViewsGoToTheUsersLayoutFile) {
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("[cdsMain]"), std::string::npos) << text;
     EXPECT_NE(text.find("MB002="), std::string::npos) << text;
+}
+
+TEST_F(SingleFormTest, OpenedToEditOneRecordTheWindowClosesAfterTheSave) {
+    start("DS");
+    form->OpenMode = 7;
+    form->CloseAfterSave = true;
+    gotoRecord("C0", "1102");
+    key(rt::VK_F7);
+    form->pgHead->SetActivePage(form->tbsHead2);
+    typeInto(form->edMB019, "edited once");
+    key(rt::VK_F12);
+    EXPECT_FALSE(form->Visible());
+    EXPECT_EQ(form->ResultCode, 1) << "open modes 7 and 8 answer 1";
+    form.release();
+    rt::testdriver::ProcessMessages();
+    start("DS");
+    gotoRecord("C0", "1102");
+    EXPECT_EQ(field("MB019"), "edited once");
+
+    // Cancelling such an edit leaves no result and no data behind.
+    form->CloseAfterSave = true;
+    form->ResultValue = Variant("C0;1102");
+    key(rt::VK_F7);
+    // The edit stamp (modifier and date) already counts as a change.
+    door.Answer(rt::mrOk);
+    key(rt::VK_ESCAPE);
+    EXPECT_EQ(asked().back(), "C;000002");
+    EXPECT_TRUE(rt::VarIsEmpty(form->ResultValue));
+    EXPECT_FALSE(data()->Active());
 }
 
 TEST_F(SingleFormTest, ToolBarAndAuditColumnsToggle) {
