@@ -389,6 +389,13 @@ void TfrmSingle::installSingleHooks() {
         return;
     TSingleFormHooks& hooks = module->SingleHooks;
     hooks.ShowsRowColours = [this] { return IsColorManage; };
+    // After a save: the added record's own colour rows, else those of the last query.
+    hooks.RefreshColourRows = [this](bool added) {
+        if (added)
+            QueryColorsForCurrent();
+        else
+            QueryColors(LastWhere, LastOrder);
+    };
     hooks.AllowsSorting = [] { return true; };
     hooks.InitialConditionPending = [] { return false; };
     hooks.IsRecordSelected = [this] {

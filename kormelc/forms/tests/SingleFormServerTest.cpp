@@ -815,7 +815,20 @@ TEST_F(SingleFormTest, ColourRowsOfTheCurrentRecordAreAskedByItsKeys) {
     gotoRecord("C0", "1102");
     EXPECT_TRUE(form->QueryColorsForCurrent());
     EXPECT_EQ(form->LastWhere, "AJSMB.MB001='C0' and AJSMB.MB002='1102'");
-    EXPECT_TRUE(form->BaseModule()->cdsMainColor->Active());
+    rt::TClientDataSet* colours = form->BaseModule()->cdsMainColor;
+    EXPECT_TRUE(colours->Active());
+    EXPECT_EQ(colours->RecordCount(), 1);
+
+    // With colour management on, a save after a cancel fetches the colour rows of "1=1".
+    form->IsColorManage = true;
+    key(rt::VK_F7);
+    door.Answer(rt::mrOk);
+    key(rt::VK_ESCAPE);
+    EXPECT_EQ(form->LastWhere, "1=1");
+    key(rt::VK_F7);
+    key(rt::VK_F12);
+    EXPECT_EQ(form->FormMode, 0);
+    EXPECT_GT(colours->RecordCount(), 1);
 }
 
 TEST_F(SingleFormTest, SavedViewsGoToTheUsersLayoutFile) {
