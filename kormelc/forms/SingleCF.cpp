@@ -608,27 +608,35 @@ bool TfrmSingle::CheckRequired(rt::TDataSet* dataSet) {
 
 // ---- States ----
 
+namespace {
+
+// Enables the bit and speed buttons inside container, at any depth.
+void enableButtons(rt::TWinControl* container, bool enabled) {
+    for (int i = 0; i < container->ControlCount(); ++i) {
+        rt::TControl* c = container->Controls(i);
+        if (dynamic_cast<rt::TBitBtn*>(c) || dynamic_cast<rt::TSpeedButton*>(c))
+            c->SetEnabled(enabled);
+        else if (auto* inner = dynamic_cast<rt::TWinControl*>(c))
+            enableButtons(inner, enabled);
+    }
+}
+
+} // namespace
+
 void TfrmSingle::ShowState(int state) {
     const bool browse = state == StateBrowse;
     const int last = pgHead->PageCount() - 1;
     for (int p = 0; p <= last; ++p) {
         rt::TTabSheet* page = pgHead->Pages(p);
-        if (p < last)
-            for (int i = 0; i < page->ControlCount(); ++i) {
-                rt::TControl* c = page->Controls(i);
-                if (dynamic_cast<rt::TBitBtn*>(c) || dynamic_cast<rt::TSpeedButton*>(c))
-                    c->SetEnabled(!browse);
-            }
-        if (p == last)
+        if (p == last) {
             page->SetEnabled(browse);
-        else if (p <= 14)
+            continue;
+        }
+        enableButtons(page, !browse);
+        if (p <= 14)
             page->SetEnabled(!browse && HasPower(p));
     }
-    for (int i = 0; i < pnlHead->ControlCount(); ++i) {
-        rt::TControl* c = pnlHead->Controls(i);
-        if (dynamic_cast<rt::TBitBtn*>(c) || dynamic_cast<rt::TSpeedButton*>(c))
-            c->SetEnabled(!browse);
-    }
+    enableButtons(pnlHead, !browse);
     if (TdmSingle* module = SingleModule())
         EnableControlsByFields(this, module->KeyFields, ",", state != StateEdit);
     pnlHead->SetEnabled(HasPower(0) && !browse);

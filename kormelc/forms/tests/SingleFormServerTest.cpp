@@ -271,6 +271,8 @@ TEST_F(SingleFormTest, BrowseModeOffersTheActionsOfAFilledList) {
     EXPECT_TRUE(form->tbsBrowse->TabVisible());
     EXPECT_FALSE(form->tbsUDF->TabVisible());
     EXPECT_FALSE(form->tbsHead1->Enabled()) << "detail pages are for edit and add mode";
+    auto* udfEdit = static_cast<TZvBtnDBEdit*>(form->FindComponent("edUDF01"));
+    EXPECT_FALSE(udfEdit->Button()->Enabled()) << "the pages' speed buttons wait for an edit";
     EXPECT_EQ(form->PageEndControls,
               (std::vector<rt::TWinControl*>{form->edMB003, form->edAmount}));
     EXPECT_EQ(form->LastControl, form->edAmount);
@@ -344,6 +346,7 @@ TEST_F(SingleFormTest, F7EditsTheRecordWithItsKeysLocked) {
     EXPECT_FALSE(form->edMB001->Enabled()) << "key fields do not change in edit mode";
     EXPECT_FALSE(form->edMB001->CanFocus()) << "so no key reaches them";
     EXPECT_TRUE(form->edMB003->Enabled());
+    EXPECT_TRUE(static_cast<TZvBtnDBEdit*>(form->FindComponent("edUDF01"))->Button()->Enabled());
     // Typing into a read-only control changes nothing; the focused writable one takes it.
     const AnsiString voucher = field("MB003");
     form->edMB003->SetReadOnly(true);
