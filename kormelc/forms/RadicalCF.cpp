@@ -214,6 +214,10 @@ bool TfrmRadical::InitializeForm(const Variant& params) {
         TranslateForm(DataModule, true);
     }
     setProgramCaption();
+    // The caption set after the window's conversion takes the title bar's conversion too. Only
+    // the caption: a second pass over the whole window would convert its texts twice.
+    if (ZvConverter->Translator() && ZvConverter->SystemCodePage() == "950")
+        SetCaption(rt::VarToStr(ZvConverter->Convert(cdGBToBig5, Variant(Caption()))));
     ApplyFieldRights();
 
     const Variant host = element(3);
@@ -240,7 +244,10 @@ void TfrmRadical::setProgramCaption() {
             GetLangMessage(dtClient, "TfrmRadical", "sPublicVer", publicEditionDefault);
         caption += rt::VarToStr(ZvConverter->ToUIText(Variant(suffix)));
     }
-    caption += "[" + m_brokers->GetSysValue("ZEV002") + "]";
+    // The company name is stored text, as the program name.
+    caption += "[" +
+               rt::VarToStr(ZvConverter->FromDBText(Variant(m_brokers->GetSysValue("ZEV002")))) +
+               "]";
     SetCaption(caption);
 }
 
@@ -251,6 +258,12 @@ void TfrmRadical::LoadRights() {
         return;
     DataModule->Brokers = m_brokers;
     DataModule->CodeConverter = ZvConverter;
+    // The data module's translatable texts come from the same packages as the form's.
+    DataModule->LanguageText = [this](std::string_view section, std::string_view key,
+                                      std::string_view defaultText) {
+        const AnsiString text = GetLangMessage(dtClient, section, key, "");
+        return text.empty() ? rt::VarToStr(ToUIText(Variant(defaultText))) : text;
+    };
     if (!DataModule->ConnectServer()) {
         // A refused login grants nothing beyond the rights every user holds.
         UserPowers = UnparsedUserPowers();
