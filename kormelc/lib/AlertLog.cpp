@@ -9,8 +9,10 @@
 
 #include "lib/DBErrors.h"
 #include "rt/DateUtils.h"
+#include "rt/Exceptions.h"
 #include "rt/FileUtils.h"
 #include "rt/Format.h"
+#include "rt/Log.h"
 #include "rt/Registry.h"
 #include "rt/SysUtils.h"
 
@@ -95,7 +97,9 @@ AnsiString AlertLogFolder() {
     AnsiString folder;
     try {
         folder = configuredFolder();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        rt::LogModule.Write(AnsiString("alert log folder: launcher settings not read: ") +
+                            e.what());
         folder.clear();
     }
     if (folder.empty())
@@ -114,15 +118,26 @@ AnsiString AlertFileName(std::string_view folder, std::string_view source, std::
 }
 
 bool WriteAlert(std::string_view source, std::string_view message, std::string_view period) {
+    rt::LogModule.Write("alert " + AnsiString(source) + ": " + AnsiString(message));
     try {
         TDateTime now = rt::Now();
         AnsiString folder = AlertLogFolder();
         AnsiString line = "[" + rt::FormatDateTime("yyyy/mm/dd hh:nn:ss:zzz", now) + "] ";
         line += message;
-        return appendLine(folder, AlertFileName(folder, source, period, now), line);
-    } catch (const std::exception&) {
-        return false;
+        const AnsiString fileName = AlertFileName(folder, source, period, now);
+        if (appendLine(folder, fileName, line))
+            return true;
+        rt::LogModule.Write("alert not written: " + fileName + " cannot be appended to");
+    } catch (const std::exception& e) {
+        rt::LogModule.Write(AnsiString("alert not written: ") + e.what());
     }
+    return false;
+}
+
+void WriteCaught(std::string_view place, std::string_view what, const std::exception& e) {
+    if (dynamic_cast<const rt::EAbort*>(&e))
+        return;
+    WriteAlert(place, AnsiString(what) + ": " + e.what());
 }
 
 AnsiString VARNOXLogFolder() {
@@ -134,7 +149,8 @@ AnsiString VARNOXLogFolder() {
             if (folder.size() > MaxTempPath)
                 folder.clear();
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        rt::LogModule.Write(AnsiString("generator log folder: not found: ") + e.what());
         folder.clear();
     }
     if (folder.empty())
@@ -143,6 +159,7 @@ AnsiString VARNOXLogFolder() {
 }
 
 bool WriteVARNOXAlert(std::string_view message) {
+    rt::LogModule.Write("alert VARNOXGenerator: " + AnsiString(message));
     try {
         TDateTime now = rt::Now();
         AnsiString folder = VARNOXLogFolder();
@@ -150,10 +167,13 @@ bool WriteVARNOXAlert(std::string_view message) {
             folder + "\\Alert_VARNOXGenerator_" + rt::FormatDateTime("yyyymmdd", now) + ".log";
         AnsiString line = "[" + rt::DateToStr(now) + " " + rt::TimeToStr(now) + "] ";
         line += message;
-        return appendLine(folder, name, line);
-    } catch (const std::exception&) {
-        return false;
+        if (appendLine(folder, name, line))
+            return true;
+        rt::LogModule.Write("alert not written: " + name + " cannot be appended to");
+    } catch (const std::exception& e) {
+        rt::LogModule.Write(AnsiString("alert not written: ") + e.what());
     }
+    return false;
 }
 
 void LogException(const std::exception* e, std::string_view source,
