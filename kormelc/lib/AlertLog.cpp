@@ -39,7 +39,7 @@ AnsiString logBelow(std::string_view folder) {
 }
 
 // Appends line and CR LF to fileName, creating its folder first.
-bool appendLine(std::string_view folder, std::string_view fileName, std::string_view line) {
+bool writeLine(std::string_view folder, std::string_view fileName, std::string_view line) {
     if (!rt::DirectoryExists(folder) && !rt::ForceDirectories(folder))
         return false;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
@@ -51,6 +51,14 @@ bool appendLine(std::string_view folder, std::string_view fileName, std::string_
     if (std::fwrite(text.data(), 1, text.size(), file.get()) != text.size())
         return false;
     return std::fclose(file.release()) == 0;
+}
+
+// writeLine, noting a lost line under the module's logging category.
+bool appendLine(std::string_view folder, std::string_view fileName, std::string_view line) {
+    if (writeLine(folder, fileName, line))
+        return true;
+    rt::LogModule.Write("alert not written: " + AnsiString(fileName) + " cannot be appended to");
+    return false;
 }
 
 bool isBlank(std::string_view text) {
@@ -124,14 +132,11 @@ bool WriteAlert(std::string_view source, std::string_view message, std::string_v
         AnsiString folder = AlertLogFolder();
         AnsiString line = "[" + rt::FormatDateTime("yyyy/mm/dd hh:nn:ss:zzz", now) + "] ";
         line += message;
-        const AnsiString fileName = AlertFileName(folder, source, period, now);
-        if (appendLine(folder, fileName, line))
-            return true;
-        rt::LogModule.Write("alert not written: " + fileName + " cannot be appended to");
+        return appendLine(folder, AlertFileName(folder, source, period, now), line);
     } catch (const std::exception& e) {
         rt::LogModule.Write(AnsiString("alert not written: ") + e.what());
+        return false;
     }
-    return false;
 }
 
 void WriteCaught(std::string_view place, std::string_view what, const std::exception& e) {
@@ -167,13 +172,11 @@ bool WriteVARNOXAlert(std::string_view message) {
             folder + "\\Alert_VARNOXGenerator_" + rt::FormatDateTime("yyyymmdd", now) + ".log";
         AnsiString line = "[" + rt::DateToStr(now) + " " + rt::TimeToStr(now) + "] ";
         line += message;
-        if (appendLine(folder, name, line))
-            return true;
-        rt::LogModule.Write("alert not written: " + name + " cannot be appended to");
+        return appendLine(folder, name, line);
     } catch (const std::exception& e) {
         rt::LogModule.Write(AnsiString("alert not written: ") + e.what());
+        return false;
     }
-    return false;
 }
 
 void LogException(const std::exception* e, std::string_view source,
