@@ -20,6 +20,7 @@
 #include "lang/LanguageTable.h"
 #include "rt/Exceptions.h"
 #include "rt/FileUtils.h"
+#include "rt/Log.h"
 #include "rt/Registry.h"
 
 namespace {
@@ -32,7 +33,8 @@ std::unique_ptr<kc::TLanguageTables> LoadFrom(const std::string& path) {
     text << in.rdbuf();
     try {
         return std::make_unique<kc::TLanguageTables>(kc::ParseLanguageText(text.str()));
-    } catch (const rt::Exception&) {
+    } catch (const rt::Exception& e) {
+        rt::LogModule.Write("translator: mapping file " + path + " not read: " + e.Message());
         return nullptr;
     }
 }
@@ -46,7 +48,8 @@ std::string ClientPathLanguageFile() {
             if (!dir.empty())
                 return rt::ToOsPath(rt::IncludeTrailingBackslash(dir) + "Language");
         }
-    } catch (const rt::Exception&) {
+    } catch (const rt::Exception& e) {
+        rt::LogModule.Write("translator: launcher ClientPath not read: " + e.Message());
     }
     return {};
 }

@@ -4,6 +4,7 @@
 
 #include "rt/DateUtils.h"
 #include "rt/FileUtils.h"
+#include "rt/Log.h"
 
 namespace host {
 
@@ -15,15 +16,29 @@ THostLog::THostLog(const rt::AnsiString& fileName, bool toStderr)
     m_file.reset(std::fopen(rt::ToOsPath(fileName).c_str(), "a"));
 }
 
-void THostLog::Line(std::string_view text) {
+void THostLog::toFile(std::string_view text) {
+    if (!m_file)
+        return;
     const rt::AnsiString stamp = rt::FormatDateTime("yyyy-mm-dd hh:nn:ss", rt::Now());
+    std::fprintf(m_file.get(), "%s %.*s\n", stamp.c_str(), static_cast<int>(text.size()),
+                 text.data());
+    std::fflush(m_file.get());
+}
+
+void THostLog::Line(std::string_view text) {
+    toFile(text);
+    if (!m_toStderr)
+        return;
+    if (m_file)
+        rt::LogHost.Write(text);
+    else
+        std::fprintf(stderr, "kormel-host: %.*s\n", static_cast<int>(text.size()), text.data());
+}
+
+void THostLog::Error(std::string_view text) {
+    toFile(text);
     if (m_toStderr)
         std::fprintf(stderr, "kormel-host: %.*s\n", static_cast<int>(text.size()), text.data());
-    if (m_file) {
-        std::fprintf(m_file.get(), "%s %.*s\n", stamp.c_str(), static_cast<int>(text.size()),
-                     text.data());
-        std::fflush(m_file.get());
-    }
 }
 
 rt::AnsiString DefaultLogFile(const rt::AnsiString& clientPath) {

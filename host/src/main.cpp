@@ -106,13 +106,13 @@ int run(int argc, char** argv) {
             return runWorkCentre(session, log, *termination);
         const int opened = session.OpenProgram(options.Program);
         if (opened != 0) {
-            log.Line("cannot open " + options.Program + " (" + std::to_string(opened) + ")");
+            log.Error("cannot open " + options.Program + " (" + std::to_string(opened) + ")");
             return 1;
         }
         session.RunMainProgram();
         session.CloseAll();
     } catch (const rt::Exception& e) {
-        log.Line(e.Message());
+        log.Error(e.Message());
         return 1;
     }
     return 0;

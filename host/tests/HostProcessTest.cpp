@@ -35,6 +35,8 @@ protected:
     void SetUp() override {
         HostFixture::SetUp();
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        // The host's log lines on its standard error, where the tests wait for them.
+        ::setenv("KORMEL_LOG", "kormel.host", 1);
     }
 
     // kormel-host as DS on DEMO with password and the extra arguments, run in the test's folder.

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "data/Brokers.h"
+#include "lib/AlertLog.h"
 #include "lib/PropUtils.h"
 #include "rt/Exceptions.h"
 #include "rt/SysUtils.h"
@@ -181,7 +182,8 @@ bool TdmBase::AfterConnect() {
         cdsMainColor->SetRemoteServer(MIDAS);
         cdsMainColor->SetProviderName("pvdColor");
         cdsMainColor->Open();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        WriteCaught("BaseCD-190", "cdsMainColor not opened", e);
     }
     return cdsMain->Active();
 }
@@ -283,9 +285,11 @@ void TdmBase::cdsMainBeforeScroll(rt::TDataSet* DataSet) {
 void TdmBase::cdsMainAfterScroll(rt::TDataSet*) {
     if (!FormHooks.AfterScroll)
         return;
+    // The form's handler must not stop the scroll.
     try {
         FormHooks.AfterScroll();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        WriteCaught("BaseCD-289", "after-scroll handler", e);
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "data/BaseCD.h"
 #include "data/Brokers.h"
+#include "lib/AlertLog.h"
 #include "lib/NumUtils.h"
 #include "lib/PropUtils.h"
 #include "rt/SysUtils.h"
@@ -251,7 +252,9 @@ void TdmBase::LoadNumberDisplayOptions() {
         MoneyFieldThousand = options[1];
         QuantityFieldAutoZero = options[2];
         QuantityFieldThousand = options[3];
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // The options stay as they were.
+        WriteCaught("BaseNumbers-261", "NumberFieldsSetting not read", e);
     }
 }
 

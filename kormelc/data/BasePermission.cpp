@@ -104,7 +104,8 @@ public:
     ~TPositionKept() {
         try {
             m_dataSet->GotoBookmark(m_bookmark);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            WriteCaught("BasePermission-107", "position not restored", e);
         }
         m_dataSet->EnableControls();
     }

@@ -6,6 +6,7 @@
 
 #include "data/BrokerForm.h"
 #include "lang/CodeConverter.h"
+#include "lib/AlertLog.h"
 #include "rt/CodePage.h"
 #include "rt/Dispatch.h"
 #include "rt/Exceptions.h"
@@ -166,15 +167,16 @@ int TBrokers::productIDOr3() {
 }
 
 void TBrokers::prepareValidator() {
+    // A validator without the property still answers checks (without the base-data limit).
     try {
         Validator.SetProperty("ProductID", Variant(productIDOr3()));
-    } catch (const rt::Exception&) {
-        // A validator without the property still answers checks.
+    } catch (const rt::Exception& e) {
+        WriteCaught("Brokers-201", "validator ProductID", e);
     }
     try {
         Validator.SetProperty("BaseLimited", Variant(m_serverSettings->Values("BaseLimited")));
-    } catch (const rt::Exception&) {
-        // Likewise: the check runs without the base-data limit.
+    } catch (const rt::Exception& e) {
+        WriteCaught("Brokers-206", "validator BaseLimited", e);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "config/VantorIniC.h"
+#include "lib/AlertLog.h"
 #include "lib/StrUtils.h"
 #include "rt/FileUtils.h"
 #include "rt/IniFiles.h"
@@ -85,10 +86,11 @@ void LoadGridLayout(std::string_view userFolder, std::string_view layoutName, rt
         const AnsiString value = lines->ValueFromIndex(i);
         if (!field || value.empty())
             continue;
+        // A field whose entry cannot be read keeps its place.
         try {
             applyField(field, value);
-        } catch (const std::exception&) {
-            // A field whose entry cannot be read keeps its place.
+        } catch (const std::exception& e) {
+            WriteCaught("knlRadical-90", "grid layout " + path + ", " + lines->Strings(i), e);
         }
     }
 }

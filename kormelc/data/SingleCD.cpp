@@ -6,6 +6,7 @@
 #include "data/Brokers.h"
 #include "lib/AlertLog.h"
 #include "rt/Exceptions.h"
+#include "rt/Log.h"
 #include "rt/SysUtils.h"
 #include "rt/data/ClientDataSet.h"
 #include "rt/data/Field.h"
@@ -118,7 +119,8 @@ void TdmSingle::cdsMainReconcileError(rt::TClientDataSet*, rt::EReconcileError* 
         WriteAlert(source, "Single" + failed + "Context :" + E->Context());
         WriteAlert(source,
                    "Single" + failed + "PreviousError :" + rt::IntToStr(E->PreviousError()));
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        rt::LogModule.Write(AnsiString("SingleCD-121: save failure not logged: ") + e.what());
     }
 }
 

@@ -1,6 +1,7 @@
 // The values carried from the last added record into the next one.
 
 #include "data/SingleCD.h"
+#include "lib/AlertLog.h"
 #include "lib/DataUtils.h"
 #include "rt/SysUtils.h"
 #include "rt/data/ClientDataSet.h"
@@ -49,7 +50,8 @@ void TdmSingle::writeCarryOver() {
         try {
             SetFieldText(cdsMain->FindField(lineName(*m_carryOver, i)),
                          rt::Trim(m_carryOver->ValueFromIndex(i)), false);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            WriteCaught("SingleCarryOver-52", "carried-over " + m_carryOver->Strings(i), e);
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "data/Brokers.h"
 #include "data/SingleCD.h"
+#include "lib/AlertLog.h"
 #include "rt/SysUtils.h"
 #include "rt/data/ClientDataSet.h"
 #include "rt/data/Field.h"
@@ -27,7 +28,8 @@ void TdmSingle::RefreshRowColour() {
         const Variant values = cdsMain->FieldValues(keys);
         if (cdsMainColor->Locate(keys, values, {}) && SingleHooks.ApplyRowColour)
             SingleHooks.ApplyRowColour(cdsMainColor);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        WriteCaught("SingleColours-30", "row colour", e);
     }
 }
 

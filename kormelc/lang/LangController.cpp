@@ -2,6 +2,7 @@
 
 #include "config/VantorIniC.h"
 #include "config/VantorIniS.h"
+#include "lib/AlertLog.h"
 #include "rt/FileUtils.h"
 #include "rt/Format.h"
 #include "rt/TypInfo.h"
@@ -62,8 +63,10 @@ rt::AnsiString GetLangMessage(TDesignType designType, std::string_view packageNa
             return rt::AnsiString(defaultText);
         if (const TLangAttribute* msg = package.Document->SelectAttribute(key, "Msg"))
             return msg->Value;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // Message lookups never fail: the built-in text stands.
+        WriteCaught("LangController-65",
+                    "message " + AnsiString(packageName) + "/" + AnsiString(key), e);
     }
     return rt::AnsiString(defaultText);
 }

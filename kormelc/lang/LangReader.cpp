@@ -3,6 +3,7 @@
 
 #include "lang/LangReader.h"
 
+#include "lib/AlertLog.h"
 #include "rt/Collection.h"
 #include "rt/SysUtils.h"
 #include "rt/TypInfo.h"
@@ -179,8 +180,9 @@ void TComponentRead::ApplyAttribute(const TLangAttribute& attribute) {
             target = {held, nullptr, nullptr};
         }
         Assign(target, last, attribute.Value);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // A value the property refuses skips this attribute only.
+        WriteCaught("LangReader-182", "attribute " + attribute.Name + "=" + attribute.Value, e);
     }
 }
 

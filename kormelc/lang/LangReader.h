@@ -39,8 +39,8 @@ public:
     // component and node are observed, not owned.
     TComponentRead(rt::TComponent* component, const TLangElement* node);
 
-    // Applies one attribute; a path that leads nowhere or a value the property refuses is
-    // skipped silently.
+    // Applies one attribute; a path that leads nowhere is skipped, a value the property refuses
+    // too, with a line in the alert log.
     virtual void ApplyAttribute(const TLangAttribute& attribute);
 
     rt::TComponent* GetComponent() const override { return m_component; }

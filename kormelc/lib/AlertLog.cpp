@@ -9,8 +9,10 @@
 
 #include "lib/DBErrors.h"
 #include "rt/DateUtils.h"
+#include "rt/Exceptions.h"
 #include "rt/FileUtils.h"
 #include "rt/Format.h"
+#include "rt/Log.h"
 #include "rt/Registry.h"
 #include "rt/SysUtils.h"
 
@@ -37,7 +39,7 @@ AnsiString logBelow(std::string_view folder) {
 }
 
 // Appends line and CR LF to fileName, creating its folder first.
-bool appendLine(std::string_view folder, std::string_view fileName, std::string_view line) {
+bool writeLine(std::string_view folder, std::string_view fileName, std::string_view line) {
     if (!rt::DirectoryExists(folder) && !rt::ForceDirectories(folder))
         return false;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
@@ -49,6 +51,14 @@ bool appendLine(std::string_view folder, std::string_view fileName, std::string_
     if (std::fwrite(text.data(), 1, text.size(), file.get()) != text.size())
         return false;
     return std::fclose(file.release()) == 0;
+}
+
+// writeLine, noting a lost line under the module's logging category.
+bool appendLine(std::string_view folder, std::string_view fileName, std::string_view line) {
+    if (writeLine(folder, fileName, line))
+        return true;
+    rt::LogModule.Write("alert not written: " + AnsiString(fileName) + " cannot be appended to");
+    return false;
 }
 
 bool isBlank(std::string_view text) {
@@ -95,7 +105,9 @@ AnsiString AlertLogFolder() {
     AnsiString folder;
     try {
         folder = configuredFolder();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        rt::LogModule.Write(AnsiString("alert log folder: launcher settings not read: ") +
+                            e.what());
         folder.clear();
     }
     if (folder.empty())
@@ -114,15 +126,23 @@ AnsiString AlertFileName(std::string_view folder, std::string_view source, std::
 }
 
 bool WriteAlert(std::string_view source, std::string_view message, std::string_view period) {
+    rt::LogModule.Write("alert " + AnsiString(source) + ": " + AnsiString(message));
     try {
         TDateTime now = rt::Now();
         AnsiString folder = AlertLogFolder();
         AnsiString line = "[" + rt::FormatDateTime("yyyy/mm/dd hh:nn:ss:zzz", now) + "] ";
         line += message;
         return appendLine(folder, AlertFileName(folder, source, period, now), line);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        rt::LogModule.Write(AnsiString("alert not written: ") + e.what());
         return false;
     }
+}
+
+void WriteCaught(std::string_view place, std::string_view what, const std::exception& e) {
+    if (dynamic_cast<const rt::EAbort*>(&e))
+        return;
+    WriteAlert(place, AnsiString(what) + ": " + e.what());
 }
 
 AnsiString VARNOXLogFolder() {
@@ -134,7 +154,8 @@ AnsiString VARNOXLogFolder() {
             if (folder.size() > MaxTempPath)
                 folder.clear();
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        rt::LogModule.Write(AnsiString("generator log folder: not found: ") + e.what());
         folder.clear();
     }
     if (folder.empty())
@@ -143,6 +164,7 @@ AnsiString VARNOXLogFolder() {
 }
 
 bool WriteVARNOXAlert(std::string_view message) {
+    rt::LogModule.Write("alert VARNOXGenerator: " + AnsiString(message));
     try {
         TDateTime now = rt::Now();
         AnsiString folder = VARNOXLogFolder();
@@ -151,7 +173,8 @@ bool WriteVARNOXAlert(std::string_view message) {
         AnsiString line = "[" + rt::DateToStr(now) + " " + rt::TimeToStr(now) + "] ";
         line += message;
         return appendLine(folder, name, line);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        rt::LogModule.Write(AnsiString("alert not written: ") + e.what());
         return false;
     }
 }

@@ -9,6 +9,7 @@
 #include <exception>
 #include <string_view>
 
+#include "config/VantorIni.h"
 #include "rt/Types.h"
 
 namespace kc {
@@ -16,8 +17,6 @@ namespace kc {
 using rt::AnsiString;
 using rt::TDateTime;
 
-// The launcher's registry key and its folder values.
-inline constexpr std::string_view VantorRegistryKey = "Software\\ZEV\\Vantor";
 // Last resort of the generator log when no folder is configured. Not absolute on Linux: the
 // runtime maps it to the relative folder "C:/Temp" below the current directory.
 inline constexpr std::string_view FallbackTempFolder = "C:\\Temp";
@@ -30,8 +29,13 @@ AnsiString AlertLogFolder();
 AnsiString AlertFileName(std::string_view folder, std::string_view source, std::string_view period,
                          TDateTime date);
 // Appends "[YYYY/MM/DD hh:nn:ss:zzz] message" to the source's log, creating folder and file as
-// needed; false when the line could not be written.
+// needed; false when the line could not be written. The line is also copied to the module's
+// logging category (rt::LogModule), with a note when the file was not written.
 bool WriteAlert(std::string_view source, std::string_view message, std::string_view period = "D");
+// A failure caught on purpose at place (a tag naming the unit and a number, such as
+// "BaseCD-190"): writes "what: message" to the place's alert log. A silent abort is not
+// written: the user has been told already.
+void WriteCaught(std::string_view place, std::string_view what, const std::exception& e);
 
 // The generator log folder: ClientPath, else ServerPath, else the temporary folder, else
 // FallbackTempFolder, then "\Log".

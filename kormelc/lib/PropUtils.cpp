@@ -1,9 +1,11 @@
 #include "lib/PropUtils.h"
+#include "lib/AlertLog.h"
 
 #include <cstdint>
 #include <exception>
 
 #include "rt/Component.h"
+#include "rt/SysUtils.h"
 #include "rt/TypInfo.h"
 #include "rt/data/DataSet.h"
 #include "rt/data/DataSource.h"
@@ -30,7 +32,8 @@ TMethod takeEvent(rt::TObject* obj, std::string_view name) {
 AnsiString GetPropString(rt::TObject* obj, std::string_view name) {
     try {
         return rt::GetPropInfo(obj, name) ? rt::GetPropString(obj, name) : AnsiString();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        WriteCaught("PropUtils-33", "read " + AnsiString(name), e);
         return {};
     }
 }
@@ -39,8 +42,10 @@ void SetPropString(rt::TComponent* component, std::string_view name, std::string
     try {
         if (rt::GetPropInfo(component, name))
             rt::SetPropString(component, name, text);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // Refused text leaves the property as it was.
+        WriteCaught("PropUtils-42",
+                    component->Name() + "." + AnsiString(name) + " := " + AnsiString(text), e);
     }
 }
 
@@ -55,7 +60,8 @@ rt::Int64 GetPropOrdinal(rt::TObject* obj, std::string_view name) {
                                          reinterpret_cast<std::intptr_t>(prop->GetObject(obj)))
                                    : 0;
         return rt::GetPropOrdinal(obj, name);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        WriteCaught("PropUtils-58", "read " + AnsiString(name), e);
         return 0;
     }
 }
@@ -64,8 +70,10 @@ void SetPropOrdinal(rt::TComponent* component, std::string_view name, rt::Int64 
     try {
         if (rt::GetPropInfo(component, name))
             rt::SetPropOrdinal(component, name, value);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // Properties of other kinds ignore the value.
+        WriteCaught("PropUtils-67",
+                    component->Name() + "." + AnsiString(name) + " := " + rt::IntToStr(value), e);
     }
 }
 

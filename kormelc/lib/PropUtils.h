@@ -28,7 +28,8 @@ using rt::TMethod;
 
 // The property's value as text; "" when obj has no such property.
 AnsiString GetPropString(rt::TObject* obj, std::string_view name);
-// Sets the property from text; nothing when it does not exist or refuses the text.
+// Sets the property from text; nothing when it does not exist or refuses the text (a refusal
+// goes to the alert log, as do failures of the other three).
 void SetPropString(rt::TComponent* component, std::string_view name, std::string_view text);
 // An ordinal property (integer, enumeration, set, boolean, object reference); 0 when missing.
 rt::Int64 GetPropOrdinal(rt::TObject* obj, std::string_view name);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <sstream>
 
 #include "../../../runtime/core/tests/support/TestSupport.h"
@@ -118,6 +119,34 @@ protected:
     std::unique_ptr<TBrokerTestForm> form;
     // Owned by the form.
     TdmBase* module = nullptr;
+};
+
+// The same module with the launcher's ClientPath in a scratch folder, to read its alert logs.
+class BaseCDAlertTest : public BaseCDTest {
+protected:
+    BaseCDAlertTest()
+        : dir("kc-basecd-alert"),
+          registry("KORMEL_REGISTRY", (dir.path() + "/registry.ini").c_str()) {
+        const fs::path client = fs::path(dir.path()) / "client";
+        fs::create_directories(client);
+        std::ofstream(fs::path(dir.path()) / "registry.ini")
+            << "[HKEY_LOCAL_MACHINE\\Software\\ZEV\\Vantor]\nClientPath=" << client.string()
+            << "/\n";
+    }
+
+    // Today's alert log of a place, without the time stamps ("" when nothing was written).
+    AnsiString AlertLog(std::string_view place) const {
+        const fs::path log = fs::path(dir.path()) / "client" / "Log" /
+                             ("Alert_" + AnsiString(place) + "_" +
+                              rt::FormatDateTime("yyyymmdd", rt::Date()) + ".log");
+        std::ostringstream text;
+        text << std::ifstream(log).rdbuf();
+        static const std::regex stamp(R"(\[\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2}:\d{3}\] )");
+        return std::regex_replace(text.str(), stamp, "");
+    }
+
+    rt::test::TempDir dir;
+    rt::test::ScopedEnv registry;
 };
 
 TEST_F(BaseCDTest, LayoutGivesTheMainDatasetsWithTheirHandlers) {
@@ -291,13 +320,16 @@ TEST_F(BaseCDTest, PendingFlagsOfTheRecordAndAllItsNestedRowsAreFinalisedBeforeS
     EXPECT_EQ(lines->FieldByName("FLAG")->AsInteger(), -2);
 }
 
-TEST_F(BaseCDTest, TheWindowsRefusalKeepsTheRecordInEditAndItsScrollFailuresAreSwallowed) {
+TEST_F(BaseCDAlertTest, TheWindowsRefusalKeepsTheRecordInEditAndItsScrollFailuresAreLogged) {
     CreateMain({{"MB001", rt::ftString, 2}});
     bool allow = false;
     int scrolled = 0;
+    bool silent = false;
     module->FormHooks.BeforePost = [&] { return allow; };
     module->FormHooks.AfterScroll = [&] {
         ++scrolled;
+        if (silent)
+            rt::Abort();
         throw rt::Exception("window failed");
     };
     rt::TClientDataSet* main = module->cdsMain;
@@ -313,6 +345,16 @@ TEST_F(BaseCDTest, TheWindowsRefusalKeepsTheRecordInEditAndItsScrollFailuresAreS
     main->Post();
     EXPECT_NO_THROW(main->First());
     EXPECT_GT(scrolled, 0);
+    AnsiString logged;
+    for (int i = 0; i < scrolled; ++i)
+        logged += "after-scroll handler: window failed\r\n";
+    EXPECT_EQ(AlertLog("BaseCD-289"), logged);
+    // A silent abort has told the user already: it is no failure to log.
+    silent = true;
+    const int calls = scrolled;
+    EXPECT_NO_THROW(main->Last());
+    EXPECT_GT(scrolled, calls);
+    EXPECT_EQ(AlertLog("BaseCD-289"), logged);
 }
 
 TEST_F(BaseCDTest, OutOfRangeEntriesAreReportedAndBecomeZero) {
@@ -454,7 +496,7 @@ TEST_F(BaseCDTest, ACurrencyChangeRebindsItsAmounts) {
     EXPECT_EQ(EditFormat("AMT"), "##0.");
 }
 
-TEST_F(BaseCDTest, DisplayOptionsComeFromTheUsersSettings) {
+TEST_F(BaseCDAlertTest, DisplayOptionsComeFromTheUsersSettings) {
     struct Case {
         const char* answer;
         std::array<bool, 4> options;
@@ -481,11 +523,12 @@ TEST_F(BaseCDTest, DisplayOptionsComeFromTheUsersSettings) {
     EXPECT_EQ(Texts(ServiceCalls("GetUserDefine").at(0).Args.at(0)),
               (std::vector<AnsiString>{"DEMO", "DS", "AJSI05", "NumberFieldsSetting"}));
 
-    // A failing service leaves the options as they were.
+    // A failing service leaves the options as they were, and says so in the alert log.
     module->MoneyFieldThousand = false;
     services["GetUserDefine"] = [](auto&) -> Variant { throw rt::Exception("down"); };
     EXPECT_NO_THROW(module->LoadNumberDisplayOptions());
     EXPECT_FALSE(module->MoneyFieldThousand);
+    EXPECT_EQ(AlertLog("BaseNumbers-261"), "NumberFieldsSetting not read: down\r\n");
 }
 
 TEST_F(BaseCDTest, PrecisionsAreAddedOnceFromTheValidator) {
@@ -539,16 +582,9 @@ TEST_F(BaseCDTest, WholeWordsAreDelimitedByTheListSeparators) {
     EXPECT_FALSE(ContainsWord("A,,B", ""));
 }
 
-class BaseLimitedTest : public BaseCDTest {
+class BaseLimitedTest : public BaseCDAlertTest {
 protected:
-    BaseLimitedTest()
-        : dir("kc-baselimited"),
-          registry("KORMEL_REGISTRY", (dir.path() + "/registry.ini").c_str()) {
-        const fs::path client = fs::path(dir.path()) / "client";
-        fs::create_directories(client);
-        std::ofstream(fs::path(dir.path()) / "registry.ini")
-            << "[HKEY_LOCAL_MACHINE\\Software\\ZEV\\Vantor]\nClientPath=" << client.string()
-            << "/\n";
+    BaseLimitedTest() {
         form->broker->ServerSettings()->SetText(
             "M11_KEY=MB001,MB002\r\nM11_TABLE=AJSMB\r\nD11_KEY=MC001\r\nD11_TABLE=AJSMC\r\n");
         module->AppServer = Variant(rt::DispatchRef(server));
@@ -564,17 +600,6 @@ protected:
         module->cdsMain->SetRecNo(3);
     }
 
-    AnsiString Log() {
-        const fs::path log =
-            fs::path(dir.path()) / "client" / "Log" /
-            ("Alert_BaseCD-876_" + rt::FormatDateTime("yyyymmdd", rt::Date()) + ".log");
-        std::ostringstream text;
-        text << std::ifstream(log).rdbuf();
-        return text.str();
-    }
-
-    rt::test::TempDir dir;
-    rt::test::ScopedEnv registry;
     std::shared_ptr<TScriptedObject> server = std::make_shared<TScriptedObject>();
 };
 
@@ -612,7 +637,8 @@ TEST_F(BaseLimitedTest, FailuresAreLoggedAndPass) {
     AnsiString denied;
     server->On("GetBaseLimitedRecs", [](auto&) -> Variant { throw rt::Exception("no rights"); });
     EXPECT_TRUE(module->CheckBaseLimited(module->cdsMain, "M11_", denied));
-    EXPECT_NE(Log().find("no rights"), std::string::npos) << Log();
+    EXPECT_NE(AlertLog("BaseCD-876").find("no rights"), std::string::npos)
+        << AlertLog("BaseCD-876");
 
     server->On("GetBaseLimitedRecs", [](auto&) { return Variant("not an array"); });
     EXPECT_TRUE(module->CheckBaseLimited(module->cdsMain, "M11_", denied));

@@ -5,15 +5,22 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <string>
 #include <system_error>
 
 #include "LogTestSupport.h"
+#include "lang/LangReader.h"
 #include "lib/AlertLog.h"
 #include "lib/DBErrors.h"
+#include "lib/PropUtils.h"
 #include "rt/DateUtils.h"
+#include "rt/Exceptions.h"
 #include "rt/FileUtils.h"
+#include "rt/TypInfo.h"
+#include "rt/data/Field.h"
+#include "rt/data/FieldTypes.h"
 
 namespace kc {
 namespace {
@@ -97,6 +104,61 @@ TEST_F(AlertLogTest, WriteVARNOXAlertUsesShortDateAndLongTime) {
     static const std::regex line(R"(\[\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2}\] hello\r\n)");
     std::string text = readFile(generatorLogPath());
     EXPECT_TRUE(std::regex_match(text, line)) << text;
+}
+
+// The message f raises.
+std::string reasonOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "(nothing raised)";
+}
+
+TEST_F(AlertLogTest, FailuresSwallowedOnPurposeAreWrittenUnderTheirPlace) {
+    rt::TComponent owner;
+    auto* field = rt::Create<rt::TStringField>(&owner);
+    field->SetName("cdsMainMB001");
+    TComponentRead reader(field, nullptr);
+    const std::string today = rt::FormatDateTime("yyyymmdd", rt::Now());
+    struct Case {
+        const char* place;
+        std::function<void()> swallowing, raising;
+        std::string what;
+    };
+    const Case cases[] = {
+        {"PropUtils-42", [&] { SetPropString(field, "Alignment", "taNowhere"); },
+         [&] { rt::SetPropString(field, "Alignment", "taNowhere"); },
+         "cdsMainMB001.Alignment := taNowhere"},
+        {"PropUtils-67", [&] { SetPropOrdinal(field, "FieldName", 3); },
+         [&] { rt::SetPropOrdinal(field, "FieldName", 3); }, "cdsMainMB001.FieldName := 3"},
+        {"LangReader-182",
+         [&] {
+             reader.ApplyAttribute({"Alignment", "taNowhere"});
+         },
+         [&] { rt::SetPropString(field, "Alignment", "taNowhere"); },
+         "attribute Alignment=taNowhere"},
+    };
+    static const std::regex stamp(R"(\[\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2}:\d{3}\] )");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.place);
+        EXPECT_NO_THROW(c.swallowing());
+        const std::string log =
+            readFile(clientPath() + "Log/Alert_" + c.place + "_" + today + ".log");
+        EXPECT_EQ(std::regex_replace(log, stamp, ""), c.what + ": " + reasonOf(c.raising) + "\r\n");
+    }
+    EXPECT_EQ(field->Alignment(), rt::taLeftJustify);
+    EXPECT_EQ(field->FieldName(), "");
+}
+
+TEST_F(AlertLogTest, ASilentAbortIsNoFailureToWrite) {
+    WriteCaught("knlBase-103", "quiet", rt::EAbort("Operation aborted"));
+    WriteCaught("knlBase-103", "loud", rt::Exception("failed"));
+    const std::string log = readFile(clientPath() + "Log/Alert_knlBase-103_" +
+                                     rt::FormatDateTime("yyyymmdd", rt::Now()) + ".log");
+    EXPECT_EQ(log.find("quiet"), std::string::npos) << log;
+    EXPECT_NE(log.find("loud: failed\r\n"), std::string::npos) << log;
 }
 
 const std::string Dashes = "----------------------------------";

@@ -3,7 +3,6 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <netdb.h>
@@ -14,6 +13,7 @@
 #include <unistd.h>
 
 #include "rt/Exceptions.h"
+#include "rt/Log.h"
 #include "rt/automation/AutoObject.h"
 #include "rt/automation/ComObj.h"
 #include "rt/automation/Frame.h"
@@ -43,7 +43,7 @@ void serverLog(const AnsiString& text) {
     if (log)
         log(text);
     else
-        std::fprintf(stderr, "kormel.automation: %s\n", text.c_str());
+        LogRuntime.Write(text);
 }
 
 AnsiString peerName(const sockaddr_storage& addr) {

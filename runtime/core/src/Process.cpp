@@ -1,9 +1,9 @@
 // The process and its modules: module file names and starting programs like the platform's shell.
 
 #include "rt/FileUtils.h"
+#include "rt/Log.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -252,8 +252,7 @@ Integer ShellExecute(std::string_view verb, std::string_view file, std::string_v
         return shellOpen(file, params);
     }
     if (lowered == "properties") {
-        std::fprintf(stderr, "ShellExecute: no properties window for %.*s\n",
-                     static_cast<int>(file.size()), file.data());
+        LogRuntime.Write("ShellExecute: no properties window for " + std::string(file));
         return 33;
     }
     return kErrorNoAssociation;

@@ -308,15 +308,14 @@ AnsiString TDBDateTimeCombo::FieldToText(TField* field, bool editing) const {
     AnsiString raw = Trim(field->AsString());
     if (raw.size() != 8)
         return raw;
-    try {
-        Word y = static_cast<Word>(StrToInt(raw.substr(0, 4)));
-        Word m = static_cast<Word>(StrToInt(raw.substr(4, 2)));
-        Word d = static_cast<Word>(StrToInt(raw.substr(6, 2)));
-        TDateTime date;
-        if (TryEncodeDate(y, m, d, date))
-            return DateToStr(date);
-    } catch (const EConvertError&) {
-    }
+    Integer y = 0;
+    Integer m = 0;
+    Integer d = 0;
+    TDateTime date;
+    if (TryStrToInt(raw.substr(0, 4), y) && TryStrToInt(raw.substr(4, 2), m) &&
+        TryStrToInt(raw.substr(6, 2), d) &&
+        TryEncodeDate(static_cast<Word>(y), static_cast<Word>(m), static_cast<Word>(d), date))
+        return DateToStr(date);
     return raw; // not a date: show the stored text as it is
 }
 

@@ -282,6 +282,13 @@ TEST_F(DBCtrlsTest, DateComboShowsAndStoresYyyymmddStrings) {
     born->SetText("");
     cds->Post();
     EXPECT_TRUE(cds->FieldByName("BORN")->IsNull());
+    // Stored eight characters that are no date show as they are.
+    for (const char* stored : {"20011340", "2001AB03", "ABCD0102"}) {
+        cds->Edit();
+        cds->FieldByName("BORN")->SetAsString(stored);
+        cds->Post();
+        EXPECT_EQ(born->Text(), stored);
+    }
 }
 
 TEST_F(DBCtrlsTest, ComboShowsTheDisplayTextOfTheStoredCode) {

@@ -6,6 +6,7 @@
 #include "SqlBuild.h"
 #include "kormel/store/Transaction.h"
 #include "rt/Exceptions.h"
+#include "rt/Log.h"
 
 namespace kormel::app {
 
@@ -302,9 +303,11 @@ rt::Variant Provider::applyUpdates(const rt::Variant& packet, int maxErrors, int
         try {
             if (auto row = currentRow(writer.oldKey(refused)))
                 entry.CurValues = std::move(*row);
-        } catch (const RefusedChange&) {
-        } catch (const std::exception&) {
+        } catch (const RefusedChange& r) {
+            rt::LogServer.Write(entry.Context + ": current row not read: " + r.refusal.message);
+        } catch (const std::exception& e) {
             // The refusal matters more than the row it would show.
+            rt::LogServer.Write(entry.Context + ": current row not read: " + e.what());
         }
     }
     // The client takes the changes it hears nothing about as committed unless the refusals

@@ -6,6 +6,7 @@
 #include "kormel/schema/Login.h"
 #include "kormel/store/Database.h"
 #include "rt/Exceptions.h"
+#include "rt/Log.h"
 #include "rt/automation/ComObj.h"
 
 namespace kormel::services {
@@ -25,8 +26,9 @@ rt::AnsiString TKormelLogin::Login(const rt::AnsiString& user, const rt::AnsiStr
         schema::LoginService login(*m_db);
         ticket =
             login.login(border.toStore(user), border.toStore(password), border.toStore(company));
-    } catch (const app::BorderError&) {
+    } catch (const app::BorderError& e) {
         // Bytes that are no text cannot be anyone's name or password.
+        rt::LogServer.Write(std::string("login refused: ") + e.what());
     }
     if (!ticket)
         throw rt::EOleException(rt::AnsiString(kLoginRefused), rt::E_UNEXPECTED,

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "rt/Log.h"
+
 namespace kormel::services {
 
 namespace {
@@ -40,11 +42,14 @@ void ServerLog::write(std::string_view message) {
     std::tm tm = localNow();
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tm);
-    std::string line = std::string(stamp) + " " + std::string(message) + "\n";
-    std::lock_guard lock(m_lock);
-    std::fputs(line.c_str(), stderr);
-    if (m_folder.empty())
+    std::string line = std::string(stamp) + " " + std::string(message);
+    if (m_folder.empty()) {
+        std::fprintf(stderr, "%s\n", line.c_str());
         return;
+    }
+    rt::LogServer.Write(line);
+    line += "\n";
+    std::lock_guard lock(m_lock);
     std::string file = currentFile();
     if (file != m_fileName) {
         if (m_file)

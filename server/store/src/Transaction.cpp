@@ -1,5 +1,9 @@
 #include "kormel/store/Transaction.h"
 
+#include <string>
+
+#include "rt/Log.h"
+
 namespace kormel::store {
 
 Transaction::Transaction(Database& database) : m_database(database) {
@@ -12,8 +16,10 @@ Transaction::~Transaction() {
         return;
     try {
         m_database.rollback();
-    } catch (const StoreError&) {
+    } catch (const StoreError& e) {
         // A broken connection has already lost the transaction; nothing more to undo.
+        rt::LogServer.Write(std::string("rollback in Transaction's destructor failed: ") +
+                            e.what());
     }
 }
 

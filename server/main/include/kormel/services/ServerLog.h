@@ -8,8 +8,8 @@
 namespace kormel::services {
 
 // The server's plain text log: one line per event, "YYYY-MM-DD HH:MM:SS message", appended to
-// <folder>/kormel-server_YYYYMMDD.log (a new file each day) and copied to standard error.
-// Thread-safe.
+// <folder>/kormel-server_YYYYMMDD.log (a new file each day) and copied to standard error under
+// the server's logging category (KORMEL_LOG=kormel.server). Thread-safe.
 class ServerLog {
 public:
     // folder empty: standard error only. The folder is created when missing.
