@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "../../../runtime/core/tests/support/TestSupport.h"
-#include "entry/MT_DocSource.h"
+#include "config/MT_DocSource.h"
 #include "rt/Dispatch.h"
 #include "rt/Exceptions.h"
 #include "rt/SysUtils.h"

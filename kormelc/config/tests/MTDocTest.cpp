@@ -7,7 +7,7 @@
 #include <string>
 
 #include "../../../runtime/core/tests/support/TestSupport.h"
-#include "entry/MT_Doc.h"
+#include "config/MT_Doc.h"
 #include "rt/Exceptions.h"
 #include "rt/data/ClientDataSet.h"
 #include "rt/data/DataSource.h"
