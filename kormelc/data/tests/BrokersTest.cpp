@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "FakeHost.h"
 #include "data/Brokers.h"
+#include "kc/testing/FakeHost.h"
 #include "rt/data/ClientDataSet.h"
 #include "rt/data/FieldDefs.h"
 #include "rt/ui/Beep.h"

@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "FakeHost.h"
 #include "data/Brokers.h"
 #include "data/RadicalCD.h"
-#include "data/tests/ServerScratch.h"
+#include "kc/testing/FakeHost.h"
+#include "kc/testing/ServerScratch.h"
 #include "kormel/app/Session.h"
 #include "rt/automation/SocketConnection.h"
 #include "rt/automation/SocketServer.h"

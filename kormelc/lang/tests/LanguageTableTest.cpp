@@ -6,8 +6,8 @@
 #include <map>
 #include <sstream>
 
+#include "kc/testing/LangTestSupport.h"
 #include "lang/LanguageTable.h"
-#include "lang/tests/LangTestSupport.h"
 #include "rt/Exceptions.h"
 
 namespace kc {

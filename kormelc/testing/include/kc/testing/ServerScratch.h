@@ -11,13 +11,13 @@
 #include <string>
 #include <string_view>
 
-#include "../../../runtime/core/tests/support/TestSupport.h"
 #include "data/Brokers.h"
 #include "data/RadicalCD.h"
 #include "kormel/app/Session.h"
 #include "kormel/schema/testing/DemoStore.h"
 #include "rt/DateUtils.h"
 #include "rt/automation/ComObj.h"
+#include "rt/testing/TestSupport.h"
 
 namespace kc::testing {
 
