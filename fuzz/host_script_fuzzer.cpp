@@ -5,9 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
-// The reader lives in the host, which this target does not link; its file needs only the
-// runtime core and constants of the UI headers.
-#include "../host/src/Script.cpp"
+#include "Script.h"
+#include "rt/Exceptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
