@@ -6,9 +6,8 @@
 #include <cstdlib>
 #include <string_view>
 
-// The calculator lives in the host, which this target does not link; its one file is
-// self-contained over the runtime core.
-#include "../host/src/Calculator.cpp"
+#include "Calculator.h"
+#include "rt/Exceptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -6,9 +6,8 @@
 #include <string_view>
 #include <vector>
 
-// The reader lives in the host, which this target does not link; its file needs only the
-// runtime core and constants of the UI headers.
-#include "../host/src/Script.cpp"
+#include "Script.h"
+#include "rt/Exceptions.h"
 
 namespace {
 

@@ -5,9 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-// The decoder has no dependencies beyond the core runtime; it is compiled in here because the
-// window library (Qt) is not part of the fuzz targets' link.
-#include "../runtime/ui/src/ImageStream.cpp"
+#include "rt/ui/ImageStream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);

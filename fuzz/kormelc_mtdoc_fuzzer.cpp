@@ -8,7 +8,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "entry/MT_Doc.h"
+#include "config/MT_Doc.h"
 #include "rt/data/ClientDataSet.h"
 #include "rt/data/DataSource.h"
 #include "rt/data/FieldDefs.h"

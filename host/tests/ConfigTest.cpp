@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../../runtime/core/tests/support/TestSupport.h"
+#include "rt/testing/TestSupport.h"
 #include "HostFixture.h"
 #include "LoginDialog.h"
 #include "ModuleLoader.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../../runtime/core/tests/support/TestSupport.h"
+#include "rt/testing/TestSupport.h"
 #include "ChildProcess.h"
 #include "HostFixture.h"
 

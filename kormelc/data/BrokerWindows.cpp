@@ -20,11 +20,11 @@ Variant TBrokers::OpenLookup(const TLookupRequest& request) {
     const AnsiString baseLimited = ServerSettings()->Values("BaseLimited");
     if (phase == TPickPhase::Gathering) {
         const int product = productIDOr3();
-        form->StorePickRequest(rt::VarArrayOf(
-            {Variant(request.Table), Variant(request.QueryNo), request.FilterValues, Variant(1),
-             Variant(product), Variant(CompanyDB), Variant(product), Variant(request.FieldList),
-             Variant(request.Text12), Variant(request.Text13), Variant(baseLimited), Variant(""),
-             Variant(""), Variant("9")}));
+        form->StorePickRequest(
+            rt::VarArrayOf({Variant(request.Table), Variant(request.QueryNo), request.FilterValues,
+                            Variant(1), Variant(product), Variant(CompanyDB), Variant(product),
+                            Variant(request.FieldList), Variant(""), Variant(""),
+                            Variant(baseLimited), Variant(""), Variant(""), Variant("9")}));
         return {};
     }
     if (phase == TPickPhase::Returning)
@@ -46,8 +46,8 @@ Variant TBrokers::OpenLookup(const TLookupRequest& request) {
         Variant(request.LookupFlag),
         Variant(productIDOr3()),
         Variant(request.FieldList),
-        Variant(request.Text12),
-        Variant(request.Text13),
+        Variant(""),
+        Variant(""),
         Variant(baseLimited),
         Variant((rights & 0b1010u) != 0),
         Variant((rights & 0b0101u) != 0),

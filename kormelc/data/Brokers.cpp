@@ -254,11 +254,7 @@ void TBrokers::LoadProgramInfo() {
     auto text = [&](int i) { return rt::VarToStr(rt::VarArrayItem(info, i)); };
     ProgramName = text(0);
     ProgramReport = text(1);
-    for (int i = 0; i < static_cast<int>(ProgramTexts.size()); ++i)
-        ProgramTexts[static_cast<std::size_t>(i)] = text(2 + i);
-    ProgramFlagY = text(7) == "Y";
-    const AnsiString kind = text(8);
-    ProgramKind = kind == "W" ? 1 : kind == "E" ? 2 : kind == "Z" ? 3 : 0;
+    ProgramLoginFlag = text(7) == "Y";
     if (count > 9 && InterfaceCodePage() == "437")
         ProgramName = text(9);
 }

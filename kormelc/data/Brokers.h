@@ -5,7 +5,6 @@
 // automation call the framework needs of the host. Each call works only while the variant it
 // uses holds an automation object; otherwise it answers a neutral value without error.
 
-#include <array>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -49,10 +48,9 @@ struct TLookupRequest {
     rt::Integer Window = 0;
     // Element 9; the code lookups pass true.
     bool LookupFlag = true;
-    // The caller's field list and two further texts (elements 11 to 13).
+    // The caller's field list (element 11). Elements 12 and 13 go out empty: no caller of this
+    // module fills them and the pick-list service does not read them.
     rt::AnsiString FieldList;
-    rt::AnsiString Text12;
-    rt::AnsiString Text13;
 };
 
 // The broker every maintenance form owns and hands to its data module.
@@ -76,12 +74,9 @@ public:
     rt::AnsiString ProgramName;
     // The print report name; printing is offered only when it is not empty.
     rt::AnsiString ProgramReport;
-    // Elements 2 to 6 of the program information.
-    std::array<rt::AnsiString, 5> ProgramTexts;
-    // Element 7 is "Y".
-    bool ProgramFlagY = false;
-    // Element 8: 1 "W", 2 "E", 3 "Z", else 0.
-    int ProgramKind = 0;
+    // The program's flag in the program table (element 7 is "Y"), handed to the application
+    // server with the login. Elements 2 to 6 and 8 are not kept: nothing reads them.
+    bool ProgramLoginFlag = false;
 
     // ---- Automation objects ----
     // The work-centre manager handed in by the controller.

@@ -166,7 +166,7 @@ bool TdmRadical::ConnectServer() {
     login.PutElement({2}, identity(&TBrokers::CompanyID));
     login.PutElement({3}, identity(&TBrokers::CompanyDB));
     login.PutElement({4}, Variant(ConnectFlag));
-    login.PutElement({5}, Variant(Brokers && Brokers->ProgramFlagY));
+    login.PutElement({5}, Variant(Brokers && Brokers->ProgramLoginFlag));
     const int answer = AppServer.Call("Connect", login).AsInteger();
     // A refused login has no settings to give and no datasets to open.
     if (answer != 0)

@@ -1,9 +1,9 @@
 // What a new record of the single-table data module starts with: carried-over values, the
 // window's default values, the user's screen settings and the user-defined fields' values.
 
+#include "config/MT_Doc.h"
 #include "data/Brokers.h"
 #include "data/SingleCD.h"
-#include "entry/MT_Doc.h"
 #include "lib/DataUtils.h"
 #include "rt/Format.h"
 #include "rt/SysUtils.h"

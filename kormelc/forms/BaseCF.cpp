@@ -6,7 +6,7 @@
 
 #include "data/Brokers.h"
 #include "data/KnlBase.h"
-#include "entry/MT_Doc.h"
+#include "config/MT_Doc.h"
 #include "lib/AlertLog.h"
 #include "lib/PropUtils.h"
 #include "rt/Exceptions.h"

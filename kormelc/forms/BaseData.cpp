@@ -6,7 +6,7 @@
 #include "data/Brokers.h"
 #include "data/KnlBase.h"
 #include "data/KnlRadical.h"
-#include "entry/MT_DocSource.h"
+#include "config/MT_DocSource.h"
 #include "forms/BaseCF.h"
 #include "lib/AlertLog.h"
 #include "rt/SysUtils.h"

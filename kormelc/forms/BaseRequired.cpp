@@ -5,7 +5,7 @@
 
 #include "data/Brokers.h"
 #include "data/KnlBase.h"
-#include "entry/MT_Doc.h"
+#include "config/MT_Doc.h"
 #include "forms/BaseCF.h"
 #include "rt/SysUtils.h"
 #include "rt/data/ClientDataSet.h"

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "../../../runtime/core/tests/support/TestSupport.h"
 #include "config/VantorIni.h"
 #include "config/VantorIniC.h"
 #include "config/VantorIniS.h"
 #include "lib/SqlPassword.h"
 #include "rt/FileUtils.h"
 #include "rt/Variant.h"
+#include "rt/testing/TestSupport.h"
 
 namespace {
 

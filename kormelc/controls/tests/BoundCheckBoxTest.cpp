@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ControlsTestSupport.h"
 #include "controls/FDbChkBox.h"
-#include "controls/tests/ControlsTestSupport.h"
 #include "rt/data/ClientDataSet.h"
 #include "rt/ui/Forms.h"
 #include "rt/ui/TestDriver.h"

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ControlsTestSupport.h"
 #include "controls/ZevEdit.h"
-#include "controls/tests/ControlsTestSupport.h"
 #include "rt/data/ClientDataSet.h"
 #include "rt/ui/Forms.h"
 #include "rt/ui/ModalDoor.h"

@@ -12,7 +12,7 @@
 #include "data/BaseCD.h"
 #include "data/Brokers.h"
 #include "data/KnlBase.h"
-#include "data/tests/ServerScratch.h"
+#include "kc/testing/ServerScratch.h"
 #include "rt/automation/SocketConnection.h"
 #include "rt/data/ClientDataSet.h"
 #include "rt/data/DataSource.h"

@@ -11,9 +11,8 @@
 #include <regex>
 #include <sstream>
 
-#include "../../../runtime/core/tests/support/TestSupport.h"
-#include "FakeHost.h"
 #include "data/BaseCD.h"
+#include "kc/testing/FakeHost.h"
 #include "rt/DateUtils.h"
 #include "rt/Exceptions.h"
 #include "rt/automation/SocketConnection.h"
@@ -22,6 +21,7 @@
 #include "rt/data/FieldDefs.h"
 #include "rt/data/FieldTypes.h"
 #include "rt/data/RemoteServer.h"
+#include "rt/testing/TestSupport.h"
 #include "rt/ui/ModalDoor.h"
 
 namespace kc::testing {

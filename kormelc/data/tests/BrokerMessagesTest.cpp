@@ -8,12 +8,12 @@
 #include <fstream>
 #include <memory>
 
-#include "../../../runtime/core/tests/support/TestSupport.h"
-#include "FakeHost.h"
 #include "data/Brokers.h"
+#include "kc/testing/FakeHost.h"
 #include "lang/CodeConverter.h"
 #include "rt/CodePage.h"
 #include "rt/SysUtils.h"
+#include "rt/testing/TestSupport.h"
 #include "rt/ui/ModalDoor.h"
 #include "rt/ui/StdCtrls.h"
 

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "FakeHost.h"
 #include "data/Brokers.h"
+#include "kc/testing/FakeHost.h"
 #include "rt/data/ClientDataSet.h"
 #include "rt/data/FieldDefs.h"
 #include "rt/ui/Beep.h"
@@ -76,26 +76,19 @@ TEST_F(BrokersTest, AttachServicesWithoutManagerOrWithAFailingOneAnswersFalse) {
 
 TEST_F(BrokersTest, ProgramInformationByPosition) {
     struct Case {
-        const char* kind;
         const char* flag;
-        int expectedKind;
         bool expectedFlag;
     };
-    const Case cases[] = {{"E", "Y", 2, true},
-                          {"X", "N", 0, false},
-                          {"W", "y", 1, false},
-                          {"Z", "", 3, false},
-                          {"", "Y", 0, true}};
+    const Case cases[] = {{"Y", true}, {"N", false}, {"y", false}, {"", false}};
     broker.Validator = Variant(rt::DispatchRef(host.validator));
     for (const Case& c : cases) {
         AnswerProgramInfo(rt::VarArrayOf({Variant("Name"), Variant("Report"), Variant("t2"),
                                           Variant("t3"), Variant("t4"), Variant("t5"),
-                                          Variant("t6"), Variant(c.flag), Variant(c.kind)}));
+                                          Variant("t6"), Variant(c.flag), Variant("E")}));
         broker.LoadProgramInfo();
-        EXPECT_EQ(broker.ProgramKind, c.expectedKind) << c.kind;
-        EXPECT_EQ(broker.ProgramFlagY, c.expectedFlag) << c.flag;
-        EXPECT_EQ(broker.ProgramTexts[0], "t2");
-        EXPECT_EQ(broker.ProgramTexts[4], "t6");
+        EXPECT_EQ(broker.ProgramName, "Name");
+        EXPECT_EQ(broker.ProgramReport, "Report");
+        EXPECT_EQ(broker.ProgramLoginFlag, c.expectedFlag) << c.flag;
     }
 }
 
@@ -110,17 +103,18 @@ TEST_F(BrokersTest, ProgramNameIsEnglishOnlyOnAn437InterfaceWithATenthElement) {
     form->uiCodePage = "437";
     broker.LoadProgramInfo();
     EXPECT_EQ(broker.ProgramName, "Document types");
-    EXPECT_EQ(broker.ProgramKind, 2);
 }
 
 TEST_F(BrokersTest, ShortOrMissingProgramInformationLeavesTheRestEmpty) {
     broker.Validator = Variant(rt::DispatchRef(host.validator));
     broker.ProgramName = "old";
+    broker.ProgramReport = "old report";
+    broker.ProgramLoginFlag = true;
     AnswerProgramInfo(rt::VarArrayOf({Variant("Only a name")}));
     broker.LoadProgramInfo();
     EXPECT_EQ(broker.ProgramName, "Only a name");
-    EXPECT_EQ(broker.ProgramKind, 0);
-    EXPECT_FALSE(broker.ProgramFlagY);
+    EXPECT_TRUE(broker.ProgramReport.empty());
+    EXPECT_FALSE(broker.ProgramLoginFlag);
 
     // A program the validator does not know: no name at all.
     host.validator->On("CheckValue", [](auto&) { return Variant(false); });

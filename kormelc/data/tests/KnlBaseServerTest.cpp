@@ -14,7 +14,7 @@
 #include "data/Brokers.h"
 #include "data/KnlBase.h"
 #include "data/RadicalCD.h"
-#include "data/tests/ServerScratch.h"
+#include "kc/testing/ServerScratch.h"
 #include "rt/automation/SocketConnection.h"
 #include "rt/data/ClientDataSet.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "data/KnlRadical.h"
-#include "lang/tests/LangTestSupport.h"
+#include "kc/testing/LangTestSupport.h"
 #include "rt/Component.h"
 #include "rt/data/ClientDataSet.h"
 #include "rt/data/FieldDefs.h"

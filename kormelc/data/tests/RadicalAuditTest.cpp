@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "data/RadicalCD.h"
+#include "kc/testing/LangTestSupport.h"
 #include "lang/CodeConverter.h"
-#include "lang/tests/LangTestSupport.h"
 #include "rt/TypInfo.h"
 #include "rt/data/ClientDataSet.h"
 #include "rt/data/FieldDefs.h"

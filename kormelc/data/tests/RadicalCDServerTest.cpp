@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "FakeHost.h"
 #include "data/Brokers.h"
 #include "data/RadicalCD.h"
-#include "data/tests/ServerScratch.h"
+#include "kc/testing/FakeHost.h"
+#include "kc/testing/ServerScratch.h"
 #include "kormel/app/Session.h"
 #include "rt/automation/SocketConnection.h"
 #include "rt/automation/SocketServer.h"
@@ -144,7 +144,7 @@ TEST_F(RadicalConnectTest, LoginArrayHoldsSixTextsWithTheFlagsAsText) {
     fake->On("SvrData", [](auto&) { return Variant("MAX_RECORD=100\r\nUSER_GROUP=G1\r\n"); });
     rt::RegisterProgID(AppServerProgID, [fake] { return rt::DispatchRef(fake); });
     scratch.WriteLauncher("127.0.0.1", 211);
-    broker.ProgramFlagY = true;
+    broker.ProgramLoginFlag = true;
     module->ConnectFlag = true;
     ASSERT_TRUE(module->ConnectServer());
     const Variant login = fake->CallsOf("Connect").at(0).Args.at(0);
@@ -157,7 +157,7 @@ TEST_F(RadicalConnectTest, LoginArrayHoldsSixTextsWithTheFlagsAsText) {
 
     // Any answer but 0 is a refusal.
     fake->On("Connect", [](auto&) { return Variant(5); });
-    broker.ProgramFlagY = false;
+    broker.ProgramLoginFlag = false;
     EXPECT_FALSE(module->ConnectServer());
     EXPECT_EQ(Texts(fake->CallsOf("Connect").at(1).Args.at(0)).back(), "False");
     EXPECT_EQ(fake->CallsOf("SvrData").size(), 1u);

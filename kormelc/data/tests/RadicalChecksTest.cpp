@@ -6,11 +6,11 @@
 #include <memory>
 #include <vector>
 
-#include "../../../runtime/core/tests/support/TestSupport.h"
-#include "FakeHost.h"
 #include "data/RadicalCD.h"
+#include "kc/testing/FakeHost.h"
 #include "rt/data/ClientDataSet.h"
 #include "rt/data/FieldDefs.h"
+#include "rt/testing/TestSupport.h"
 #include "rt/ui/ModalDoor.h"
 
 namespace kc::testing {

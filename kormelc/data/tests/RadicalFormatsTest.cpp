@@ -5,13 +5,13 @@
 
 #include <memory>
 
-#include "../../../runtime/core/tests/support/TestSupport.h"
-#include "FakeHost.h"
 #include "data/RadicalCD.h"
+#include "kc/testing/FakeHost.h"
 #include "rt/DateUtils.h"
 #include "rt/TypInfo.h"
 #include "rt/data/ClientDataSet.h"
 #include "rt/data/FieldDefs.h"
+#include "rt/testing/TestSupport.h"
 #include "rt/ui/ModalDoor.h"
 
 namespace kc::testing {

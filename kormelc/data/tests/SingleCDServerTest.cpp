@@ -13,7 +13,7 @@
 #include "data/Brokers.h"
 #include "data/KnlBase.h"
 #include "data/SingleCD.h"
-#include "data/tests/ServerScratch.h"
+#include "kc/testing/ServerScratch.h"
 #include "rt/automation/SocketConnection.h"
 #include "rt/data/ClientDataSet.h"
 #include "rt/data/Field.h"

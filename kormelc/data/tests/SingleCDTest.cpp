@@ -7,13 +7,13 @@
 
 #include <memory>
 
-#include "../../../runtime/core/tests/support/TestSupport.h"
-#include "FakeHost.h"
 #include "data/SingleCD.h"
+#include "kc/testing/FakeHost.h"
 #include "rt/Exceptions.h"
 #include "rt/data/ClientDataSet.h"
 #include "rt/data/DataSource.h"
 #include "rt/data/FieldTypes.h"
+#include "rt/testing/TestSupport.h"
 #include "rt/ui/DBCtrls.h"
 #include "rt/ui/ModalDoor.h"
 

@@ -7,10 +7,10 @@
 #include <memory>
 #include <vector>
 
-#include "../../data/tests/FakeHost.h"
 #include "data/Brokers.h"
 #include "forms/RadicalCF.h"
-#include "lang/tests/LangControllerTestSupport.h"
+#include "kc/testing/FakeHost.h"
+#include "kc/testing/LangControllerTestSupport.h"
 #include "rt/data/ClientDataSet.h"
 #include "rt/data/DataSource.h"
 #include "rt/data/Field.h"

@@ -10,8 +10,8 @@
 
 #include "data/Brokers.h"
 #include "data/RadicalCD.h"
-#include "data/tests/ServerScratch.h"
 #include "forms/RadicalCF.h"
+#include "kc/testing/ServerScratch.h"
 #include "rt/automation/SocketConnection.h"
 #include "rt/ui/ModalDoor.h"
 

@@ -6,14 +6,14 @@
 #include <memory>
 #include <vector>
 
-#include "../../data/tests/FakeHost.h"
 #include "data/Brokers.h"
-#include "entry/KormelCF.h"
 #include "forms/RadicalCF.h"
 #include "forms/ZVForm.h"
+#include "kc/testing/FakeHost.h"
+#include "kc/testing/LangControllerTestSupport.h"
+#include "kc/testing/SampleForm.h"
 #include "lang/CodeConverter.h"
 #include "lang/LangController.h"
-#include "lang/tests/LangControllerTestSupport.h"
 #include "rt/Graphics.h"
 #include "rt/ui/StdCtrls.h"
 
@@ -52,7 +52,7 @@ protected:
     }
 
     std::unique_ptr<TfrmRadical> start() {
-        std::unique_ptr<TfrmRadical> form(CreateRadicalForm(TfrmKormel::StaticClass(), modulePath));
+        std::unique_ptr<TfrmRadical> form(CreateRadicalForm(TfrmSample::StaticClass(), modulePath));
         form->Brokers()->Manager = host.Manager();
         EXPECT_TRUE(form->InitializeForm(startParams()));
         return form;
@@ -141,7 +141,7 @@ TEST_F(RadicalInitTest, AnEmptyReportNameOffersNoPrinting) {
 
 TEST_F(RadicalInitTest, PackagesApplyOverTheClassChainOldestFirst) {
     folders.WritePackage("TfrmRadical", "<f Tag=\"5\" Hint=\"radical\"/>");
-    folders.WritePackage("TfrmKormel", "<f Tag=\"7\"/>");
+    folders.WritePackage("TfrmSample", "<f Tag=\"7\"/>");
     const auto form = start();
     EXPECT_EQ(form->Tag(), 7);
     EXPECT_EQ(form->Hint(), "radical");
@@ -149,12 +149,12 @@ TEST_F(RadicalInitTest, PackagesApplyOverTheClassChainOldestFirst) {
 
 TEST(ZVFormTest, TranslationChainRunsFromTheOldestFrameworkClass) {
     langtest::TLauncherFolders folders("936", "936");
-    std::unique_ptr<TfrmRadical> form(CreateRadicalForm(TfrmKormel::StaticClass(), modulePath));
+    std::unique_ptr<TfrmRadical> form(CreateRadicalForm(TfrmSample::StaticClass(), modulePath));
     EXPECT_EQ(TranslationChain(*form, true),
-              (std::vector<AnsiString>{"TZVForm", "TfrmRadical", "TfrmKormel"}));
+              (std::vector<AnsiString>{"TZVForm", "TfrmRadical", "TfrmSample"}));
     EXPECT_EQ(TranslationChain(*form, true, &TZVForm::StaticClass()),
-              (std::vector<AnsiString>{"TfrmRadical", "TfrmKormel"}));
-    EXPECT_EQ(TranslationChain(*form, false), (std::vector<AnsiString>{"TfrmKormel"}));
+              (std::vector<AnsiString>{"TfrmRadical", "TfrmSample"}));
+    EXPECT_EQ(TranslationChain(*form, false), (std::vector<AnsiString>{"TfrmSample"}));
     EXPECT_EQ(form->ZvConverter->Owner(), form.get());
     EXPECT_EQ(form->LangController->Owner(), form.get());
     EXPECT_FALSE(form->TranslateOnShow);
@@ -185,7 +185,7 @@ TEST(ZVFormTest, ShowTranslatesTheFrameworkFormsButNotTheMaintenanceForms) {
     dialog.DoCreate();
     dialog.Show();
     EXPECT_EQ(dialog.Tag(), 9);
-    std::unique_ptr<TfrmRadical> form(CreateRadicalForm(TfrmKormel::StaticClass(), modulePath));
+    std::unique_ptr<TfrmRadical> form(CreateRadicalForm(TfrmSample::StaticClass(), modulePath));
     form->Show();
     EXPECT_EQ(form->Tag(), 0);
 }

@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "../../data/tests/FakeHost.h"
 #include "data/Brokers.h"
 #include "forms/RadicalCF.h"
+#include "kc/testing/FakeHost.h"
 #include "lang/CodeConverter.h"
 #include "rt/ui/Grids.h"
 #include "rt/ui/Messages.h"

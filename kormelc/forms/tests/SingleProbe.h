@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "../../data/tests/FakeHost.h"
+#include "kc/testing/FakeHost.h"
 #include "controls/FDBGrid.h"
 #include "controls/ZevEdit.h"
 #include "data/Brokers.h"
 #include "data/KnlBase.h"
 #include "data/SingleCD.h"
-#include "data/tests/ServerScratch.h"
+#include "kc/testing/ServerScratch.h"
 #include "forms/SingleCF.h"
 #include "rt/CodePage.h"
 #include "rt/automation/SocketConnection.h"

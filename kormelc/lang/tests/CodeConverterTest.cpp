@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "kc/testing/LangTestSupport.h"
 #include "lang/CodeConverter.h"
 #include "lang/Translator.h"
-#include "lang/tests/LangTestSupport.h"
 #include "rt/Variant.h"
 #include "rt/ui/ComCtrls.h"
 #include "rt/ui/Grids.h"

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "kc/testing/LangTestSupport.h"
 #include "lang/CodeTables.h"
 #include "lang/LanguageTable.h"
-#include "lang/tests/LangTestSupport.h"
 #include "rt/Exceptions.h"
 #include "rt/ui/ModalDoor.h"
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "kc/testing/LangTestSupport.h"
 #include "lang/GbkPreserve.h"
-#include "lang/tests/LangTestSupport.h"
 #include "rt/CodePage.h"
 
 namespace kc {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "kc/testing/LangControllerTestSupport.h"
 #include "lang/LangPackage.h"
-#include "lang/tests/LangControllerTestSupport.h"
 
 namespace kc {
 namespace {

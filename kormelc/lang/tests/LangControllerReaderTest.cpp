@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+#include "kc/testing/LangControllerTestSupport.h"
 #include "lang/LangController.h"
 #include "lang/LangReader.h"
-#include "lang/tests/LangControllerTestSupport.h"
 #include "rt/Graphics.h"
 #include "rt/SysUtils.h"
 #include "rt/ui/ComCtrls.h"

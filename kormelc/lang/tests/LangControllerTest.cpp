@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+#include "kc/testing/LangControllerTestSupport.h"
 #include "lang/LangController.h"
-#include "lang/tests/LangControllerTestSupport.h"
 #include "rt/FileUtils.h"
 #include "rt/TypInfo.h"
 #include "rt/ui/Forms.h"

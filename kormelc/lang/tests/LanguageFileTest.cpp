@@ -13,7 +13,7 @@
 #include "UnihanVariants.h"
 #include "lang/CodeConverter.h"
 #include "lang/LanguageTable.h"
-#include "lang/tests/LangTestSupport.h"
+#include "kc/testing/LangTestSupport.h"
 #include "rt/CodePage.h"
 #include "rt/Variant.h"
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <sstream>
 
+#include "kc/testing/LangTestSupport.h"
 #include "lang/LanguageTable.h"
 #include "rt/Exceptions.h"
 

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
+#include "kc/testing/LangControllerTestSupport.h"
 #include "lang/Translator.h"
-#include "lang/tests/LangControllerTestSupport.h"
 #include "rt/Exceptions.h"
 
 namespace kc {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "../../../runtime/core/tests/support/TestSupport.h"
 #include "lib/DataUtils.h"
 #include "rt/data/ClientDataSet.h"
 #include "rt/data/DataSource.h"
 #include "rt/data/Field.h"
+#include "rt/testing/TestSupport.h"
 #include "rt/ui/DBCtrls.h"
 #include "rt/ui/DBGrids.h"
 #include "rt/ui/ExtCtrls.h"

@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "../../../runtime/core/tests/support/TestSupport.h"
 #include "rt/DateUtils.h"
+#include "rt/testing/TestSupport.h"
 
 namespace kc::test {
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "../../../runtime/core/tests/support/TestSupport.h"
 #include "lib/VarUtils.h"
 #include "rt/CodePage.h"
+#include "rt/testing/TestSupport.h"
 
 namespace kc {
 namespace {

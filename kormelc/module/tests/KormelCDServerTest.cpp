@@ -11,8 +11,8 @@
 
 #include "data/Brokers.h"
 #include "data/KnlBase.h"
-#include "data/tests/FakeHost.h"
-#include "data/tests/ServerScratch.h"
+#include "kc/testing/FakeHost.h"
+#include "kc/testing/ServerScratch.h"
 #include "kormel/app/Session.h"
 #include "kormel/schema/Demo.h"
 #include "kormel/schema/testing/DemoStore.h"

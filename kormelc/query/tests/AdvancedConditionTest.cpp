@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "../../../runtime/core/tests/support/TestSupport.h"
 #include "query/AdvancedCondition.h"
 #include "query/FieldCatalogue.h"
 #include "query/QuerySql.h"
 #include "rt/Component.h"
 #include "rt/data/ClientDataSet.h"
+#include "rt/testing/TestSupport.h"
 
 namespace kc::testing {
 namespace {

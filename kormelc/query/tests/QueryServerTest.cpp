@@ -12,7 +12,7 @@
 #include "data/Brokers.h"
 #include "data/KnlBase.h"
 #include "data/RadicalCD.h"
-#include "data/tests/ServerScratch.h"
+#include "kc/testing/ServerScratch.h"
 #include "query/AdvancedCondition.h"
 #include "query/FieldCatalogue.h"
 #include "query/GridCondition.h"

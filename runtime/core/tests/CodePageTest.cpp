@@ -7,7 +7,7 @@
 
 #include "rt/CodePage.h"
 #include "rt/SysUtils.h"
-#include "support/TestSupport.h"
+#include "rt/testing/TestSupport.h"
 
 using namespace rt;
 using namespace rt::test;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "rt/Collection.h"
-#include "support/TestSupport.h"
+#include "rt/testing/TestSupport.h"
 
 namespace rt {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "rt/Component.h"
-#include "support/TestSupport.h"
+#include "rt/testing/TestSupport.h"
 
 namespace rt {
 namespace {

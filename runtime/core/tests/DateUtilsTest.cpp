@@ -7,7 +7,7 @@
 
 #include "rt/DateUtils.h"
 #include "rt/Exceptions.h"
-#include "support/TestSupport.h"
+#include "rt/testing/TestSupport.h"
 
 using namespace rt;
 using namespace rt::test;

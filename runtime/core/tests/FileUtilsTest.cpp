@@ -11,7 +11,7 @@
 
 #include "rt/CodePage.h"
 #include "rt/FileUtils.h"
-#include "support/TestSupport.h"
+#include "rt/testing/TestSupport.h"
 
 using namespace rt;
 namespace fs = std::filesystem;

@@ -8,7 +8,7 @@
 
 #include "rt/Exceptions.h"
 #include "rt/Format.h"
-#include "support/TestSupport.h"
+#include "rt/testing/TestSupport.h"
 
 using namespace rt;
 using namespace rt::test;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "rt/Graphics.h"
-#include "support/TestSupport.h"
+#include "rt/testing/TestSupport.h"
 
 namespace rt {
 namespace {

@@ -15,7 +15,7 @@
 #include "rt/IniFiles.h"
 #include "rt/IniParser.h"
 #include "rt/StringList.h"
-#include "support/TestSupport.h"
+#include "rt/testing/TestSupport.h"
 
 using namespace rt;
 using namespace rt::test;

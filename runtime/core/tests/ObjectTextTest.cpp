@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "rt/ObjectText.h"
-#include "support/TestSupport.h"
+#include "rt/testing/TestSupport.h"
 
 using namespace rt;
 using namespace rt::objtext;

@@ -9,7 +9,7 @@
 #include "rt/Exceptions.h"
 #include "rt/Registry.h"
 #include "rt/StringList.h"
-#include "support/TestSupport.h"
+#include "rt/testing/TestSupport.h"
 
 using namespace rt;
 using namespace rt::test;

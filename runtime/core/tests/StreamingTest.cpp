@@ -10,7 +10,7 @@
 #include "rt/Graphics.h"
 #include "rt/Streaming.h"
 #include "rt/StringList.h"
-#include "support/TestSupport.h"
+#include "rt/testing/TestSupport.h"
 
 namespace rt {
 namespace {

@@ -12,7 +12,7 @@
 #include "rt/Exceptions.h"
 #include "rt/StringList.h"
 #include "rt/TypInfo.h"
-#include "support/TestSupport.h"
+#include "rt/testing/TestSupport.h"
 
 using namespace rt;
 using namespace rt::test;

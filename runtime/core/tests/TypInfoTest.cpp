@@ -9,7 +9,7 @@
 #include "rt/Component.h"
 #include "rt/Graphics.h"
 #include "rt/TypInfo.h"
-#include "support/TestSupport.h"
+#include "rt/testing/TestSupport.h"
 
 namespace rt {
 namespace {

@@ -10,7 +10,7 @@
 #include "rt/Exceptions.h"
 #include "rt/SysUtils.h"
 #include "rt/Variant.h"
-#include "support/TestSupport.h"
+#include "rt/testing/TestSupport.h"
 
 using namespace rt;
 using namespace rt::test;

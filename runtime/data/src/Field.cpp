@@ -8,8 +8,7 @@ namespace rt {
 
 RT_REGISTER_CLASS(TField, [](ClassBuilder<TField>& b) {
     b.integer("Tag", &TField::Tag, &TField::SetTag).SetDefault(0);
-    b.enumeration("Alignment", &TField::Alignment, &TField::SetAlignment,
-                  {"taLeftJustify", "taRightJustify", "taCenter"});
+    b.enumeration("Alignment", &TField::Alignment, &TField::SetAlignment, AlignmentNames());
     b.object("DataSet", &TField::DataSet, &TField::SetDataSet);
     b.string("DefaultExpression", &TField::DefaultExpression,
              [](TField& f, const AnsiString& v) { f.SetDefaultExpression(v); });

@@ -46,8 +46,7 @@ RT_REGISTER_CLASS(TNumericField, [](ClassBuilder<TNumericField>& b) {
              [](TNumericField& f, const AnsiString& v) { f.SetDisplayFormat(v); });
     b.string("EditFormat", &TNumericField::EditFormat,
              [](TNumericField& f, const AnsiString& v) { f.SetEditFormat(v); });
-    b.enumeration("Alignment", &TField::Alignment, &TField::SetAlignment,
-                  {"taLeftJustify", "taRightJustify", "taCenter"})
+    b.enumeration("Alignment", &TField::Alignment, &TField::SetAlignment, AlignmentNames())
         .SetDefault(taRightJustify);
 })
 RT_REGISTER_CLASS(TIntegerField, [](ClassBuilder<TIntegerField>& b) {

@@ -12,7 +12,6 @@
 namespace rt {
 
 namespace {
-const std::vector<AnsiString> alignmentNames{"taLeftJustify", "taRightJustify", "taCenter"};
 
 [[noreturn]] void indexError(int index) {
     throw EListError("List index out of bounds (" + IntToStr(index) + ")");
@@ -58,7 +57,7 @@ RT_REGISTER_CLASS(TStatusPanel, [](ClassBuilder<TStatusPanel>& b) {
     b.string("Text", &TStatusPanel::Text, &TStatusPanel::SetText);
     b.integer("Width", &TStatusPanel::Width, &TStatusPanel::SetWidth).SetDefault(50);
     b.enumeration("Alignment", &TStatusPanel::Alignment, &TStatusPanel::SetAlignment,
-                  alignmentNames)
+                  AlignmentNames())
         .SetDefault(taLeftJustify);
     b.enumeration("Style", &TStatusPanel::Style, &TStatusPanel::SetStyle, {"psText", "psOwnerDraw"})
         .SetDefault(psText);

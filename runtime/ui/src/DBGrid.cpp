@@ -11,17 +11,11 @@
 
 namespace rt {
 
-namespace {
-
-const std::vector<AnsiString> alignmentNames{"taLeftJustify", "taRightJustify", "taCenter"};
-
-} // namespace
-
 RT_REGISTER_CLASS(TColumnTitle, [](ClassBuilder<TColumnTitle>& b) {
     b.string("Caption", &TColumnTitle::Caption,
              [](TColumnTitle& t, const AnsiString& v) { t.SetCaption(v); });
     b.enumeration("Alignment", &TColumnTitle::Alignment, &TColumnTitle::SetAlignment,
-                  alignmentNames)
+                  AlignmentNames())
         .SetDefault(taLeftJustify);
 })
 
@@ -32,7 +26,7 @@ RT_REGISTER_CLASS(TColumn, [](ClassBuilder<TColumn>& b) {
     b.integer("Width", &TColumn::Width, &TColumn::SetWidth).SetDefault(0);
     b.boolean("Visible", &TColumn::Visible, &TColumn::SetVisible).SetDefault(1);
     b.boolean("ReadOnly", &TColumn::ReadOnly, &TColumn::SetReadOnly);
-    b.enumeration("Alignment", &TColumn::Alignment, &TColumn::SetAlignment, alignmentNames)
+    b.enumeration("Alignment", &TColumn::Alignment, &TColumn::SetAlignment, AlignmentNames())
         .SetDefault(taLeftJustify);
     b.object("PickList", &TColumn::PickList);
 })

@@ -19,7 +19,7 @@ RT_REGISTER_CLASS(TCustomPanel, [](ClassBuilder<TCustomPanel>& b) {
     b.integer("BorderWidth", &TCustomPanel::BorderWidth, &TCustomPanel::SetBorderWidth)
         .SetDefault(0);
     b.enumeration("Alignment", &TCustomPanel::Alignment, &TCustomPanel::SetAlignment,
-                  {"taLeftJustify", "taRightJustify", "taCenter"})
+                  AlignmentNames())
         .SetDefault(taCenter);
 })
 

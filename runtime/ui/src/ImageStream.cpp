@@ -1,9 +1,6 @@
 // Image file signatures and the image-list stream.
-//
-// Kept free of the rest of the window runtime (only the core's headers) so that the fuzz
-// target can compile it on its own; hence the relative include.
 
-#include "../include/rt/ui/ImageStream.h"
+#include "rt/ui/ImageStream.h"
 
 #include <cstdint>
 

@@ -14,7 +14,7 @@ RT_REGISTER_CLASS(TListColumn, [](ClassBuilder<TListColumn>& b) {
              [](TListColumn& c, const AnsiString& v) { c.SetCaption(v); });
     b.integer("Width", &TListColumn::Width, &TListColumn::SetWidth).SetDefault(50);
     b.enumeration("Alignment", &TListColumn::Alignment, &TListColumn::SetAlignment,
-                  {"taLeftJustify", "taRightJustify", "taCenter"})
+                  AlignmentNames())
         .SetDefault(taLeftJustify);
 })
 

@@ -10,14 +10,8 @@
 
 namespace rt {
 
-namespace {
-
-const std::vector<AnsiString> alignmentNames{"taLeftJustify", "taRightJustify", "taCenter"};
-
-} // namespace
-
 RT_REGISTER_CLASS(TLabel, [](ClassBuilder<TLabel>& b) {
-    b.enumeration("Alignment", &TLabel::Alignment, &TLabel::SetAlignment, alignmentNames)
+    b.enumeration("Alignment", &TLabel::Alignment, &TLabel::SetAlignment, AlignmentNames())
         .SetDefault(taLeftJustify);
     b.enumeration("Layout", &TLabel::Layout, &TLabel::SetLayout, {"tlTop", "tlCenter", "tlBottom"})
         .SetDefault(tlTop);
@@ -59,7 +53,7 @@ RT_REGISTER_CLASS(TCheckBox, [](ClassBuilder<TCheckBox>& b) {
                   {"cbUnchecked", "cbChecked", "cbGrayed"})
         .SetDefault(cbUnchecked);
     b.boolean("AllowGrayed", &TCheckBox::AllowGrayed, &TCheckBox::SetAllowGrayed);
-    b.enumeration("Alignment", &TCheckBox::Alignment, &TCheckBox::SetAlignment, alignmentNames)
+    b.enumeration("Alignment", &TCheckBox::Alignment, &TCheckBox::SetAlignment, AlignmentNames())
         .SetDefault(taRightJustify);
 })
 
@@ -71,7 +65,8 @@ RT_REGISTER_CLASS(TCustomMemo, [](ClassBuilder<TCustomMemo>& b) {
     b.boolean("WordWrap", &TCustomMemo::WordWrap, &TCustomMemo::SetWordWrap).SetDefault(1);
     b.boolean("WantReturns", &TCustomMemo::WantReturns, &TCustomMemo::SetWantReturns).SetDefault(1);
     b.boolean("WantTabs", &TCustomMemo::WantTabs, &TCustomMemo::SetWantTabs);
-    b.enumeration("Alignment", &TCustomMemo::Alignment, &TCustomMemo::SetAlignment, alignmentNames)
+    b.enumeration("Alignment", &TCustomMemo::Alignment, &TCustomMemo::SetAlignment,
+                  AlignmentNames())
         .SetDefault(taLeftJustify);
 })
 
@@ -80,7 +75,7 @@ RT_REGISTER_CLASS(TMemo)
 RT_REGISTER_CLASS(TRadioButton, [](ClassBuilder<TRadioButton>& b) {
     b.boolean("Checked", &TRadioButton::Checked, &TRadioButton::SetChecked);
     b.enumeration("Alignment", &TRadioButton::Alignment, &TRadioButton::SetAlignment,
-                  alignmentNames)
+                  AlignmentNames())
         .SetDefault(taRightJustify);
 })
 

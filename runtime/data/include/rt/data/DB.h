@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "rt/Alignment.h"
 #include "rt/Exceptions.h"
 #include "rt/TypInfo.h"
 #include "rt/Types.h"
@@ -124,9 +125,6 @@ enum TDataEvent {
     deFocusControl,
     deParentScroll
 };
-
-// Horizontal alignment of a field's text in controls.
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 
 // Names a record independently of its position: the row identity of the record store.
 // Zero is no bookmark.

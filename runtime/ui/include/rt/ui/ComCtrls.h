@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "rt/Alignment.h"
 #include "rt/Collection.h"
-#include "rt/data/DB.h"
 #include "rt/ui/Controls.h"
 #include "rt/ui/ImgList.h"
 #include "rt/ui/ListView.h"

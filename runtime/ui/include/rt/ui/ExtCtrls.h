@@ -13,8 +13,8 @@
 
 #include <memory>
 
+#include "rt/Alignment.h"
 #include "rt/StringList.h"
-#include "rt/data/DB.h"
 #include "rt/ui/Controls.h"
 #include "rt/ui/ImgList.h"
 #include "rt/ui/StdCtrls.h"

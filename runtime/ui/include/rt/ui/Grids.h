@@ -20,8 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "rt/Alignment.h"
 #include "rt/StringList.h"
-#include "rt/data/DB.h"
 #include "rt/ui/Controls.h"
 #include "rt/ui/Mask.h"
 

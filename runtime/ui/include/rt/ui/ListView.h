@@ -20,9 +20,9 @@
 #include <string_view>
 #include <vector>
 
+#include "rt/Alignment.h"
 #include "rt/Collection.h"
 #include "rt/StringList.h"
-#include "rt/data/DB.h"
 #include "rt/ui/Controls.h"
 #include "rt/ui/ImgList.h"
 

@@ -15,8 +15,8 @@
 #include <memory>
 #include <string_view>
 
+#include "rt/Alignment.h"
 #include "rt/StringList.h"
-#include "rt/data/DB.h"
 #include "rt/ui/Controls.h"
 
 namespace rt {

@@ -1,7 +1,7 @@
 // The settings document itself: parsing with pugixml (text in the process's code page, turned
 // into UTF-8 for the parser and back for every answer) and the lookups by ID.
 
-#include "entry/MT_Doc.h"
+#include "config/MT_Doc.h"
 
 #include <algorithm>
 #include <pugixml.hpp>

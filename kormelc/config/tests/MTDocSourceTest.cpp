@@ -9,11 +9,11 @@
 #include <string>
 #include <utility>
 
-#include "../../../runtime/core/tests/support/TestSupport.h"
-#include "entry/MT_DocSource.h"
+#include "config/MT_DocSource.h"
 #include "rt/Dispatch.h"
 #include "rt/Exceptions.h"
 #include "rt/SysUtils.h"
+#include "rt/testing/TestSupport.h"
 
 namespace {
 

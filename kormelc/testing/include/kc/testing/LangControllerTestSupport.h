@@ -8,7 +8,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "lang/tests/LangTestSupport.h"
+#include "kc/testing/LangTestSupport.h"
 
 namespace kc::langtest {
 

@@ -11,7 +11,6 @@
 #include <string>
 #include <string_view>
 
-#include "../../../runtime/core/tests/support/TestSupport.h"
 #include "data/Brokers.h"
 #include "data/RadicalCD.h"
 #include "kormel/app/Session.h"
@@ -19,6 +18,7 @@
 #include "rt/DateUtils.h"
 #include "rt/automation/ComObj.h"
 #include "rt/automation/SocketServer.h"
+#include "rt/testing/TestSupport.h"
 
 namespace kc::testing {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string_view>
 
-#include "entry/MT_Doc.h"
+#include "config/MT_Doc.h"
 #include "rt/Variant.h"
 
 namespace kc {

@@ -1,6 +1,6 @@
 // Reading the user's settings document from the application server.
 
-#include "entry/MT_DocSource.h"
+#include "config/MT_DocSource.h"
 
 #include <vector>
 

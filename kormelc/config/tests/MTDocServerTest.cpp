@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "config/MT_DocSource.h"
 #include "data/Brokers.h"
 #include "data/RadicalCD.h"
-#include "data/tests/ServerScratch.h"
-#include "entry/MT_DocSource.h"
+#include "kc/testing/ServerScratch.h"
 #include "kormel/store/Database.h"
 #include "rt/automation/SocketConnection.h"
 

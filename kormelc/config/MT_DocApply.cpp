@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "entry/MT_Doc.h"
+#include "config/MT_Doc.h"
 #include "lang/CodeConverter.h"
 #include "rt/Component.h"
 #include "rt/StringList.h"

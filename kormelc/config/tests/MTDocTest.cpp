@@ -6,12 +6,12 @@
 #include <memory>
 #include <string>
 
-#include "../../../runtime/core/tests/support/TestSupport.h"
-#include "entry/MT_Doc.h"
+#include "config/MT_Doc.h"
 #include "rt/Exceptions.h"
 #include "rt/data/ClientDataSet.h"
 #include "rt/data/DataSource.h"
 #include "rt/data/FieldDefs.h"
+#include "rt/testing/TestSupport.h"
 #include "rt/ui/ComCtrls.h"
 #include "rt/ui/DBCtrls.h"
 #include "rt/ui/DBGrids.h"
