@@ -4,11 +4,8 @@ find_program(KORMEL_CCACHE ccache)
 if(KORMEL_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
     # Paths under the checkout are hashed relative to it, so a clone elsewhere (CI's) reuses
     # what this one compiled. Code must not rely on __FILE__ being absolute.
-    # The sloppiness lets ccache cache compiles that use a precompiled header.
-    set(kormel_ccache_launcher
-        ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1
-        CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-        ${KORMEL_CCACHE})
+    set(kormel_ccache_launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}
+                               CCACHE_NOHASHDIR=1 ${KORMEL_CCACHE})
     set(CMAKE_C_COMPILER_LAUNCHER ${kormel_ccache_launcher})
     set(CMAKE_CXX_COMPILER_LAUNCHER ${kormel_ccache_launcher})
 endif()
@@ -33,8 +30,7 @@ endfunction()
 # source that needs them (and holds no non-ASCII literal) keeps UTF-8 as its execution charset.
 function(kormel_plain_exec_charset)
     set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS -fexec-charset=UTF-8
-                                                   SKIP_UNITY_BUILD_INCLUSION ON
-                                                   SKIP_PRECOMPILE_HEADERS ON)
+                                                   SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
 # Compiles a library's sources in batches (unity build): its headers are parsed once a batch
@@ -71,12 +67,6 @@ function(kormel_add_tests name)
     endif()
     add_executable(${name} ${test_sources})
     target_compile_options(${name} PRIVATE ${KORMEL_TEST_COMPILE_OPTIONS})
-    if(KORMEL_PRECOMPILED_HEADERS)
-        # GoogleTest's headers are a third of a test file's compile time. Sources with their
-        # own execution charset (the Qt and server test files) skip it.
-        target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <functional> <map> <memory>
-                                  <string> <string_view> <vector>)
-    endif()
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest ${main_lib})
     target_compile_definitions(${name} PRIVATE ${ARG_DEFINITIONS})
     if(ARG_CLIENT)
@@ -90,9 +80,6 @@ function(kormel_add_tests name)
         get_filename_component(stem ${src} NAME_WE)
         add_executable(${name}_${stem} EXCLUDE_FROM_ALL ${src})
         target_compile_options(${name}_${stem} PRIVATE ${KORMEL_TEST_COMPILE_OPTIONS})
-        if(KORMEL_PRECOMPILED_HEADERS)
-            target_precompile_headers(${name}_${stem} REUSE_FROM ${name})
-        endif()
         target_link_libraries(${name}_${stem} PRIVATE ${ARG_LIBS} GTest::gtest ${main_lib})
         target_compile_definitions(${name}_${stem} PRIVATE ${ARG_DEFINITIONS})
         if(ARG_CLIENT)

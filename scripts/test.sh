@@ -28,12 +28,10 @@ record() { times+=("$(printf '%-22s %4d s' "$1" $(($(stamp) - $2)))"); }
 
 if [ "$sanitize" != 0 ]; then
     # The sanitizer pass checks the unit tests only: no benchmarks, no header checks, and a
-    # lighter optimisation and debug level than the ordinary build. Without precompiled headers
-    # it also shows that every source includes what it uses.
+    # lighter optimisation and debug level than the ordinary build.
     t=$(stamp)
     KORMEL_BUILD_DIR=$build-asan KORMEL_BUILD_TYPE=Debug "$root/scripts/build.sh" \
         -DKORMEL_SANITIZE=ON -DKORMEL_BUILD_BENCH=OFF -DKORMEL_HEADER_CHECKS=OFF \
-        -DKORMEL_PRECOMPILED_HEADERS=OFF \
         "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1 -DNDEBUG"
     record "sanitizer build" "$t"
     t=$(stamp)

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "rt/Log.h"
-#include "support/TestSupport.h"
+#include "rt/testing/TestSupport.h"
 
 namespace rt {
 namespace {
