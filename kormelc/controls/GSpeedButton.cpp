@@ -2,6 +2,7 @@
 
 #include "controls/GSpeedButton.h"
 
+#include "controls/DisabledGlyph.h"
 #include "rt/SysUtils.h"
 #include "rt/ui/Dialogs.h"
 
@@ -25,6 +26,15 @@ void TGSpeedButton::SetImageLibrary(const IImageLibrary* library) {
 void TGSpeedButton::SetGlyphIndex(int index) {
     m_glyphIndex = index;
     loadGlyph();
+}
+
+void TGSpeedButton::AddDisabledImage() {
+    if (m_numGlyphs != 1 || m_glyph->Empty())
+        return;
+    if (const std::optional<std::string> both = AddDisabledGlyph(m_glyph->Data())) {
+        m_glyph->SetData(*both);
+        m_numGlyphs = 2;
+    }
 }
 
 void TGSpeedButton::clearGlyph() {

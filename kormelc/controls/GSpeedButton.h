@@ -24,6 +24,9 @@ public:
     // The loaded image (empty when none) and the number of images side by side in it.
     const rt::TPicture* Glyph() const { return m_glyph.get(); }
     int NumGlyphs() const { return m_numGlyphs; }
+    // A single glyph gets its generated disabled image beside it (see DisabledGlyph.h); a
+    // glyph that is no 24- or 32-bit bitmap stays as it is.
+    void AddDisabledImage();
 
 private:
     void loadGlyph();

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "data/Brokers.h"
+#include "lib/PropUtils.h"
 #include "rt/Exceptions.h"
 #include "rt/SysUtils.h"
 #include "rt/automation/SocketConnection.h"
@@ -60,13 +61,6 @@ constexpr std::string_view baseLayout = R"(inherited dmBase: TdmBase
   end
 end
 )";
-
-template <class T> T* component(rt::TComponent& root, std::string_view name) {
-    auto* found = dynamic_cast<T*>(root.FindComponent(name));
-    if (!found)
-        throw rt::EComponentError("Component " + AnsiString(name) + " missing from " + root.Name());
-    return found;
-}
 
 // Runs a restoring step when it leaves scope.
 template <class F> class TRestoreOnExit {
@@ -148,10 +142,10 @@ std::string_view TdmBase::Layout() {
 }
 
 void TdmBase::bindBaseComponents() {
-    cdsMain = component<rt::TClientDataSet>(*this, "cdsMain");
-    dsMain = component<rt::TDataSource>(*this, "dsMain");
-    cdsMainColor = component<rt::TClientDataSet>(*this, "cdsMainColor");
-    dsMainColor = component<rt::TDataSource>(*this, "dsMainColor");
+    cdsMain = LayoutComponent<rt::TClientDataSet>(*this, "cdsMain");
+    dsMain = LayoutComponent<rt::TDataSource>(*this, "dsMain");
+    cdsMainColor = LayoutComponent<rt::TClientDataSet>(*this, "cdsMainColor");
+    dsMainColor = LayoutComponent<rt::TDataSource>(*this, "dsMainColor");
 }
 
 bool TdmBase::IsLocalServer() const {

@@ -95,13 +95,17 @@ int TBrokers::ShowMessageCode(std::string_view kind, std::string_view code, int 
                               bool abortFlag, int codePage, const std::vector<AnsiString>& args) {
     (void)codePage;
     AnsiString text = GetMessageText(kind == "T" ? std::string_view("E") : kind, code);
-    // Without the host's text the user still learns which message it was.
-    if (text.empty())
+    // Without the host's text the user still learns which message it was, and what about.
+    const bool known = !text.empty();
+    if (!known)
         text = AnsiString(kind) + ";" + AnsiString(code);
     text = ToDisplayText(text);
     if (InterfaceCodePage() == "950" || DatabaseCodePage() == "950")
         text += "    ";
     text = fillTemplate(text + " ", args);
+    if (!known)
+        for (const AnsiString& a : args)
+            text += a + " ";
     if (kind == "T")
         text += "\r\n" + ToDisplayText("是否继续?");
     const int answer = showCodedDialog(kind, text, defaultButton);

@@ -6,6 +6,7 @@
 
 #include "config/VantorIniC.h"
 #include "data/Brokers.h"
+#include "lib/PropUtils.h"
 #include "rt/DateUtils.h"
 #include "rt/Dispatch.h"
 #include "rt/Exceptions.h"
@@ -96,13 +97,6 @@ constexpr std::string_view radicalLayout = R"(object dmRadical: TdmRadical
 end
 )";
 
-template <class T> T* component(rt::TComponent& root, std::string_view name) {
-    auto* found = dynamic_cast<T*>(root.FindComponent(name));
-    if (!found)
-        throw rt::EComponentError("Component " + AnsiString(name) + " missing from " + root.Name());
-    return found;
-}
-
 // Points a connection at address and port; "127.0.0.1" installs the object of progId instead
 // of opening a socket.
 Variant connect(rt::TSocketConnection& connection, const AnsiString& address, int port,
@@ -149,10 +143,10 @@ std::string_view TdmRadical::Layout() {
 }
 
 void TdmRadical::bindComponents() {
-    SOB = component<rt::TSimpleObjectBroker>(*this, "SOB");
-    MIDAS = component<rt::TSocketConnection>(*this, "MIDAS");
-    cdsSaveCondition = component<rt::TClientDataSet>(*this, "cdsSaveCondition");
-    scLookUpData = component<rt::TSocketConnection>(*this, "scLookUpData");
+    SOB = LayoutComponent<rt::TSimpleObjectBroker>(*this, "SOB");
+    MIDAS = LayoutComponent<rt::TSocketConnection>(*this, "MIDAS");
+    cdsSaveCondition = LayoutComponent<rt::TClientDataSet>(*this, "cdsSaveCondition");
+    scLookUpData = LayoutComponent<rt::TSocketConnection>(*this, "scLookUpData");
 }
 
 bool TdmRadical::ConnectServer() {

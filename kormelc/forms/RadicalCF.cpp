@@ -214,6 +214,8 @@ bool TfrmRadical::InitializeForm(const Variant& params) {
         TranslateForm(DataModule, true);
     }
     setProgramCaption();
+    // The caption and the texts set since the first pass take the interface's conversion too.
+    ZvConverter->ConvertForm(this, rt::IntToStr(mode));
     ApplyFieldRights();
 
     const Variant host = element(3);
@@ -240,7 +242,10 @@ void TfrmRadical::setProgramCaption() {
             GetLangMessage(dtClient, "TfrmRadical", "sPublicVer", publicEditionDefault);
         caption += rt::VarToStr(ZvConverter->ToUIText(Variant(suffix)));
     }
-    caption += "[" + m_brokers->GetSysValue("ZEV002") + "]";
+    // The company name is stored text, as the program name.
+    caption += "[" +
+               rt::VarToStr(ZvConverter->FromDBText(Variant(m_brokers->GetSysValue("ZEV002")))) +
+               "]";
     SetCaption(caption);
 }
 
@@ -251,6 +256,12 @@ void TfrmRadical::LoadRights() {
         return;
     DataModule->Brokers = m_brokers;
     DataModule->CodeConverter = ZvConverter;
+    // The data module's translatable texts come from the same packages as the form's.
+    DataModule->LanguageText = [this](std::string_view section, std::string_view key,
+                                      std::string_view defaultText) {
+        const AnsiString text = GetLangMessage(dtClient, section, key, "");
+        return text.empty() ? rt::VarToStr(ToUIText(Variant(defaultText))) : text;
+    };
     if (!DataModule->ConnectServer()) {
         // A refused login grants nothing beyond the rights every user holds.
         UserPowers = UnparsedUserPowers();

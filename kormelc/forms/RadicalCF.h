@@ -66,7 +66,8 @@ constexpr std::uint64_t PowerBit(int n) {
 std::uint64_t InitialUserPowers();
 // The rights held while POWER_DATA is unknown: 15 to 29.
 std::uint64_t UnparsedUserPowers();
-// UserPowers from a POWER_DATA text (comma-separated pieces); an empty text keeps current.
+// UserPowers from a POWER_DATA text (comma-separated pieces), replacing current (the page locks
+// 15 to 29 held until then are cleared); an empty text keeps current.
 std::uint64_t ParsePowerData(std::string_view powerData, std::uint64_t current);
 
 // The pick window's parameters, filled by GetBaseClassParam.

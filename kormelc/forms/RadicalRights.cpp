@@ -68,7 +68,8 @@ std::uint64_t ParsePowerData(std::string_view powerData, std::uint64_t current) 
                    : '\0';
     };
 
-    std::uint64_t powers = current | range(0, 14) | PowerBit(power::Query);
+    // The parsed text replaces the rights held before it, the page locks 15 to 29 included.
+    std::uint64_t powers = range(0, 14) | PowerBit(power::Query);
     if (isYes(piece(1)))
         powers |= PowerBit(30);
     if (isYes(piece(2)))

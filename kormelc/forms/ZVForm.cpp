@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "controls/GSpeedButton.h"
+#include "controls/ZevEdit.h"
 #include "lang/CodeConverter.h"
 #include "lang/LangController.h"
 #include "rt/FileUtils.h"
@@ -64,11 +66,14 @@ void TZVForm::clearImeNames() {
 void TZVForm::FormCreate(rt::TObject*) {
     const bool english = ZvConverter->UICodePage() == "437";
     clearImeNames();
-    if (!english)
-        return;
     for (int i = 0; i < ComponentCount(); ++i) {
         rt::TComponent* component = Components(i);
-        if (!rt::IsPublishedProp(component, "Font"))
+        // Single-glyph buttons get their disabled image.
+        if (auto* button = dynamic_cast<TGSpeedButton*>(component))
+            button->AddDisabledImage();
+        else if (auto* edit = dynamic_cast<TZvBtnDBEdit*>(component); edit && edit->Button())
+            edit->Button()->AddDisabledImage();
+        if (!english || !rt::IsPublishedProp(component, "Font"))
             continue;
         if (auto* font = dynamic_cast<rt::TFont*>(rt::GetObjectProp(component, "Font"))) {
             font->SetCharset(rt::GB2312_CHARSET);

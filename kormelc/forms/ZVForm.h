@@ -46,8 +46,8 @@ public:
     void TranslateFormBelowRoot(rt::TComponent* component);
 
     // ---- Handlers (published) ----
-    // Clears ImeName and, on an English ("437") interface, gives every font Tahoma with the GB
-    // character set.
+    // Clears ImeName, gives the single-glyph buttons their disabled image and, on an English
+    // ("437") interface, gives every font Tahoma with the GB character set.
     virtual void FormCreate(rt::TObject* Sender);
     // Translates the form when TranslateOnShow is set.
     virtual void FormShow(rt::TObject* Sender);

@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "rt/Component.h"
 #include "rt/Events.h"
+#include "rt/Exceptions.h"
 #include "rt/Types.h"
 
 namespace rt {
@@ -38,6 +40,14 @@ TMethod GetPropMethod(rt::TObject* obj, std::string_view name);
 void SetPropMethod(rt::TObject* obj, std::string_view name, const TMethod& method);
 // True when obj publishes a property of that name (ignoring case).
 bool HasProperty(rt::TObject* obj, std::string_view name);
+// The component of root named name as a T, for the components of a layout the code holds on
+// to; EComponentError when it is missing or of another class.
+template <class T> T* LayoutComponent(rt::TComponent& root, std::string_view name) {
+    auto* found = dynamic_cast<T*>(root.FindComponent(name));
+    if (!found)
+        throw rt::EComponentError("Component " + AnsiString(name) + " missing from " + root.Name());
+    return found;
+}
 
 // The data-set events that bulk operations silence, in the order they are saved.
 inline constexpr std::array<std::string_view, 10> DataSetEventNames = {

@@ -102,6 +102,10 @@ TEST_F(BrokerMessagesTest, AMessageTheHostLacksOrThatDoesNotFitItsArgumentsStill
     EXPECT_EQ(door.Asked().at(0).Text, "%d rows of %s  many AJSMB");
     broker.ShowMessageCode("E", "999999");
     EXPECT_EQ(door.Asked().at(1).Text, "E;999999 ");
+    // Without the host's text the arguments follow the code.
+    door.Answer(rt::mrOk);
+    broker.ShowMessageCode("E", "999998", 2, false, 936, {"MB019"});
+    EXPECT_EQ(door.Asked().at(2).Text, "E;999998 MB019 ");
 }
 
 TEST_F(BrokerMessagesTest, ButtonsAreTranslatedAndTheDefaultOneLeads) {

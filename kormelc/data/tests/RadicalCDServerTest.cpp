@@ -42,16 +42,8 @@ protected:
     rt::TSocketServer& Listen(const char* address, int port = 0) {
         auto server = std::make_unique<rt::TSocketServer>(
             address, port, [this](const rt::HandshakeInfo& info) -> rt::DispatchRef {
-                if (info.ServerName == LookupServerProgID) {
-                    ++lookupSessions;
-                    return std::make_shared<kormel::app::TLookupServer>();
-                }
-                ++appSessions;
-                kormel::app::SessionContext context;
-                context.store = scratch.Store();
-                context.trusted = true;
-                context.peer = info.PeerAddress;
-                return kormel::app::createSession(context);
+                ++(info.ServerName == LookupServerProgID ? lookupSessions : appSessions);
+                return ServeDemoSession(scratch, info);
             });
         server->Start();
         servers.push_back(std::move(server));

@@ -18,6 +18,7 @@
 #include "kormel/schema/testing/DemoStore.h"
 #include "rt/DateUtils.h"
 #include "rt/automation/ComObj.h"
+#include "rt/automation/SocketServer.h"
 
 namespace kc::testing {
 
@@ -74,6 +75,19 @@ private:
     rt::test::ScopedEnv m_acp;
     kormel::store::StoreConfig m_store;
 };
+
+// What a socket server of the scratch company serves a new connection: the lookup server, or
+// an application server session on the scratch store.
+inline rt::DispatchRef ServeDemoSession(const ServerScratch& scratch,
+                                        const rt::HandshakeInfo& info) {
+    if (info.ServerName == LookupServerProgID)
+        return std::make_shared<kormel::app::TLookupServer>();
+    kormel::app::SessionContext context;
+    context.store = scratch.Store();
+    context.trusted = true;
+    context.peer = info.PeerAddress;
+    return kormel::app::createSession(context);
+}
 
 // The broker logged in as the demo company's DS running the fixed-asset document types.
 inline void GiveDemoIdentity(TBrokers& broker) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -65,8 +67,8 @@ TEST_F(RadicalFormServerTest, LoginGivesTheUsersRightsGroupAndDialect) {
     form->Brokers()->SetSysValue("SYS002", ".");
     ASSERT_TRUE(start("ZHAO"));
     // ZHAO's own rights: print and both column groups visible, nothing that changes data.
-    EXPECT_EQ(form->UserPowers, UnparsedUserPowers() | bits({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11,
-                                                             12, 13, 14, 37, 42, 32, 33}));
+    EXPECT_EQ(form->UserPowers,
+              bits({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 37, 42, 32, 33}));
     EXPECT_FALSE(form->HasPower(power::Edit));
     EXPECT_EQ(form->Brokers()->UserGroup, "ACCT");
     EXPECT_EQ(form->ExPower, "btnDelete=N;btnAdd=N");
@@ -79,6 +81,17 @@ TEST_F(RadicalFormServerTest, LoginGivesTheUsersRightsGroupAndDialect) {
     EXPECT_EQ(form->DataModule->Brokers, form->Brokers());
     EXPECT_EQ(form->DataModule->CodeConverter, form->ZvConverter);
     EXPECT_EQ(form->DataRightsMask(), 0b0011u);
+}
+
+TEST_F(RadicalFormServerTest, TheDataModuleTakesItsTextsFromTheLanguagePackages) {
+    const auto folder = scratch.Client() / "MultiLanguage" / "CHS";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "TdmRadical.Lng", std::ios::binary)
+        << "<TdmRadical><sCompany Msg=\"Company\"/></TdmRadical>";
+    ASSERT_TRUE(start("DS"));
+    ASSERT_TRUE(form->DataModule->LanguageText);
+    EXPECT_EQ(form->DataModule->LanguageText("TdmRadical", "sCompany", "x"), "Company");
+    EXPECT_EQ(form->DataModule->LanguageText("TdmRadical", "sMissing", "fallback"), "fallback");
 }
 
 TEST_F(RadicalFormServerTest, GroupRightsAllowTheMaintenanceActions) {

@@ -24,7 +24,7 @@ std::uint64_t range(int from, int to) {
     return mask;
 }
 
-// What every parsed text grants besides the unparsed rights 15 to 29: 0 to 14 and query.
+// What every parsed text grants: 0 to 14 and query; the page locks 15 to 29 held before are gone.
 const std::uint64_t always = range(0, 14) | PowerBit(37);
 
 TEST(RadicalRightsTest, PowerDataPiecesGrantTheirRights) {
@@ -49,7 +49,7 @@ TEST(RadicalRightsTest, PowerDataPiecesGrantTheirRights) {
     };
     for (const Case& c : cases) {
         const std::uint64_t powers = kc::ParsePowerData(c.powerData, kc::UnparsedUserPowers());
-        EXPECT_EQ(powers, kc::UnparsedUserPowers() | always | c.granted) << c.name;
+        EXPECT_EQ(powers, always | c.granted) << c.name;
     }
 }
 

@@ -1,0 +1,184 @@
+#pragma once
+// TfrmSingle: the maintenance window of a program whose data is one table. A page control
+// holds the detail pages, a page of user-defined fields and, last, the browse grid over
+// cdsMain; save and cancel finish an edit; Ctrl+Tab and Ctrl+PageDown page through the
+// details; the grid selects records, sorts by a clicked title and colours key and required
+// columns; plus, asterisk and slash typed into a numeric field open the calculator on it.
+//
+// The layout and handlers are in SingleCF.cpp, the keys and pages in SingleKeys.cpp, the grid
+// and the calculator in SingleGrid.cpp.
+
+#include <string_view>
+#include <vector>
+
+#include "forms/BaseCF.h"
+#include "rt/ui/DBGrids.h"
+
+namespace rt {
+class TDataSource;
+class TPageControl;
+class TPanel;
+class TPopupMenu;
+class TTabSheet;
+} // namespace rt
+
+namespace kc {
+
+class TdmSingle;
+class TFDBGrid;
+
+// The first page of the page-end control search that is left out when named so (ignoring
+// case): the browse page, and before it the user-defined fields' page.
+inline constexpr std::string_view BrowsePageName = "TbsBrowse";
+inline constexpr std::string_view UDFPageName = "TbsUDF";
+// At most this many pages have an end control.
+inline constexpr int MaxEndControlPages = 16;
+// The colours of key and required entry controls.
+inline constexpr rt::TColor KeyFieldColor = rt::RGB(0, 200, 200);
+inline constexpr rt::TColor RequiredEntryColor = rt::RGB(255, 255, 175);
+
+// The end control of each page of pages (see TfrmSingle::PageEndControls), in page order.
+std::vector<rt::TWinControl*> FindPageEndControls(rt::TPageControl& pages, rt::TComponent& form);
+
+// The calculator's value written into a field: a percent field (its edit text differs from its
+// display text and ends with "%") takes the value times 100.
+rt::AnsiString CalculatorFieldValue(const rt::TField& field, std::string_view value);
+
+class TfrmSingle : public TfrmBase {
+    RT_CLASS(TfrmSingle, TfrmBase)
+public:
+    explicit TfrmSingle(rt::TComponent* owner = nullptr);
+    ~TfrmSingle() override;
+
+    // ---- Components (the layout's) ----
+    rt::TToolButton* btnOK = nullptr;
+    rt::TToolButton* btnCancel = nullptr;
+    rt::TMenuItem* miOK = nullptr;
+    rt::TMenuItem* miCancel = nullptr;
+    rt::TPanel* pnlHead = nullptr;
+    rt::TPageControl* pgHead = nullptr;
+    rt::TTabSheet* tbsHead1 = nullptr;
+    rt::TTabSheet* tbsUDF = nullptr;
+    rt::TTabSheet* tbsBrowse = nullptr;
+    TFDBGrid* gdHead = nullptr;
+    rt::TPopupMenu* popOpenF2Window = nullptr;
+    rt::TPopupMenu* mnCondition = nullptr;
+    rt::TPopupMenu* pmMultiSelect = nullptr;
+    rt::TPopupMenu* pmColorCondition = nullptr;
+    rt::TPopupMenu* popPrint = nullptr;
+    rt::TMenuItem* miTools = nullptr;
+    rt::TMenuItem* miCacl = nullptr;
+    rt::TMenuItem* miOptions = nullptr;
+    rt::TMenuItem* miPreview = nullptr;
+    rt::TMenuItem* miPrint = nullptr;
+    rt::TMenuItem* miVoucherFormats = nullptr;
+    rt::TMenuItem* miDirectPrint = nullptr;
+    rt::TMenuItem* miPriewPrint = nullptr;
+    rt::TMenuItem* miVoucherFormatsPrint = nullptr;
+    rt::TMenuItem* miExport = nullptr;
+    rt::TMenuItem* miTable2Excel = nullptr;
+    rt::TMenuItem* miTable2Excel2 = nullptr;
+    rt::TMenuItem* P1 = nullptr;
+    rt::TMenuItem* miBBPrint = nullptr;
+    rt::TMenuItem* miBBSelectAll = nullptr;
+    rt::TMenuItem* miBBUnSelectAll = nullptr;
+    rt::TImageList* imgSingle = nullptr;
+    rt::TImageList* SortMapList = nullptr;
+    // Made at run time after ToolButton6.
+    rt::TToolButton* btnColorQuery = nullptr;
+    rt::TToolButton* btnCalc = nullptr;
+
+    // ---- State ----
+    // The controls focused after add and after edit (the concrete form sets them).
+    rt::TWinControl* FirstAddControl = nullptr;
+    rt::TWinControl* FirstEditControl = nullptr;
+    // The end control of each detail page and the last of them (LoadRights).
+    std::vector<rt::TWinControl*> PageEndControls;
+    rt::TWinControl* LastControl = nullptr;
+    // The cdsMain field whose date the automatic key numbers carry ("" for today's date).
+    rt::AnsiString NumberDateField;
+    // The settings IsColorManage and FastInputEnabled (ApplyFieldRights).
+    bool IsColorManage = false;
+    bool FastInput = true;
+
+    // The data module as the single-table data module; nullptr without one.
+    TdmSingle* SingleModule() const;
+    bool FastInputEnabled() const override { return FastInput; }
+
+    // ---- Virtual operations ----
+    // The page-change handler (the page access rules).
+    virtual void pgHeadChange(rt::TObject* Sender);
+    virtual void RefreshBatchActions();
+    // The next automatic key number of cdsMain from the server, numbered within the date of
+    // NumberDateField (a date field as YYYYMMDD, a text field's compact date and without one
+    // today, both in the SYS001 layout); "unknown" after showing E/000033 when it cannot be had.
+    virtual void NextKeyNumber(rt::AnsiString& number);
+    // Runs the calculator on control (see CalculatorFieldValue); nullptr shows it empty.
+    virtual void Calculate(rt::TWinControl* control);
+
+    // ---- Overrides ----
+    void FormCreate(rt::TObject* Sender) override;
+    void LoadRights() override;
+    void BindUserFields() override;
+    void ApplyFieldRights() override;
+    void AfterShow() override;
+    bool DoAdd(bool flag) override;
+    bool DoEdit() override;
+    bool DoSave() override;
+    bool DoCancel(bool ask) override;
+    bool CheckRequired(rt::TDataSet* dataSet) override;
+    void ShowState(int state) override;
+    void RefreshActionStates() override;
+    void FormKeyDown(rt::TObject* Sender, rt::Word& Key, rt::TShiftState Shift) override;
+    void FormKeyPress(rt::TObject* Sender, char& Key) override;
+    void FormResize(rt::TObject* Sender) override;
+    void FormClose(rt::TObject* Sender, rt::TCloseAction& Action) override;
+
+    // ---- Handlers (published) ----
+    void miOKClick(rt::TObject* Sender);
+    void miCancelClick(rt::TObject* Sender);
+    void pgHeadChanging(rt::TObject* Sender, bool& AllowChange);
+    void gdHeadColEnter(rt::TObject* Sender);
+    void gdHeadDblClick(rt::TObject* Sender);
+    void gdHeadKeyDown(rt::TObject* Sender, rt::Word& Key, rt::TShiftState Shift);
+    void gdHeadTitleButtonClick(rt::TObject* Sender, rt::AnsiString AFieldName);
+    void gdHeadCalcTitleImage(rt::TObject* Sender, rt::TField* Field,
+                              rt::TTitleImageAttributes& TitleImageAttributes);
+    void gdHeadCalcTitleAttributes(rt::TObject* Sender, rt::AnsiString AFieldName, rt::TFont* AFont,
+                                   rt::TAlignment& ATitleAlignment, rt::TColor& ATitleColor);
+    void gdHeadCalcCellColors(rt::TObject* Sender, rt::TField* Field, rt::TGridDrawState State,
+                              bool Highlight, rt::TFont* AFont, rt::TColor& ABrush);
+    void btnCalcClick(rt::TObject* Sender);
+    void btnColorQueryClick(rt::TObject* Sender);
+    void miOptionsClick(rt::TObject* Sender);
+    void miSelectAllClick(rt::TObject* Sender);
+    void miUnSelectAllClick(rt::TObject* Sender);
+    void miPrintClick(rt::TObject* Sender);
+    void miPreviewClick(rt::TObject* Sender);
+    void P1Click(rt::TObject* Sender);
+
+    // A preview runs (miPreviewClick).
+    bool Previewing() const { return m_preview; }
+
+    static std::string_view Layout();
+
+protected:
+    // Shows page as the user would: the page access rules apply.
+    void selectPage(rt::TTabSheet* page);
+    // The next (forward) or previous page of the Ctrl+Tab keys, with the edit-mode rules.
+    rt::TTabSheet* pageAfter(bool forward) const;
+
+private:
+    void bindComponents();
+    void installSingleHooks();
+    void addRunTimeButtons();
+    // Fills the key and required colours of the entry controls.
+    void colourEntryControls();
+    bool isSelectionColumn() const;
+    void toggleSelection();
+
+    rt::TTabSheet* m_previousPage = nullptr;
+    bool m_preview = false;
+};
+
+} // namespace kc
