@@ -12,7 +12,7 @@
 
 #include "entry/DLLFunc.h"
 #include "entry/DLLMTCtrller.h"
-#include "entry/KormelCF.h"
+#include "module/KormelCF.h"
 #include "forms/RadicalCF.h"
 #include "rt/SysUtils.h"
 #include "rt/automation/AutoObject.h"

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "data/Brokers.h"
-#include "entry/KormelCF.h"
+#include "module/KormelCF.h"
 #include "forms/RadicalCF.h"
 #include "rt/ui/ModalDoor.h"
 

@@ -8,7 +8,7 @@
 
 #include "../../data/tests/FakeHost.h"
 #include "data/Brokers.h"
-#include "entry/KormelCF.h"
+#include "module/KormelCF.h"
 #include "forms/RadicalCF.h"
 #include "forms/ZVForm.h"
 #include "lang/CodeConverter.h"
