@@ -194,9 +194,11 @@ void TScriptRunner::runLine(const ScriptLine& line) {
         rt::Word key = 0;
         int shift = 0;
         ParseKeyWord(w[1], key, shift);
-        // To the program's window: its focused control, else the form itself.
+        // To the program's window: its focused control, else the form itself (a control that
+        // was disabled or hidden while focused has lost the focus to the window).
         rt::TCustomForm& f = form();
-        rt::TWinControl* target = f.ActiveControl() ? f.ActiveControl() : &f;
+        rt::TWinControl* active = f.ActiveControl();
+        rt::TWinControl* target = active && active->CanFocus() ? active : &f;
         rt::testdriver::SendKeyTo(target, key,
                                   rt::TShiftState::FromBits(static_cast<unsigned>(shift)));
     } else if (command == "type") {

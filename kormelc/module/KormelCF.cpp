@@ -26,6 +26,8 @@ RT_REGISTER_CLASS(TfrmKormel, [](rt::ClassBuilder<TfrmKormel>& b) {
     b.method<&TfrmKormel::cboMB001Change>("cboMB001Change");
     b.method<&TfrmKormel::edMB018KeyPress>("edMB018KeyPress");
     b.method<&TfrmKormel::edMB022KeyPress>("edMB022KeyPress");
+    // The mode (0 browse, 1 edit, 2 add) as scripted sessions and tools read it.
+    b.integer("FormMode", &TfrmKormel::FormMode);
 })
 
 namespace {
