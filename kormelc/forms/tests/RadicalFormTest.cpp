@@ -5,11 +5,17 @@
 #include <memory>
 
 #include "data/Brokers.h"
-#include "module/KormelCF.h"
 #include "forms/RadicalCF.h"
+#include "forms/tests/RadicalProbe.h"
 #include "rt/ui/ModalDoor.h"
 
+namespace kc::testing {
+RT_REGISTER_CLASS(TfrmRadicalProbe)
+} // namespace kc::testing
+
 namespace {
+
+using kc::testing::TfrmRadicalProbe;
 
 // A module path, so that the form knows it runs inside a host from its creation on.
 constexpr const char* modulePath = "/opt/kormel/C_PKG/AJSI05C.so";
@@ -34,11 +40,10 @@ TEST(RadicalFormTest, ProgramCodeCutsAfterTheLastDigitBeforeTheFirstDot) {
 
 TEST(RadicalFormTest, CreationGivesAllRightsButTheReservedOnes) {
     std::unique_ptr<kc::TfrmRadical> form(
-        kc::CreateRadicalForm(kc::TfrmKormel::StaticClass(), modulePath));
+        kc::CreateRadicalForm(TfrmRadicalProbe::StaticClass(), modulePath));
     ASSERT_NE(form->Brokers(), nullptr);
     EXPECT_EQ(form->Brokers()->Owner(), form.get());
     EXPECT_EQ(form->Rights, 511);
-    EXPECT_EQ(form->VersionText, "890626-1.00.00");
     for (int n = 0; n < 64; ++n) {
         const bool reserved = (n >= 15 && n <= 21) || n >= 60;
         EXPECT_EQ(((form->UserPowers >> n) & 1) != 0, !reserved) << "right " << n;
@@ -51,7 +56,7 @@ TEST(RadicalFormTest, OnlyMaintenanceFormClassesCanBeCreated) {
 
 TEST(RadicalFormTest, HostedStartTakesIdentityAndModuleParameter) {
     std::unique_ptr<kc::TfrmRadical> form(
-        kc::CreateRadicalForm(kc::TfrmKormel::StaticClass(), modulePath));
+        kc::CreateRadicalForm(TfrmRadicalProbe::StaticClass(), modulePath));
     ASSERT_TRUE(form->IsHosted());
     const rt::Variant params =
         rt::VarArrayOf({rt::Variant("ZV"), rt::Variant("Co01"), rt::Variant("DB01"),
@@ -80,13 +85,13 @@ TEST(RadicalFormTest, HostedOnlyForModulesAndLauncherExecutables) {
     };
     for (const Case& c : cases) {
         std::unique_ptr<kc::TfrmRadical> form(
-            kc::CreateRadicalForm(kc::TfrmKormel::StaticClass(), modulePath));
+            kc::CreateRadicalForm(TfrmRadicalProbe::StaticClass(), modulePath));
         form->SetModuleFileName(c.path);
         EXPECT_EQ(form->IsHosted(), c.hosted) << c.path;
     }
     // Without a module path the test program itself is the program, and it is no launcher.
     std::unique_ptr<kc::TfrmRadical> form(
-        kc::CreateRadicalForm(kc::TfrmKormel::StaticClass(), modulePath));
+        kc::CreateRadicalForm(TfrmRadicalProbe::StaticClass(), modulePath));
     form->SetModuleFileName("");
     EXPECT_FALSE(form->IsHosted());
     EXPECT_FALSE(form->ModuleFileName().empty());
@@ -100,7 +105,7 @@ TEST(RadicalFormTest, FailedStandaloneStartIsShownAndClosesTheFormOnPaint) {
     // The test program is no launcher and no work-centre manager is registered here.
     rt::TScopedModalResponder door;
     door.Answer(rt::mrOk);
-    std::unique_ptr<kc::TfrmRadical> form(kc::CreateRadicalForm(kc::TfrmKormel::StaticClass()));
+    std::unique_ptr<kc::TfrmRadical> form(kc::CreateRadicalForm(TfrmRadicalProbe::StaticClass()));
     ASSERT_EQ(door.Asked().size(), 1u);
     EXPECT_EQ(door.Asked()[0].Caption, "Error!!");
     EXPECT_EQ(door.Asked()[0].DlgType, rt::mtError);

@@ -8,9 +8,9 @@
 
 #include "../../data/tests/FakeHost.h"
 #include "data/Brokers.h"
-#include "module/KormelCF.h"
 #include "forms/RadicalCF.h"
 #include "forms/ZVForm.h"
+#include "forms/tests/RadicalProbe.h"
 #include "lang/CodeConverter.h"
 #include "lang/LangController.h"
 #include "lang/tests/LangControllerTestSupport.h"
@@ -52,7 +52,8 @@ protected:
     }
 
     std::unique_ptr<TfrmRadical> start() {
-        std::unique_ptr<TfrmRadical> form(CreateRadicalForm(TfrmKormel::StaticClass(), modulePath));
+        std::unique_ptr<TfrmRadical> form(
+            CreateRadicalForm(TfrmRadicalProbe::StaticClass(), modulePath));
         form->Brokers()->Manager = host.Manager();
         EXPECT_TRUE(form->InitializeForm(startParams()));
         return form;
@@ -112,7 +113,7 @@ TEST_F(RadicalInitTest, AnEmptyReportNameOffersNoPrinting) {
 
 TEST_F(RadicalInitTest, PackagesApplyOverTheClassChainOldestFirst) {
     folders.WritePackage("TfrmRadical", "<f Tag=\"5\" Hint=\"radical\"/>");
-    folders.WritePackage("TfrmKormel", "<f Tag=\"7\"/>");
+    folders.WritePackage("TfrmRadicalProbe", "<f Tag=\"7\"/>");
     const auto form = start();
     EXPECT_EQ(form->Tag(), 7);
     EXPECT_EQ(form->Hint(), "radical");
@@ -120,12 +121,13 @@ TEST_F(RadicalInitTest, PackagesApplyOverTheClassChainOldestFirst) {
 
 TEST(ZVFormTest, TranslationChainRunsFromTheOldestFrameworkClass) {
     langtest::TLauncherFolders folders("936", "936");
-    std::unique_ptr<TfrmRadical> form(CreateRadicalForm(TfrmKormel::StaticClass(), modulePath));
+    std::unique_ptr<TfrmRadical> form(
+        CreateRadicalForm(TfrmRadicalProbe::StaticClass(), modulePath));
     EXPECT_EQ(TranslationChain(*form, true),
-              (std::vector<AnsiString>{"TZVForm", "TfrmRadical", "TfrmKormel"}));
+              (std::vector<AnsiString>{"TZVForm", "TfrmRadical", "TfrmRadicalProbe"}));
     EXPECT_EQ(TranslationChain(*form, true, &TZVForm::StaticClass()),
-              (std::vector<AnsiString>{"TfrmRadical", "TfrmKormel"}));
-    EXPECT_EQ(TranslationChain(*form, false), (std::vector<AnsiString>{"TfrmKormel"}));
+              (std::vector<AnsiString>{"TfrmRadical", "TfrmRadicalProbe"}));
+    EXPECT_EQ(TranslationChain(*form, false), (std::vector<AnsiString>{"TfrmRadicalProbe"}));
     EXPECT_EQ(form->ZvConverter->Owner(), form.get());
     EXPECT_EQ(form->LangController->Owner(), form.get());
     EXPECT_FALSE(form->TranslateOnShow);
@@ -156,7 +158,8 @@ TEST(ZVFormTest, ShowTranslatesTheFrameworkFormsButNotTheMaintenanceForms) {
     dialog.DoCreate();
     dialog.Show();
     EXPECT_EQ(dialog.Tag(), 9);
-    std::unique_ptr<TfrmRadical> form(CreateRadicalForm(TfrmKormel::StaticClass(), modulePath));
+    std::unique_ptr<TfrmRadical> form(
+        CreateRadicalForm(TfrmRadicalProbe::StaticClass(), modulePath));
     form->Show();
     EXPECT_EQ(form->Tag(), 0);
 }
