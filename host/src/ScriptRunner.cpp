@@ -304,6 +304,13 @@ void TScriptRunner::runLine(const ScriptLine& line) {
             throw rt::Exception("cannot write the screenshot " + w[1]);
     } else if (command == "close") {
         m_session.CloseAll();
+    } else if (command == "close-window") {
+        // As the title bar's close box: the window's own close question decides.
+        form().Close();
+        rt::testdriver::ProcessMessages();
+        // A window that went is the program's end: the next open starts afresh.
+        if (kc::TDLLBaseController* main = m_session.MainController(); main && main->IsEmpty())
+            m_session.CloseAll();
     }
 }
 
