@@ -414,6 +414,12 @@ TdmKormel* TfrmKormel::KormelModule() const {
     return dynamic_cast<TdmKormel*>(DataModule);
 }
 
+bool TfrmKormel::editingMain() const {
+    const TdmKormel* module = KormelModule();
+    const rt::TDataSet* data = module ? module->cdsMain : nullptr;
+    return data && (data->State() == rt::dsEdit || data->State() == rt::dsInsert);
+}
+
 const rt::TClassInfo& TfrmKormel::DataModuleClass() const {
     return TdmKormel::StaticClass();
 }

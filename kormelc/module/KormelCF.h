@@ -115,6 +115,8 @@ public:
 
 private:
     void bindComponents();
+    // cdsMain is being edited or added to.
+    bool editingMain() const;
     // The first payables choice reads the customer's master data for a sale.
     void labelPayablesChoice(std::string_view nature);
     // F2 on the summary sources: the nature's list, the chosen digit appended.

@@ -26,10 +26,6 @@ bool isOneOf(std::string_view nature, std::initializer_list<std::string_view> na
     return std::find(natures.begin(), natures.end(), nature) != natures.end();
 }
 
-bool editing(const rt::TDataSet* dataSet) {
-    return dataSet && (dataSet->State() == rt::dsEdit || dataSet->State() == rt::dsInsert);
-}
-
 // What a nature does to a control when the user picks it.
 enum class TChange { Keep, Enable, Clear };
 
@@ -146,7 +142,7 @@ void TfrmKormel::RefreshNatureState() {
         return;
     rt::TClientDataSet* data = module->cdsMain;
     AnsiString nature;
-    if (data->Active() && (!data->IsEmpty() || editing(data)))
+    if (data->Active() && (!data->IsEmpty() || editingMain()))
         if (rt::TField* field = data->FindField("MB001"))
             nature = field->AsString();
     const TNatureState state = stateOf(nature);
@@ -177,7 +173,7 @@ void TfrmKormel::cboMB001Change(rt::TObject*) {
     const AnsiString nature = ChosenNature();
     ColourNatureAccounts(nature, false);
     TdmKormel* module = KormelModule();
-    if (!module || !editing(module->cdsMain))
+    if (!module || !editingMain())
         return;
     rt::TDataSet* data = module->cdsMain;
     const auto apply = [data](TChange change, std::initializer_list<TZvBtnDBEdit*> edits) {
@@ -206,7 +202,7 @@ void TfrmKormel::cboMB001Change(rt::TObject*) {
 bool TfrmKormel::CheckRequired(rt::TDataSet* dataSet) {
     const bool required = TfrmSingle::CheckRequired(dataSet);
     TdmKormel* module = KormelModule();
-    if (!module || dataSet != module->cdsMain || FormMode == 0 || !editing(dataSet))
+    if (!module || dataSet != module->cdsMain || FormMode == 0 || !editingMain())
         return required;
     const AnsiString missing = MissingNatureAccount(ChosenNature(), [dataSet](std::string_view f) {
         rt::TField* field = dataSet->FindField(f);

@@ -26,10 +26,6 @@ namespace {
 // The account tree of the host.
 constexpr std::string_view accountTreeProgID = "DeriDerU.Class1";
 
-bool editing(const rt::TDataSet* dataSet) {
-    return dataSet && (dataSet->State() == rt::dsEdit || dataSet->State() == rt::dsInsert);
-}
-
 bool isEntryAccount(std::string_view field) {
     for (std::string_view name : {"MB007", "MB012", "MB013", "MB008", "MB015", "MB014", "MB016"})
         if (rt::SameText(field, name))
@@ -46,7 +42,7 @@ void TfrmKormel::OpenF2Window(rt::Word& key, rt::TWinControl* control) {
     if (key != rt::VK_F2 || !module || !edit || !edit->Field())
         return;
     // Outside an edit only the pick window's parameter exchange asks.
-    if (PickState == TPickPhase::Idle && !editing(module->cdsMain))
+    if (PickState == TPickPhase::Idle && !editingMain())
         return;
     rt::TField* field = edit->Field();
     const AnsiString name = rt::UpperCase(field->FieldName());
