@@ -2,8 +2,6 @@
 
 #include "controls/EditLabel.h"
 
-#include "rt/ui/TextMetrics.h"
-
 namespace kc {
 
 rt::TRect LabelBounds(TLabelPosition position, const rt::TRect& control, int labelWidth,
@@ -68,13 +66,6 @@ void TEditLabel::SetSpacing(int spacing) {
 void TEditLabel::Place() {
     if (!m_label)
         return;
-    // An auto-sized label is as wide as its text (unmeasured without a window system).
-    if (m_label->AutoSize()) {
-        const int width =
-            rt::TextExtent(*m_label->Font(), m_label->Caption(), m_label->CodePage()).Width;
-        if (width > 0)
-            m_label->SetWidth(width);
-    }
     m_label->SetBoundsRect(LabelBounds(m_position, m_control->BoundsRect(), m_label->Width(),
                                        m_label->Height(), m_spacing));
 }

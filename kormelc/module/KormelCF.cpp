@@ -17,6 +17,7 @@
 #include "rt/ui/ComCtrls.h"
 #include "rt/ui/DBCtrls.h"
 #include "rt/ui/StdCtrls.h"
+#include "rt/ui/TextMetrics.h"
 
 namespace kc {
 
@@ -449,6 +450,29 @@ void TfrmKormel::LoadRights() {
     RefreshNatureState();
     PageEndControls = FindPageEndControls(*pgHead, *this);
     LastControl = PageEndControls.empty() ? nullptr : PageEndControls.back();
+}
+
+void TfrmKormel::AfterShow() {
+    TfrmSingle::AfterShow();
+    fitCaptionLabels();
+}
+
+void TfrmKormel::fitCaptionLabels() {
+    const auto fit = [](rt::TLabel* label, auto* control) {
+        const int width =
+            label ? rt::TextExtent(*label->Font(), label->Caption(), label->CodePage()).Width : 0;
+        if (width <= 0)
+            return;
+        label->SetWidth(width);
+        // Placed again beside its control at the new width.
+        control->SetLabelSpacing(control->LabelSpacing());
+    };
+    for (int i = 0; i < ComponentCount(); ++i) {
+        if (auto* edit = dynamic_cast<TZvDBEdit*>(Components(i)))
+            fit(edit->EditLabel(), edit);
+        else if (auto* combo = dynamic_cast<TZvDBComboBox*>(Components(i)))
+            fit(combo->EditLabel(), combo);
+    }
 }
 
 bool TfrmKormel::DoEdit() {

@@ -102,6 +102,7 @@ public:
     void LoadLauncherSettings() override;
     void LoadRights() override;
     const rt::TClassInfo& DataModuleClass() const override;
+    void AfterShow() override;
     bool DoEdit() override;
     bool CheckRequired(rt::TDataSet* dataSet) override;
     void OpenF2Window(rt::Word& key, rt::TWinControl* control) override;
@@ -115,6 +116,8 @@ public:
 
 private:
     void bindComponents();
+    // Makes each entry control's caption label as wide as its (translated) text.
+    void fitCaptionLabels();
     // cdsMain is being edited or added to.
     bool editingMain() const;
     // The first payables choice reads the customer's master data for a sale.
