@@ -88,6 +88,9 @@ TEST(ScriptReader, RefusesBadLinesNamingTheLine) {
         {"in-modal TfrmX\n# only a comment\nend", "line 1: the in-modal block is empty"},
         {"key F1\nend", "line 2: end without in-modal"},
         {"in-modal TfrmX\n  close\nend", "line 2: close cannot run inside an in-modal block"},
+        {"in-modal TfrmX\n  close-window\nend",
+         "line 2: close-window cannot run inside an in-modal block"},
+        {"close-window now", "line 1: close-window takes 0 argument(s), not 1"},
         {"in-modal TfrmX\n  open AJSI05\nend", "line 2: open cannot run inside an in-modal block"},
         {"in-modal TfrmX\n  option mode 1\nend",
          "line 2: option cannot run inside an in-modal block"},
@@ -430,7 +433,9 @@ TEST_F(ScriptExpectTest, ChecksTheProgramsWindowEventsAndMessages) {
         {"expect-code e 000038\n", ""},
         {"expect-code W 000038\n",
          "line 1: the last coded message was E/000038, expected W/000038"},
-        {"close\nexpect-event 304\n", ""},
+        // In browse mode the window closes without a question, as by its close box.
+        {"close-window\nexpect-event 320\n", ""},
+        {"expect-mode 0\n", "line 1: no program window is open"},
     });
 }
 

@@ -372,7 +372,11 @@ TfrmKormel::TfrmKormel(rt::TComponent* owner) : TfrmSingle(owner) {
     bindComponents();
 }
 
-TfrmKormel::~TfrmKormel() = default;
+TfrmKormel::~TfrmKormel() {
+    // The data module outlives this part of the form: it must not call back into it.
+    if (TdmKormel* module = KormelModule())
+        module->KormelHooks.RefreshNatureState = nullptr;
+}
 
 void TfrmKormel::bindComponents() {
     TabSheet1 = LayoutComponent<rt::TTabSheet>(*this, "TabSheet1");
