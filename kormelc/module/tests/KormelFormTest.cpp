@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,8 @@
 #include "controls/ZvDBRadioGroup.h"
 #include "module/KormelCD.h"
 #include "module/KormelCF.h"
+#include "rt/data/ClientDataSet.h"
+#include "rt/data/Field.h"
 #include "rt/ui/ComCtrls.h"
 #include "rt/ui/DBCtrls.h"
 #include "rt/ui/StdCtrls.h"
@@ -181,6 +184,103 @@ TEST(KormelRulesTest, AccountsEachNatureNeeds) {
             return filled.find(field) != std::string::npos ? AnsiString("X") : AnsiString("  ");
         });
         EXPECT_EQ(missing, c.missing) << c.nature << " with " << c.filled;
+    }
+}
+
+} // namespace
+} // namespace kc::testing
+
+namespace kc::testing {
+namespace {
+
+// The window over a local copy of its dataset, one record in insert state.
+class KormelNatureTest : public KormelFormTest {
+protected:
+    void SetUp() override {
+        KormelFormTest::SetUp();
+        data = form->KormelModule()->cdsMain;
+        data->CreateDataSet();
+        data->Append();
+    }
+    void setNature(const char* nature) {
+        form->cboMB001->SetItemIndex(form->cboMB001->IndexOfCode(nature));
+        form->cboMB001Change(form->cboMB001);
+        data->FieldByName("MB001")->SetAsString(nature);
+    }
+    // The enabled states as a word: counter, payables source, summarising, MB007, MB012, MB013,
+    // MB008, MB015, MB014, MB016 (1 enabled, 0 disabled).
+    std::string enabledStates() const {
+        std::string states;
+        for (rt::TControl* c : std::initializer_list<rt::TControl*>{
+                 form->edMB006, form->rgMB005, form->chkMB021, form->edMB007, form->edMB012,
+                 form->edMB013, form->edMB008, form->edMB015, form->edMB014, form->edMB016})
+            states += c->Enabled() ? '1' : '0';
+        return states;
+    }
+    rt::TClientDataSet* data = nullptr;
+};
+
+TEST_F(KormelNatureTest, ChoosingANatureSettlesEveryAccount) {
+    struct Case {
+        const char* nature;
+        const char* enabled;
+        rt::TColor counter;
+        const char* firstPayables;
+    };
+    const rt::TColor required = NatureRequiredColor;
+    const Case cases[] = {
+        {"CC", "0111110000", rt::clBtnFace, "供应商基本信息"},
+        {"C1", "0101100000", rt::clBtnFace, "供应商基本信息"},
+        {"C4", "0100001111", rt::clBtnFace, "客户基本信息"},
+        {"C6", "0010000000", rt::clBtnFace, "供应商基本信息"},
+        {"CE", "0101101100", rt::clBtnFace, "供应商基本信息"},
+        {"C3", "1000000011", required, "供应商基本信息"},
+        {"C0", "1000000000", required, "供应商基本信息"},
+        {"C2", "1000000000", required, "供应商基本信息"},
+        {"C5", "1000000000", required, "供应商基本信息"},
+        {"CD", "1000000000", required, "供应商基本信息"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nature);
+        setNature(c.nature);
+        EXPECT_EQ(enabledStates(), c.enabled);
+        EXPECT_EQ(form->edMB006->Color(), c.counter);
+        EXPECT_EQ(form->rgMB005->Items()->Strings(0), c.firstPayables);
+    }
+}
+
+TEST_F(KormelNatureTest, AChangedNatureClearsWhatItDoesNotUse) {
+    const char* accounts[] = {"MB006", "MB007", "MB012", "MB013",
+                              "MB008", "MB015", "MB014", "MB016"};
+    struct Case {
+        const char* nature;
+        // The accounts that stay, in the order above: the natures that take a counter account
+        // keep it (CE too, whose record then shows it disabled).
+        const char* kept;
+        const char* summarise;
+    };
+    const Case cases[] = {
+        {"CC", "01110000", "Y"}, {"C1", "01100000", "N"}, {"C4", "00001111", "N"},
+        {"C6", "00000000", "Y"}, {"C0", "10000000", "N"}, {"CE", "10000000", "N"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nature);
+        // Written straight into the record, past the code checks the window would run.
+        for (const char* field : accounts)
+            data->FieldByName(field)->OnValidate = {};
+        data->FieldByName("MB002")->OnValidate = {};
+        for (const char* field : accounts)
+            data->FieldByName(field)->SetAsString("X");
+        data->FieldByName("MB002")->SetAsString("1101");
+        data->FieldByName("MB021")->SetAsString("Y");
+        form->cboMB001->SetItemIndex(form->cboMB001->IndexOfCode(c.nature));
+        form->cboMB001Change(form->cboMB001);
+        std::string kept;
+        for (const char* field : accounts)
+            kept += data->FieldByName(field)->AsString().empty() ? '0' : '1';
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(data->FieldByName("MB002")->AsString(), "");
+        EXPECT_EQ(data->FieldByName("MB021")->AsString(), c.summarise);
     }
 }
 
