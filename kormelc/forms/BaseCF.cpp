@@ -304,10 +304,6 @@ void TfrmBase::FormCreate(rt::TObject* Sender) {
     RightsChanged();
 }
 
-void TfrmBase::FormClose(rt::TObject* Sender, rt::TCloseAction& Action) {
-    TfrmRadical::FormClose(Sender, Action);
-}
-
 // ---- Actions ----
 
 void TfrmBase::miAddClick(rt::TObject*) {

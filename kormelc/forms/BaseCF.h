@@ -197,7 +197,6 @@ public:
     void OpenF4Window(rt::Word& key, rt::TWinControl* control) override;
     void OpenF11Window(rt::Word& key, rt::TWinControl* control) override;
     void FormKeyDown(rt::TObject* Sender, rt::Word& Key, rt::TShiftState Shift) override;
-    void FormClose(rt::TObject* Sender, rt::TCloseAction& Action) override;
 
     // ---- Handlers (published) ----
     void miAddClick(rt::TObject* Sender);

@@ -214,8 +214,10 @@ bool TfrmRadical::InitializeForm(const Variant& params) {
         TranslateForm(DataModule, true);
     }
     setProgramCaption();
-    // The caption and the texts set since the first pass take the interface's conversion too.
-    ZvConverter->ConvertForm(this, rt::IntToStr(mode));
+    // The caption set after the window's conversion takes the title bar's conversion too. Only
+    // the caption: a second pass over the whole window would convert its texts twice.
+    if (ZvConverter->Translator() && ZvConverter->SystemCodePage() == "950")
+        SetCaption(rt::VarToStr(ZvConverter->Convert(cdGBToBig5, Variant(Caption()))));
     ApplyFieldRights();
 
     const Variant host = element(3);

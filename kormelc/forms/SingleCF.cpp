@@ -420,7 +420,7 @@ void TfrmSingle::FormCreate(rt::TObject* Sender) {
 void TfrmSingle::LoadRights() {
     TfrmBase::LoadRights();
     pgHead->SetActivePageIndex(0);
-    PageEndControls = FindPageEndControls(*pgHead, *this);
+    PageEndControls = FindPageEndControls(*pgHead);
     LastControl = PageEndControls.empty() ? nullptr : PageEndControls.back();
     BindUserFields();
 }

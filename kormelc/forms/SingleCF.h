@@ -38,7 +38,7 @@ inline constexpr rt::TColor KeyFieldColor = rt::RGB(0, 200, 200);
 inline constexpr rt::TColor RequiredEntryColor = rt::RGB(255, 255, 175);
 
 // The end control of each page of pages (see TfrmSingle::PageEndControls), in page order.
-std::vector<rt::TWinControl*> FindPageEndControls(rt::TPageControl& pages, rt::TComponent& form);
+std::vector<rt::TWinControl*> FindPageEndControls(rt::TPageControl& pages);
 
 // The calculator's value written into a field: a percent field (its edit text differs from its
 // display text and ends with "%") takes the value times 100.

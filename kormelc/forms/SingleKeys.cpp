@@ -17,7 +17,7 @@
 
 namespace kc {
 
-std::vector<rt::TWinControl*> FindPageEndControls(rt::TPageControl& pages, rt::TComponent&) {
+std::vector<rt::TWinControl*> FindPageEndControls(rt::TPageControl& pages) {
     int count = std::min(pages.PageCount(), MaxEndControlPages);
     if (count > 0 && rt::SameText(pages.Pages(count - 1)->Name(), BrowsePageName)) {
         --count;

@@ -452,7 +452,7 @@ void TfrmKormel::LoadRights() {
     // Which controls end their pages follows the nature of the first record (none for an
     // empty list): only the controls that nature enables count.
     RefreshNatureState();
-    PageEndControls = FindPageEndControls(*pgHead, *this);
+    PageEndControls = FindPageEndControls(*pgHead);
     LastControl = PageEndControls.empty() ? nullptr : PageEndControls.back();
 }
 

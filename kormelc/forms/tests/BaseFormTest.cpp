@@ -155,7 +155,7 @@ TEST(BaseFormTest, EachPageEndsWithItsHighestTabOrderAmongItsOwnControls) {
     edit(browse, 0);
     // The panel counts as one control (its edit does not), the radio group as one; the
     // user-defined and browse pages are left out.
-    EXPECT_EQ(FindPageEndControls(*pages, form), (std::vector<rt::TWinControl*>{firstEnd, group}));
+    EXPECT_EQ(FindPageEndControls(*pages), (std::vector<rt::TWinControl*>{firstEnd, group}));
 }
 
 TEST(SingleGridTest, SpaceOnTheSelectionColumnSelectsAndADoubleClickElsewhereOpensPageOne) {

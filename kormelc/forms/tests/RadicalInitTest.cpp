@@ -105,6 +105,36 @@ TEST_F(RadicalInitTest, CaptionCarriesTheEditionSuffixOnlyForThePublicEdition) {
     }
 }
 
+TEST(RadicalCaptionTest, OnABig5SystemTheCaptionTakesTheTitleBarsCodePage) {
+    struct Case {
+        const char* acp;
+        const char* ui;
+        const char* caption;
+    };
+    // The program and company names "中国" in code page 936 (and 950 on a Big5 title bar).
+    const Case cases[] = {{"950", "936", "\xA4\xA4\xB0\xEA[\xA4\xA4\xB0\xEA]"},
+                          {"936", "936", "\xD6\xD0\xB9\xFA[\xD6\xD0\xB9\xFA]"}};
+    for (const Case& c : cases) {
+        langtest::TLauncherFolders folders(c.acp, c.ui);
+        TFakeHost host;
+        host.validator->On("CheckValue", [](std::vector<Variant>& a) {
+            a.at(4) = rt::VarArrayOf({Variant("\xD6\xD0\xB9\xFA"), Variant("")});
+            return Variant(true);
+        });
+        host.counter->On("GetSysInfo", [](auto&) {
+            Variant info = rt::VarArrayCreate({0, 1, 0, 0}, rt::varVariant);
+            info.PutElement({0, 0}, Variant("ZEV002"));
+            info.PutElement({1, 0}, Variant("\xD6\xD0\xB9\xFA"));
+            return info;
+        });
+        std::unique_ptr<TfrmRadical> form(
+            CreateRadicalForm(TfrmRadicalProbe::StaticClass(), modulePath));
+        form->Brokers()->Manager = host.Manager();
+        ASSERT_TRUE(form->InitializeForm(startParams())) << c.acp;
+        EXPECT_EQ(form->Caption(), c.caption) << c.acp;
+    }
+}
+
 TEST_F(RadicalInitTest, AnEmptyReportNameOffersNoPrinting) {
     report = "   ";
     const auto form = start();
