@@ -50,10 +50,12 @@ constexpr CommandShape kCommands[] = {
     {"expect-event", 2, 2},
     {"screenshot", 2, 2},
     {"close", 1, 1},
+    {"close-window", 1, 1},
 };
 
 // Commands that act on the program as a whole, not on the window a modal block runs on.
-constexpr std::string_view kOutsideBlocks[] = {"option", "open", "work-centre", "close"};
+constexpr std::string_view kOutsideBlocks[] = {"option", "open", "work-centre", "close",
+                                               "close-window"};
 
 [[noreturn]] void fail(int line, const std::string& what) {
     throw rt::Exception("line " + std::to_string(line) + ": " + what);

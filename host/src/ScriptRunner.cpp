@@ -194,9 +194,11 @@ void TScriptRunner::runLine(const ScriptLine& line) {
         rt::Word key = 0;
         int shift = 0;
         ParseKeyWord(w[1], key, shift);
-        // To the program's window: its focused control, else the form itself.
+        // To the program's window: its focused control, else the form itself (a control that
+        // was disabled or hidden while focused has lost the focus to the window).
         rt::TCustomForm& f = form();
-        rt::TWinControl* target = f.ActiveControl() ? f.ActiveControl() : &f;
+        rt::TWinControl* active = f.ActiveControl();
+        rt::TWinControl* target = active && active->CanFocus() ? active : &f;
         rt::testdriver::SendKeyTo(target, key,
                                   rt::TShiftState::FromBits(static_cast<unsigned>(shift)));
     } else if (command == "type") {
@@ -302,6 +304,13 @@ void TScriptRunner::runLine(const ScriptLine& line) {
             throw rt::Exception("cannot write the screenshot " + w[1]);
     } else if (command == "close") {
         m_session.CloseAll();
+    } else if (command == "close-window") {
+        // As the title bar's close box: the window's own close question decides.
+        form().Close();
+        rt::testdriver::ProcessMessages();
+        // A window that went is the program's end: the next open starts afresh.
+        if (kc::TDLLBaseController* main = m_session.MainController(); main && main->IsEmpty())
+            m_session.CloseAll();
     }
 }
 

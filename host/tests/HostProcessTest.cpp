@@ -12,6 +12,7 @@
 #include "rt/testing/TestSupport.h"
 #include "ChildProcess.h"
 #include "HostFixture.h"
+#include "kormel/schema/testing/DemoStore.h"
 
 namespace host::testing {
 namespace {
@@ -128,7 +129,7 @@ TEST_F(HostProcessTest, FailuresEndWithTheirCodeAndReason) {
     };
     const Case cases[] = {
         {"a failing expectation", scriptFile("ajsi05_failing.ks"), "ds-demo", 1,
-         "line 5: frmKormel (TfrmKormel) has no published property FormMode"},
+         "line 5: frmKormel is in mode 0, expected 1"},
         {"a wrong password", scriptFile("ajsi05_session.ks"), "wrong", 1, "login refused"},
         {"an answer left unused", unused, "ds-demo", 1,
          "end of script: the answer queued at line 2 was not used"},
@@ -141,6 +142,47 @@ TEST_F(HostProcessTest, FailuresEndWithTheirCodeAndReason) {
         EXPECT_EQ(runScript(c.script, output, c.password), c.exitCode) << output;
         EXPECT_NE(output.find(c.reason), std::string::npos) << output;
     }
+}
+
+// The document-type window's sessions, each on a fresh copy of the demo company.
+class DocumentTypeSessionTest : public HostProcessTest,
+                                public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DocumentTypeSessionTest, Passes) {
+    std::string output;
+    EXPECT_EQ(runScript(scriptFile(GetParam()), output), 0) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, DocumentTypeSessionTest,
+                         ::testing::Values("ajsi05_modes.ks", "ajsi05_natures.ks",
+                                           "ajsi05_codes.ks", "ajsi05_saving.ks",
+                                           "ajsi05_keyboard.ks", "ajsi05_closing.ks",
+                                           "ajsi05_page_ends.ks", "ajsi05_f2.ks",
+                                           "ajsi05_rights_add.ks", "ajsi05_rights_delete.ks"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             return name.substr(7, name.size() - 10);
+                         });
+
+TEST_F(HostProcessTest, DocumentTypesAreSavedOverTcpOnPostgres) {
+    // The demo company in a throwaway PostgreSQL database, served by kormel-server.
+    const kormel::store::StoreConfig pg =
+        kormel::schema::testing::freshStore(kormel::schema::testing::Backend::Postgres, "host-pg");
+    kormel::schema::initDemo(pg);
+    const std::filesystem::path serverIni = m_root.path() / "server" / "KormelServer.ini";
+    writeFile(serverIni, "[KormelServer]\nBackend=postgres\nConnection=" + pg.connection +
+                             "\nLogFolder=" + (m_root.path() / "server" / "Log").string() + "\n");
+    ChildProcess server(KORMEL_SERVER_EXE,
+                        {"--config", serverIni.string(), "--listen", "127.0.0.1:0"});
+    const std::string listening = server.WaitForLine("port ", kStartMs);
+    ASSERT_FALSE(listening.empty()) << server.Output();
+    writeFile(client() / "VantorC.ini",
+              "[Server Information]\nComputerName=localhost\nServerPort=" +
+                  std::to_string(std::stoi(listening)) +
+                  "\n[CodePage]\nUICodePage=936\n[WorkDLLPath]\nP=" + moduleFolder() + "\n");
+    std::string output;
+    EXPECT_EQ(runScript(scriptFile("ajsi05_saving.ks"), output), 0) << output;
+    EXPECT_NE(readAll(logFile()).find("via localhost"), std::string::npos);
 }
 
 TEST_F(HostProcessTest, TerminationSignalsCloseTheProgramAndExitZero) {

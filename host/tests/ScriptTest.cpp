@@ -88,6 +88,9 @@ TEST(ScriptReader, RefusesBadLinesNamingTheLine) {
         {"in-modal TfrmX\n# only a comment\nend", "line 1: the in-modal block is empty"},
         {"key F1\nend", "line 2: end without in-modal"},
         {"in-modal TfrmX\n  close\nend", "line 2: close cannot run inside an in-modal block"},
+        {"in-modal TfrmX\n  close-window\nend",
+         "line 2: close-window cannot run inside an in-modal block"},
+        {"close-window now", "line 1: close-window takes 0 argument(s), not 1"},
         {"in-modal TfrmX\n  open AJSI05\nend", "line 2: open cannot run inside an in-modal block"},
         {"in-modal TfrmX\n  option mode 1\nend",
          "line 2: option cannot run inside an in-modal block"},
@@ -404,7 +407,10 @@ TEST_F(ScriptExpectTest, ChecksTheProgramsWindowEventsAndMessages) {
     auto* edit = add<rt::TEdit>("edtProbe");
     edit->SetColor(rt::clYellow);
     edit->SetEnabled(false);
-    add<rt::TStatusBar>("sbProbe")->Panels()->Add()->SetText("Browse");
+    // The window's own status bar.
+    auto* status = dynamic_cast<rt::TStatusBar*>(form->FindComponent("Status"));
+    ASSERT_NE(status, nullptr);
+    status->Panels()->Items(0)->SetText("Browse");
     runCases({
         {"expect-event 256\nexpect-event 272\n", ""},
         {"expect-event 304\n", "line 1: the program did not raise event 304 (raised: 256 272)"},
@@ -416,9 +422,9 @@ TEST_F(ScriptExpectTest, ChecksTheProgramsWindowEventsAndMessages) {
         {"\nexpect-color edtProbe clRed\n", "line 2: edtProbe has colour clYellow, expected clRed"},
         {"expect-status 0 \"Browse\"\n", ""},
         {"expect-status 0 \"Edit\"\n",
-         "line 1: sbProbe panel 0 shows \"Browse\", expected \"Edit\""},
-        // The module's window publishes no mode yet: the reason says so.
-        {"expect-mode 0\n", "line 1: frmKormel (TfrmKormel) has no published property FormMode"},
+         "line 1: Status panel 0 shows \"Browse\", expected \"Edit\""},
+        {"expect-mode 0\n", ""},
+        {"expect-mode 2\n", "line 1: frmKormel is in mode 0, expected 2"},
         {"expect-code E 000038\n", "line 1: no coded message was fetched, expected E/000038"},
     });
     // The module fetches a coded message through the manager it was handed.
@@ -427,7 +433,9 @@ TEST_F(ScriptExpectTest, ChecksTheProgramsWindowEventsAndMessages) {
         {"expect-code e 000038\n", ""},
         {"expect-code W 000038\n",
          "line 1: the last coded message was E/000038, expected W/000038"},
-        {"close\nexpect-event 304\n", ""},
+        // In browse mode the window closes without a question, as by its close box.
+        {"close-window\nexpect-event 320\n", ""},
+        {"expect-mode 0\n", "line 1: no program window is open"},
     });
 }
 
@@ -447,37 +455,37 @@ TEST_F(ScriptExpectTest, AnswersAPickWindowByRow) {
 
 TEST_F(ScriptExpectTest, WorksInsideAModalBeforeItIsAnswered) {
     CalcProbe probe{session->Manager(), {}};
-    add<rt::TButton>("btnCalc")->OnClick = rt::TNotifyEvent::bind<&CalcProbe::Click>(&probe);
+    add<rt::TButton>("btnCalcProbe")->OnClick = rt::TNotifyEvent::bind<&CalcProbe::Click>(&probe);
     // The modal's own buttons and keys end it: its OK handler computes the answer.
     runCases({{"in-modal TfrmCalculator\n"
                "  type edtDisplay \"12+8\"\n"
                "  expect-field edtDisplay \"12+8\"\n"
                "  click btnEquals\n"
                "end\n"
-               "click btnCalc\n"
+               "click btnCalcProbe\n"
                "expect-modal TfrmCalculator\n"
                "expect-modal frmcalculator\n"
                "expect-all-answered\n",
                ""}});
     EXPECT_EQ(probe.answer, "20");
-    runCases(
-        {{"in-modal frmCalculator\n  type edtDisplay \"7*6\"\n  key Enter\nend\nclick btnCalc\n",
-          ""}});
+    runCases({{"in-modal frmCalculator\n  type edtDisplay \"7*6\"\n  key Enter\nend\nclick "
+               "btnCalcProbe\n",
+               ""}});
     EXPECT_EQ(probe.answer, "42");
     // A block that fails, meets another window or leaves its window open cancels it and fails
     // the line that showed it.
     const Case failures[] = {
-        {"in-modal TfrmPickList\n  key Enter\nend\nclick btnCalc\n",
+        {"in-modal TfrmPickList\n  key Enter\nend\nclick btnCalcProbe\n",
          "line 4: frmCalculator (TfrmCalculator) opened, not TfrmPickList (in-modal of line 1)"},
-        {"in-modal TfrmCalculator\n  type edtDisplay \"1\"\nend\nclick btnCalc\n",
+        {"in-modal TfrmCalculator\n  type edtDisplay \"1\"\nend\nclick btnCalcProbe\n",
          "line 4: TfrmCalculator is still open after its in-modal block (line 1)"},
         {"in-modal TfrmCalculator\n"
          "  expect-field edtDisplay \"9\"\n"
          "  click btnEquals\n"
          "end\n"
-         "click btnCalc\n",
+         "click btnCalcProbe\n",
          "line 5: in TfrmCalculator, line 2: edtDisplay holds \"\", expected \"9\""},
-        {"in-modal TfrmCalculator\n  click btnNothing\nend\nclick btnCalc\n",
+        {"in-modal TfrmCalculator\n  click btnNothing\nend\nclick btnCalcProbe\n",
          "line 4: in TfrmCalculator, line 2: no control \"btnNothing\""},
     };
     for (const Case& c : failures) {
@@ -512,7 +520,7 @@ TEST_F(ScriptExpectTest, ReadsDataItemsAndGridsOfTheProgramsWindow) {
     auto* module = std::make_unique<rt::TDataModule>(form).release();
     module->SetName("dmProbe");
     auto* cds = std::make_unique<rt::TClientDataSet>(module).release();
-    cds->SetName("cdsMain");
+    cds->SetName("cdsProbe");
     cds->FieldDefs()->Add("MQ001", rt::ftString, 4);
     cds->FieldDefs()->Add("MQ002", rt::ftString, 20);
     cds->CreateDataSet();
@@ -529,7 +537,9 @@ TEST_F(ScriptExpectTest, ReadsDataItemsAndGridsOfTheProgramsWindow) {
     const std::string purchase = "\xE9\x87\x87\xE8\xB4\xAD";
     const std::string sale = "\xE9\x94\x80\xE5\x94\xAE";
     const std::string scripts[] = {
-        "expect-data MQ001 \"A1\"\nexpect-data cdsMain.MQ002 \"" + purchase + "\"\n",
+        "expect-data cdsProbe.MQ001 \"A1\"\nexpect-data cdsProbe.MQ002 \"" + purchase + "\"\n",
+        // The window's own main dataset: the first document type of the demo company.
+        "expect-data MB001 \"C0\"\nexpect-data cdsMain.MB002 \"1101\"\n",
         "select cboKind \"" + sale + "\"\nexpect-field cboKind \"" + sale +
             "\"\nexpect-item cboKind 0 \"" + purchase + "\"\n",
         "expect-rows grdBrowse 2\nexpect-cell grdBrowse 2 MQ002 \"" + sale +
@@ -539,7 +549,9 @@ TEST_F(ScriptExpectTest, ReadsDataItemsAndGridsOfTheProgramsWindow) {
         runCases({{script.c_str(), ""}});
     EXPECT_EQ(combo->ItemIndex(), 1);
     runCases({
-        {"expect-data MQ001 \"B2\"\n", "line 1: cdsMain.MQ001 is \"A1\", expected \"B2\""},
+        {"expect-data cdsProbe.MQ001 \"B2\"\n",
+         "line 1: cdsProbe.MQ001 is \"A1\", expected \"B2\""},
+        {"expect-data MB001 \"C6\"\n", "line 1: cdsMain.MB001 is \"C0\", expected \"C6\""},
         {"select cboKind \"Sale\"\n", "line 1: cboKind has no item \"Sale\""},
         {"expect-rows grdBrowse 3\n", "line 1: grdBrowse has 2 row(s), expected 3"},
     });

@@ -28,6 +28,10 @@ void TGSpeedButton::SetGlyphIndex(int index) {
     loadGlyph();
 }
 
+const rt::TPicture* TGSpeedButton::GlyphPicture() const {
+    return m_glyph->Empty() ? nullptr : m_glyph.get();
+}
+
 void TGSpeedButton::AddDisabledImage() {
     if (m_numGlyphs != 1 || m_glyph->Empty())
         return;
@@ -66,6 +70,7 @@ void TGSpeedButton::loadGlyph() {
         }
     }
     SetCaption(loaded ? rt::AnsiString() : rt::IntToStr(m_glyphIndex));
+    GlyphChanged();
 }
 
 } // namespace kc

@@ -28,6 +28,10 @@ public:
     // glyph that is no 24- or 32-bit bitmap stays as it is.
     void AddDisabledImage();
 
+    // The window draws the loaded image.
+    const rt::TPicture* GlyphPicture() const override;
+    int GlyphCount() const override { return m_numGlyphs; }
+
 private:
     void loadGlyph();
     void clearGlyph();

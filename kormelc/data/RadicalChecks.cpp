@@ -84,7 +84,7 @@ bool TdmRadical::CheckCodeAndFill(rt::TField* field, std::string_view service,
             continue;
         const int at = static_cast<int>(i);
         if (empty)
-            target->Clear();
+            ClearField(target);
         else if (at < answered)
             SetFieldText(target, rt::VarToStr(rt::VarArrayItem(result, at)), false);
     }

@@ -6,7 +6,7 @@
 
 #include "entry/DLLFunc.h"
 #include "entry/DLLMTCtrller.h"
-#include "entry/KormelCF.h"
+#include "module/KormelCF.h"
 
 namespace kc {
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "controls/BuiltinGlyphs.h"
 #include "controls/GSpeedButton.h"
 #include "controls/ZevEdit.h"
 #include "lang/CodeConverter.h"
@@ -68,11 +69,16 @@ void TZVForm::FormCreate(rt::TObject*) {
     clearImeNames();
     for (int i = 0; i < ComponentCount(); ++i) {
         rt::TComponent* component = Components(i);
-        // Single-glyph buttons get their disabled image.
-        if (auto* button = dynamic_cast<TGSpeedButton*>(component))
+        // Buttons without an image library take the built-in glyphs; single-glyph buttons get
+        // their disabled image.
+        TGSpeedButton* button = dynamic_cast<TGSpeedButton*>(component);
+        if (auto* edit = dynamic_cast<TZvBtnDBEdit*>(component))
+            button = edit->Button();
+        if (button) {
+            if (!button->ImageLibrary())
+                button->SetImageLibrary(&BuiltinGlyphs());
             button->AddDisabledImage();
-        else if (auto* edit = dynamic_cast<TZvBtnDBEdit*>(component); edit && edit->Button())
-            edit->Button()->AddDisabledImage();
+        }
         if (!english || !rt::IsPublishedProp(component, "Font"))
             continue;
         if (auto* font = dynamic_cast<rt::TFont*>(rt::GetObjectProp(component, "Font"))) {

@@ -91,6 +91,15 @@ bool SetFieldText(rt::TField* field, std::string_view text, bool editText) {
     return true;
 }
 
+void ClearField(rt::TField* field) {
+    if (!field)
+        return;
+    bool readOnly = field->ReadOnly();
+    field->SetReadOnly(false);
+    ScopeExit restore([field, readOnly] { field->SetReadOnly(readOnly); });
+    field->Clear();
+}
+
 void EnableControlsByFields(rt::TComponent* form, std::string_view fieldNames,
                             std::string_view separator, bool enabled) {
     if (!form)

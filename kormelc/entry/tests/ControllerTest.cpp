@@ -1,6 +1,6 @@
 // The module's export and controller, driven as the host drives them: the library is loaded with
 // dlopen, the controller comes from GetController, and a test manager answers the automation
-// calls.
+// calls. The module's window connects to the application server of a scratch demo company.
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "data/tests/ServerScratch.h"
 #include "entry/DLLFunc.h"
 #include "entry/DLLMTCtrller.h"
-#include "entry/KormelCF.h"
 #include "forms/RadicalCF.h"
+#include "module/KormelCF.h"
 #include "rt/SysUtils.h"
 #include "rt/automation/AutoObject.h"
 #include "rt/ui/ModalDoor.h"
@@ -88,6 +89,7 @@ Variant StartParams(int count = 5) {
 class ControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        scratch.WriteLauncher();
         ASSERT_NE(library.GetController(), nullptr) << ::dlerror();
         controller.reset(library.GetController()());
         controller->Manager = Variant(rt::DispatchRef(manager));
@@ -98,6 +100,7 @@ protected:
     // The controller's form (the test links the module, so the concrete class is visible).
     kc::TfrmRadical* form() const { return dynamic_cast<TDLLMTCtrller&>(*controller).Form; }
 
+    kc::testing::ServerScratch scratch{"kc-controller"};
     ModuleLibrary library;
     std::shared_ptr<TTestManager> manager = std::make_shared<TTestManager>();
     EventSink sink;
@@ -213,7 +216,8 @@ TEST_F(ControllerTest, ShowModalFormHandsBackTheResultAndEmptiesTheController) {
     EXPECT_EQ(door.Asked()[0].FormClass, "TfrmKormel");
     EXPECT_EQ(result.AsString(), "row 7");
     EXPECT_TRUE(controller->IsEmpty());
-    EXPECT_EQ(controller->ReturnCode, 1);
+    // Closing the maintenance window sets the return code: 2 outside the open modes 7 and 8.
+    EXPECT_EQ(controller->ReturnCode, 2);
     EXPECT_EQ(controller->ReturnValue.AsString(), "row 7");
     // The modal loop closes and hides the form; the controller then closes and frees it.
     EXPECT_EQ(sink.codes, (std::vector<rt::Integer>{256, 272, 320, 288, 320, 304}));
@@ -431,15 +435,15 @@ TEST_F(ControllerTest, ShortStartParametersReportAndCloseTheForm) {
     // The message service pads the text with blanks (its own tests fix how many).
     EXPECT_EQ(rt::TrimRight(door.Asked()[0].Text), "message E/000038");
     EXPECT_EQ(door.Asked()[0].DlgType, rt::mtError);
-    // The close was posted; it arrives with the next message round.
-    controller->SetVisible(1);
-    rt::Application()->ProcessMessages();
-    EXPECT_FALSE(controller->GetVisible());
-    EXPECT_EQ(sink.codes, (std::vector<rt::Integer>{256, 272, 320, 288}));
     Variant login;
     ASSERT_EQ(controller->GetLoginInfo(login), 0);
     EXPECT_EQ(login.GetElement({0}).AsString(), "ZV");
     EXPECT_EQ(login.GetElement({1}).AsString(), "PRTest65");
+    // The close was posted; it arrives with the next message round and frees the window.
+    controller->SetVisible(1);
+    rt::Application()->ProcessMessages();
+    EXPECT_FALSE(controller->GetVisible());
+    EXPECT_EQ(sink.codes, (std::vector<rt::Integer>{256, 272, 320, 288, 304}));
 }
 
 } // namespace

@@ -292,6 +292,12 @@ void TCustomEdit::SelectAll() {
     PeerChanged(PeerChange::State);
 }
 
+void TCustomEdit::DoEnter() {
+    if (m_autoSelect && !dynamic_cast<TCustomMemo*>(this))
+        SelectAll();
+    TWinControl::DoEnter();
+}
+
 bool TCustomEdit::WantsKey(Word key) const {
     return key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN || key == VK_HOME ||
            key == VK_END || key == VK_DELETE || key == VK_BACK;

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -16,6 +17,7 @@
 #include "rt/ui/Buttons.h"
 #include "rt/ui/ComCtrls.h"
 #include "rt/ui/Forms.h"
+#include "rt/ui/ImgList.h"
 
 namespace rt::qt {
 
@@ -164,6 +166,26 @@ protected:
         button().setCheckable(b.GroupIndex() != 0);
         button().setChecked(b.Down());
         button().setAutoRaise(b.Flat());
+        button().setIcon(glyphIcon(b));
+    }
+
+private:
+    // The first image of the glyph, its bottom-left colour made transparent.
+    static QIcon glyphIcon(const TSpeedButton& b) {
+        const TPicture* picture = b.GlyphPicture();
+        QPixmap glyph = picture ? PixmapOfBytes(picture->Data()) : QPixmap();
+        if (glyph.isNull())
+            return {};
+        const int width = glyph.width() / std::max(1, b.GlyphCount());
+        QImage image = glyph.copy(0, 0, width, glyph.height())
+                           .toImage()
+                           .convertToFormat(QImage::Format_ARGB32);
+        const QRgb transparent = image.pixel(0, image.height() - 1);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) == transparent)
+                    image.setPixel(x, y, qRgba(0, 0, 0, 0));
+        return QIcon(QPixmap::fromImage(image));
     }
 };
 

@@ -14,6 +14,7 @@
 #include "WindowSystem.h"
 #include "rt/CodePage.h"
 #include "rt/ui/Forms.h"
+#include "rt/ui/ModalDoor.h"
 
 namespace rt {
 
@@ -413,6 +414,20 @@ bool QtControlPeer::keyPress(TWinControl& control, QKeyEvent& event) {
 }
 
 bool QtControlPeer::eventFilter(QObject* watched, QEvent* event) {
+    // An error raised by the program's handlers does not travel through Qt's event loop: the
+    // application handles it as the platform does (an abort silently, anything else in a
+    // message box). A modal nobody answers stays the caller's failure.
+    try {
+        return routeEvent(watched, event);
+    } catch (const EUnexpectedModal&) {
+        throw;
+    } catch (const Exception& e) {
+        Application()->HandleException(m_control, e);
+        return true;
+    }
+}
+
+bool QtControlPeer::routeEvent(QObject* watched, QEvent* event) {
     (void)watched;
     if (!m_control || !m_widget || m_control->ComponentState().Contains(csDestroying))
         return false;

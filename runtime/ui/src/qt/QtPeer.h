@@ -87,6 +87,7 @@ protected:
     bool m_syncing = false;
 
 private:
+    bool routeEvent(QObject* watched, QEvent* event);
     bool keyPress(TWinControl& control, class QKeyEvent& event);
 
     TControl* m_control;

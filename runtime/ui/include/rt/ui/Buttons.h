@@ -3,13 +3,16 @@
 // button without focus that can stay down in a group).
 //
 // Deviations from the platform:
-// - Glyphs are not drawn (Glyph, NumGlyphs are not provided); Layout, Margin and Spacing are
-//   stored only.
+// - TBitBtn draws no glyph; TSpeedButton draws the image a descendant gives (GlyphPicture, its
+//   first of NumGlyphs images, the bottom-left pixel's colour transparent). Layout, Margin and
+//   Spacing are stored only.
 // - bkHelp runs nothing (there is no help system).
 
 #include "rt/ui/StdCtrls.h"
 
 namespace rt {
+
+class TPicture;
 
 enum TBitBtnKind {
     bkCustom,
@@ -81,6 +84,14 @@ public:
     // Clicks as a person would: a grouped button goes down (or up, with AllowAllUp), then
     // OnClick.
     void Click() override;
+
+    // The glyph a descendant shows (nullptr: none) and how many images lie side by side in it.
+    virtual const TPicture* GlyphPicture() const { return nullptr; }
+    virtual int GlyphCount() const { return 1; }
+
+protected:
+    // Shows a changed glyph.
+    void GlyphChanged() { PeerChanged(PeerChange::State); }
 
 private:
     void releaseOthers();

@@ -116,6 +116,8 @@ public:
     void SelectAll();
     void Clear() { SetText(""); }
 
+    // Entering a single-line edit selects its text (AutoSelect), so typing replaces it.
+    void DoEnter() override;
     bool WantsKey(Word key) const override;
 
     // ---- From the peer ----
