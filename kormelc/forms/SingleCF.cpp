@@ -690,9 +690,10 @@ void TfrmSingle::NextKeyNumber(AnsiString& number) {
             (dateField->DataType() == rt::ftDate || dateField->DataType() == rt::ftDateTime))
             date = rt::FormatDateTime("yyyymmdd", dateField->AsDateTime());
         else if (dateField)
-            date = DateToTypedStr(Sys001, Sys002, CompactStrToDate(dateField->AsString()));
+            date = DateToTypedStr(DateFormatType, DateSeparator,
+                                  CompactStrToDate(dateField->AsString()));
         else
-            date = DateToTypedStr(Sys001, Sys002, rt::Date());
+            date = DateToTypedStr(DateFormatType, DateSeparator, rt::Date());
         Brokers()->QueryMaxSeq(module->cdsMain, module->MainTable, number, date, module->KeyFields);
         if (number == UnknownSeq || number.empty())
             throw rt::Exception("The server gave no number");
