@@ -6,7 +6,8 @@
 //                            parameters, SetOpenMode, SetVisible, the browse page to the front,
 //                            the grid painted; the in-process application server on the same
 //                            SQLite store. "x_bare" is its mean real time over the bare one's.
-//   BM_ModuleWindowPageDown  from the open window, Page Down in the grid to the table's last row
+//   BM_ModuleWindowPageDown  from the open window, Page Down in the grid to row 4,000 and to
+//                            the table's last row
 //   BM_ModuleWindowLastCommand  the same with the Last command (Ctrl+E)
 // Both windows have the same size with 18-pixel rows, so each paints its first 40 rows. The
 // counters count the main provider's packet requests (AS_GetRecords on pvdMain) seen by a
@@ -419,15 +420,16 @@ void setPacketCounters(benchmark::State& state, const Rig::Window& w) {
     state.counters["records"] = static_cast<double>(w.data()->RecordCount());
 }
 
-// Presses key in the open window's grid until the last row of the table is current, and counts
-// the packet requests from the first packet on.
-void scrollToLastRow(benchmark::State& state, rt::Word key, rt::TShiftState shift) {
+// Presses key in the open window's grid until row state.range(0) is current (the table's last
+// row for the whole table), and counts the packet requests from the first packet on.
+void scrollToRow(benchmark::State& state, rt::Word key, rt::TShiftState shift) {
     Rig* r = rigOrSkip(state);
     if (!r)
         return;
     state.SetLabel(r->label);
+    const int target = static_cast<int>(state.range(0));
     // Two presses a packet at most (the Last command: to the last row, then the next packet).
-    const std::int64_t maxPresses = 2 * bench::kSyntheticRows / kPacketRows + 10;
+    const std::int64_t maxPresses = 2 * target / kPacketRows + 10;
     for (auto _ : state) {
         state.PauseTiming();
         auto opened = std::make_unique<Rig::Window>(r->open());
@@ -435,7 +437,11 @@ void scrollToLastRow(benchmark::State& state, rt::Word key, rt::TShiftState shif
         packets.reset();
         state.ResumeTiming();
         std::int64_t presses = 0;
-        while (!(w.data()->Eof() && !w.data()->HasMoreRows()) && presses < maxPresses) {
+        const auto arrived = [&] {
+            rt::TClientDataSet* data = w.data();
+            return data->RecNo() >= target || (data->Eof() && !data->HasMoreRows());
+        };
+        while (!arrived() && presses < maxPresses) {
             rt::testdriver::SendKeyTo(w.grid, key, shift);
             rt::testdriver::ProcessMessages();
             ++presses;
@@ -443,10 +449,10 @@ void scrollToLastRow(benchmark::State& state, rt::Word key, rt::TShiftState shif
         state.PauseTiming();
         state.counters["presses"] = static_cast<double>(presses);
         setPacketCounters(state, w);
-        const bool reached = w.data()->RecordCount() == bench::kSyntheticRows;
+        const bool reached = w.data()->RecNo() >= std::min<int>(target, bench::kSyntheticRows);
         opened.reset();
         if (!reached) {
-            state.SkipWithError("the last row was not reached");
+            state.SkipWithError("the row was not reached");
             break;
         }
         state.ResumeTiming();
@@ -455,17 +461,23 @@ void scrollToLastRow(benchmark::State& state, rt::Word key, rt::TShiftState shif
 
 // Page Down in the grid: at the end of the rows fetched, the data module fetches the next packet.
 void BM_ModuleWindowPageDown(benchmark::State& state) {
-    scrollToLastRow(state, rt::VK_NEXT, {});
+    scrollToRow(state, rt::VK_NEXT, {});
 }
 
 // The Last command (Ctrl+E): to the last row fetched, and there, the next packet.
 void BM_ModuleWindowLastCommand(benchmark::State& state) {
-    scrollToLastRow(state, static_cast<rt::Word>('E'), rt::TShiftState{rt::ssCtrl});
+    scrollToRow(state, static_cast<rt::Word>('E'), rt::TShiftState{rt::ssCtrl});
 }
 
 BENCHMARK(BM_BareTableView)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ModuleWindow)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ModuleWindowPageDown)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_ModuleWindowLastCommand)->Unit(benchmark::kMillisecond)->Iterations(1);
+// To rows 4,000 and 20,000 (quicker readings) and to the table's last row.
+void scrollTargets(benchmark::internal::Benchmark* b) {
+    b->ArgName("row")->Arg(4000)->Arg(20000)->Arg(bench::kSyntheticRows);
+    b->Unit(benchmark::kMillisecond)->Iterations(1);
+}
+
+BENCHMARK(BM_ModuleWindowPageDown)->Apply(scrollTargets);
+BENCHMARK(BM_ModuleWindowLastCommand)->Apply(scrollTargets);
 
 } // namespace
