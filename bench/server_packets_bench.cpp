@@ -17,9 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "SyntheticStore.h"
 #include "kormel/app/Session.h"
-#include "kormel/schema/Demo.h"
-#include "kormel/schema/Generator.h"
 #include "kormel/services/SessionFactory.h"
 #include "kormel/store/Database.h"
 #include "rt/VariantItems.h"
@@ -32,35 +31,10 @@ namespace {
 
 using namespace kormel;
 
-constexpr std::int64_t kRows = 100000;
-// The synthetic company: code, database name and schema c_bench.
-constexpr const char* kCompany = "BENCH";
-// The demo's administrator, who gets access to every generated company.
-constexpr const char* kUser = "DS";
-constexpr const char* kPassword = "ds-demo";
-constexpr const char* kSqliteFolder = "/tmp/kormel-bench-100k";
-
-std::int64_t countRows(store::Database& db) {
-    const store::ResultSet r = db.query("SELECT COUNT(*) FROM \"" +
-                                        store::Database::companySchema(kCompany) + "\".\"AJSMB\"");
-    return std::get<std::int64_t>(r.rows.at(0).at(0));
-}
-
-// Makes the store hold the demo users and the synthetic company with all its rows. A company
-// left with another row count (an older run, another size) is emptied and generated again.
-void prepareStore(const store::StoreConfig& config) {
-    schema::initDemo(config);
-    auto db = store::Database::open(config);
-    db->ensureCompany(kCompany);
-    const std::string schema = store::Database::companySchema(kCompany);
-    if (db->tableExists(schema, "AJSMB")) {
-        if (countRows(*db) == kRows)
-            return;
-        for (const char* table : {"AJSMB", "CMSMQ", "ACTMA"})
-            db->execute("DELETE FROM \"" + schema + "\".\"" + table + "\"");
-    }
-    schema::generateCompany(*db, kCompany, static_cast<std::size_t>(kRows));
-}
+constexpr std::int64_t kRows = bench::kSyntheticRows;
+constexpr const char* kCompany = bench::kSyntheticCompany;
+constexpr const char* kUser = bench::kSyntheticUser;
+constexpr const char* kPassword = bench::kSyntheticPassword;
 
 rt::Variant loginArray() {
     return rt::VarArrayOf({"AJSI05", kUser, kCompany, kCompany, "True", "True"});
@@ -76,7 +50,7 @@ void connectSession(const rt::Variant& app) {
 // reading. Members are destroyed in reverse order: connections before the server.
 struct Rig {
     explicit Rig(store::StoreConfig cfg) : config(std::move(cfg)) {
-        prepareStore(config);
+        bench::prepareSyntheticStore(config);
 
         services::ServerContext context;
         context.store = config;
@@ -144,7 +118,7 @@ RigSlot& sqliteRig() {
     static RigSlot slot = [] {
         store::StoreConfig config;
         config.backend = store::Backend::Sqlite;
-        config.folder = kSqliteFolder;
+        config.folder = bench::kSyntheticSqliteFolder;
         std::filesystem::create_directories(config.folder);
         return makeSlot(config);
     }();

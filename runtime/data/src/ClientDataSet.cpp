@@ -306,6 +306,9 @@ void TClientDataSet::InternalFilterChanged() {
 // The master moved: every open detail shows the nested rows of the new current record.
 void TClientDataSet::CurrentRecordChanged() {
     for (TField* f : *Fields()) {
+        // The type first: this runs for every record a grid paints, and most fields are plain.
+        if (f->DataType() != ftDataSet)
+            continue;
         auto* field = dynamic_cast<TDataSetField*>(f);
         if (!field)
             continue;

@@ -151,6 +151,35 @@ bool TDataSet::BookmarkValid(TBookmark bookmark) const {
     return Active() && bookmark && InternalIndexOf(bookmark) >= 0;
 }
 
+void TDataSet::VisitRecord(int recNo, const std::function<void()>& fn) {
+    CheckBrowseMode();
+    if (recNo < 1 || recNo > InternalRecordCount() || recNo - 1 == m_curIndex) {
+        fn();
+        return;
+    }
+    const TBookmark here = m_curRow;
+    const int index = m_curIndex;
+    const bool bof = m_bof;
+    const bool eof = m_eof;
+    // fn may have added or removed rows: the record goes back by its bookmark when it can.
+    auto back = [&] {
+        const int now = here ? InternalIndexOf(here) : -1;
+        m_curIndex = now >= 0 ? now : index;
+        ReadCurrent();
+        m_bof = bof;
+        m_eof = eof;
+    };
+    m_curIndex = recNo - 1;
+    ReadCurrent();
+    try {
+        fn();
+    } catch (...) {
+        back();
+        throw;
+    }
+    back();
+}
+
 void TDataSet::GotoBookmark(TBookmark bookmark) {
     CheckBrowseMode();
     BeforeScroll(this);

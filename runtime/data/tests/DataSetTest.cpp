@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "DataTestSupport.h"
+#include "rt/Exceptions.h"
+#include "rt/data/DataSource.h"
 
 using namespace rt;
 using namespace rt::test;
@@ -243,6 +245,47 @@ TEST_F(DataSetTest, NavigationSetsEofBofAndRecNo) {
     EXPECT_TRUE(cds->Bof());
     EXPECT_EQ(cds->RecNo(), 0);
     EXPECT_THROW(cds->Delete(), EDatabaseError);
+}
+
+// A visit shows another record as the current one to fn only: the cursor, Bof and Eof come
+// back, no scroll event fires and the data sources hear nothing, also when fn raises.
+TEST_F(DataSetTest, VisitRecordReadsAnotherRecordAndComesBackUnnoticed) {
+    auto* source = new TDataSource(&root);
+    source->SetDataSet(cds);
+    int changes = 0;
+    struct Counter {
+        int* changes;
+        void Changed(TObject*, TField*) { ++*changes; }
+    } counter{&changes};
+    source->OnDataChange = TDataChangeEvent::bind<&Counter::Changed>(&counter);
+    const struct {
+        const char* name;
+        std::function<void()> place;
+        int visit;
+    } cases[] = {
+        {"at the end", [this] { cds->Last(); }, 1},
+        {"at the start", [this] { cds->First(); }, 3},
+        {"inside", [this] { cds->SetRecNo(2); }, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.place();
+        const int recNo = cds->RecNo();
+        const bool bof = cds->Bof();
+        const bool eof = cds->Eof();
+        log.names.clear();
+        changes = 0;
+        std::string seen;
+        cds->VisitRecord(c.visit, [&] { seen = cds->FieldByName("NAME")->AsString(); });
+        EXPECT_EQ(seen, c.visit == 1 ? "Ann" : "Cid");
+        EXPECT_THROW(cds->VisitRecord(c.visit, [] { throw EAbort("stop"); }), EAbort);
+        EXPECT_EQ(cds->RecNo(), recNo);
+        EXPECT_EQ(cds->Bof(), bof);
+        EXPECT_EQ(cds->Eof(), eof);
+        EXPECT_EQ(cds->FieldByName("ID")->AsInteger(), recNo);
+        EXPECT_TRUE(log.names.empty()) << log.names.front();
+        EXPECT_EQ(changes, 0);
+    }
 }
 
 TEST_F(DataSetTest, FieldByNameUnknownRaisesWithName) {

@@ -358,32 +358,13 @@ void TDBGrid::readRow(int row) {
     std::vector<AnsiString> texts(m_shown.size());
     if (ds->State() != dsBrowse)
         return; // moving would post the edit: keep the cached text
-    TBookmark here = ds->GetBookmark();
-    // Reading is not a scroll: no events, no data links told.
-    TDataSetNotifyEvent before = ds->BeforeScroll;
-    TDataSetNotifyEvent after = ds->AfterScroll;
-    ds->BeforeScroll = {};
-    ds->AfterScroll = {};
-    m_reading = true;
-    ds->DisableControls();
-    try {
-        ds->SetRecNo(row + 1);
+    // Reading is not a scroll: no events, no data links told, Eof kept.
+    atRecordOf(row, [&] {
         m_rowMarks[row] = ds->GetBookmark();
         for (std::size_t c = 0; c < texts.size(); ++c)
             if (TField* f = Fields(static_cast<int>(c)))
                 texts[c] = f->DisplayText();
-        ds->GotoBookmark(here);
-    } catch (...) {
-        ds->EnableControls();
-        m_reading = false;
-        ds->BeforeScroll = before;
-        ds->AfterScroll = after;
-        throw;
-    }
-    ds->EnableControls();
-    m_reading = false;
-    ds->BeforeScroll = before;
-    ds->AfterScroll = after;
+    });
     m_rowCache[row] = std::move(texts);
 }
 
@@ -472,28 +453,16 @@ void TDBGrid::atRecordOf(int row, const std::function<void()>& fn) {
         fn();
         return;
     }
-    TBookmark here = ds->GetBookmark();
-    TDataSetNotifyEvent before = ds->BeforeScroll;
-    TDataSetNotifyEvent after = ds->AfterScroll;
-    ds->BeforeScroll = {};
-    ds->AfterScroll = {};
+    // A visit, not a move: painting a row leaves Eof (the Last command fetches the next packet
+    // only at Eof) and the other controls on the current record alone.
     m_reading = true;
-    ds->DisableControls();
-    auto restore = [&] {
-        ds->GotoBookmark(here);
-        ds->EnableControls();
-        m_reading = false;
-        ds->BeforeScroll = before;
-        ds->AfterScroll = after;
-    };
     try {
-        ds->SetRecNo(row + 1);
-        fn();
+        ds->VisitRecord(row + 1, fn);
     } catch (...) {
-        restore();
+        m_reading = false;
         throw;
     }
-    restore();
+    m_reading = false;
 }
 
 void TDBGrid::CellColors(int row, int col, TFont* font, TColor& brush) {

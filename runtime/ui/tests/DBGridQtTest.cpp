@@ -7,11 +7,13 @@
 #include <QTableView>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "DBGridQtFixture.h"
 #include "ImageBytesQt.h"
 #include "rt/data/ClientDataSet.h"
+#include "rt/data/DataSource.h"
 #include "rt/ui/DBGrids.h"
 #include "rt/ui/Forms.h"
 #include "rt/ui/ImgList.h"
@@ -84,6 +86,33 @@ TEST_F(DBGridQtTest, CalcCellColorsSeesEachCellsRecordAndSetsItsBrush) {
               QColor(255, 255, 0));
     EXPECT_NE(model->headerData(0, Qt::Horizontal, Qt::BackgroundRole).value<QBrush>().color(),
               QColor(255, 255, 0));
+}
+
+// Painting the other rows is a visit: the dataset stays at its end (the Last command of a
+// window fetches the next packet only at Eof) and controls on the current record hear nothing.
+TEST_F(DBGridQtTest, PaintingOtherRowsLeavesEofAndTheOtherControlsAlone) {
+    Painter painter;
+    grid->OnCalcCellColors = TCalcCellColorsEvent::bind<&Painter::CalcCellColors>(&painter);
+    auto* other = new TDataSource(form);
+    other->SetDataSet(cds);
+    struct Counter {
+        int changes = 0;
+        void Changed(TObject*, TField*) { ++changes; }
+    } counter;
+    other->OnDataChange = TDataChangeEvent::bind<&Counter::Changed>(&counter);
+    cds->Last();
+    testdriver::ProcessMessages();
+    counter.changes = 0;
+    painter.calls.clear();
+    view->viewport()->repaint();
+    std::vector<int> ids;
+    for (const Painter::Call& c : painter.calls)
+        ids.push_back(c.id);
+    for (int id : {1, 2, 3})
+        EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << "row " << id;
+    EXPECT_TRUE(cds->Eof());
+    EXPECT_EQ(cds->RecNo(), 4);
+    EXPECT_EQ(counter.changes, 0);
 }
 
 TEST_F(DBGridQtTest, CurrentIndexAndDatasetFollowEachOther) {

@@ -94,6 +94,11 @@ public:
     void SetRecNo(int value);
     int RecordCount() const;
     bool IsEmpty() const;
+    // Makes record recNo (1-based) current while fn runs, for code that reads another record
+    // as the current one (a grid's cell colours and drawing), then goes back to the record
+    // that was current with Bof and Eof as they were. Neither the scroll events nor the data
+    // sources hear of it, so bound controls keep showing the current record. Browse state only.
+    void VisitRecord(int recNo, const std::function<void()>& fn);
 
     // ---- bookmarks ----
     TBookmark GetBookmark() const;
