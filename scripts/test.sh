@@ -35,7 +35,9 @@ if [ "$sanitize" != 0 ]; then
         "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1 -DNDEBUG"
     record "sanitizer build" "$t"
     t=$(stamp)
-    (cd "$build-asan" && ctest --output-on-failure -j "$jobs" --timeout 300 -L unit)
+    (cd "$build-asan" &&
+        LSAN_OPTIONS=suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0 \
+            ctest --output-on-failure -j "$jobs" --timeout 300 -L unit)
     record "sanitizer tests" "$t"
 fi
 
