@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "rt/testing/TestSupport.h"
 #include "HostFixture.h"
 #include "LoginDialog.h"
 #include "ModuleLoader.h"
 #include "rt/CodePage.h"
 #include "rt/Exceptions.h"
+#include "rt/testing/TestSupport.h"
 #include "rt/ui/ModalDoor.h"
 #include "rt/ui/StdCtrls.h"
 

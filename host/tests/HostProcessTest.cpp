@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "rt/testing/TestSupport.h"
 #include "ChildProcess.h"
 #include "HostFixture.h"
 #include "kormel/schema/testing/DemoStore.h"
+#include "rt/testing/TestSupport.h"
 
 namespace host::testing {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <memory>
 
+#include "config/MT_Doc.h"
 #include "data/Brokers.h"
 #include "data/KnlBase.h"
-#include "config/MT_Doc.h"
 #include "lib/AlertLog.h"
 #include "lib/PropUtils.h"
 #include "rt/Exceptions.h"

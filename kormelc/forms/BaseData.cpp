@@ -3,10 +3,10 @@
 
 #include <pugixml.hpp>
 
+#include "config/MT_DocSource.h"
 #include "data/Brokers.h"
 #include "data/KnlBase.h"
 #include "data/KnlRadical.h"
-#include "config/MT_DocSource.h"
 #include "forms/BaseCF.h"
 #include "lib/AlertLog.h"
 #include "rt/SysUtils.h"

@@ -3,9 +3,9 @@
 
 #include <vector>
 
+#include "config/MT_Doc.h"
 #include "data/Brokers.h"
 #include "data/KnlBase.h"
-#include "config/MT_Doc.h"
 #include "forms/BaseCF.h"
 #include "rt/SysUtils.h"
 #include "rt/data/ClientDataSet.h"

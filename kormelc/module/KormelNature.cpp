@@ -12,6 +12,7 @@
 #include "lib/DataUtils.h"
 #include "module/KormelCD.h"
 #include "module/KormelCF.h"
+#include "rt/SysUtils.h"
 #include "rt/data/ClientDataSet.h"
 #include "rt/data/Field.h"
 #include "rt/ui/StdCtrls.h"

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "data/tests/ServerScratch.h"
 #include "entry/DLLFunc.h"
 #include "entry/DLLMTCtrller.h"
 #include "forms/RadicalCF.h"
+#include "kc/testing/ServerScratch.h"
 #include "module/KormelCF.h"
 #include "rt/SysUtils.h"
 #include "rt/automation/AutoObject.h"

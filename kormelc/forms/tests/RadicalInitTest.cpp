@@ -126,7 +126,7 @@ TEST(RadicalCaptionTest, OnABig5SystemTheCaptionTakesTheTitleBarsCodePage) {
             info.PutElement({1, 0}, Variant("\xD6\xD0\xB9\xFA"));
             return info;
         });
-        std::unique_ptr<TfrmRadical> form(CreateRadicalForm(TfrmKormel::StaticClass(), modulePath));
+        std::unique_ptr<TfrmRadical> form(CreateRadicalForm(TfrmSample::StaticClass(), modulePath));
         form->Brokers()->Manager = host.Manager();
         ASSERT_TRUE(form->InitializeForm(startParams())) << c.acp;
         EXPECT_EQ(form->Caption(), c.caption) << c.acp;

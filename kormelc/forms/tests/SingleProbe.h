@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "kc/testing/FakeHost.h"
 #include "controls/FDBGrid.h"
 #include "controls/ZevEdit.h"
 #include "data/Brokers.h"
 #include "data/KnlBase.h"
 #include "data/SingleCD.h"
-#include "kc/testing/ServerScratch.h"
 #include "forms/SingleCF.h"
+#include "kc/testing/FakeHost.h"
+#include "kc/testing/ServerScratch.h"
 #include "rt/CodePage.h"
 #include "rt/automation/SocketConnection.h"
 #include "rt/automation/SocketServer.h"

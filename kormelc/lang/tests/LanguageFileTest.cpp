@@ -11,9 +11,9 @@
 #include <sstream>
 
 #include "UnihanVariants.h"
+#include "kc/testing/LangTestSupport.h"
 #include "lang/CodeConverter.h"
 #include "lang/LanguageTable.h"
-#include "kc/testing/LangTestSupport.h"
 #include "rt/CodePage.h"
 #include "rt/Variant.h"
 
