@@ -260,17 +260,17 @@ TEST_F(SingleFormTest, ClosingInEditModeAsksYesNoCancel) {
         const AnsiString typed = AnsiString("closing ") + c.name;
         typeInto(form->edMB019, typed.c_str());
         door.Answer(c.answer);
+        // Read the window before its posted messages run: a closed window frees itself then.
         form->Close();
-        rt::testdriver::ProcessMessages();
         EXPECT_EQ(asked().back(), "D;000002") << c.name;
         EXPECT_EQ(form->Visible(), !c.closed) << c.name;
         if (c.closed) {
             EXPECT_EQ(form->ResultCode, 2) << c.name;
-            // A closed window frees itself.
             form.release();
             rt::testdriver::ProcessMessages();
             start("DS");
         } else {
+            rt::testdriver::ProcessMessages();
             EXPECT_EQ(form->FormMode, 1) << c.name;
             EXPECT_EQ(form->edMB019->Text(), typed) << c.name << ": nothing typed is lost";
             door.Answer(rt::mrOk);
@@ -354,6 +354,33 @@ TEST_F(SingleFormSocketTest, AServerGoneDuringDeleteKeepsTheRecord) {
     EXPECT_EQ(field("MB002"), "1102") << "the record is still shown";
 }
 
+// Learns that a window which frees itself on closing is gone.
+class TFreeWatch : public rt::TComponent {
+public:
+    bool freed = false;
+    void Watch(rt::TComponent* window) { window->FreeNotification(this); }
+
+protected:
+    void Notification(rt::TComponent* component, rt::TOperation operation) override {
+        rt::TComponent::Notification(component, operation);
+        if (operation == rt::opRemove)
+            freed = true;
+    }
+};
+
+TEST_F(SingleFormTest, OneRecordOpenModesAnswerOneOnClosing) {
+    for (int mode : {7, 8}) {
+        start("DS");
+        form->OpenMode = mode;
+        // Read the window before its posted messages run: a closed window frees itself then.
+        form->Close();
+        EXPECT_FALSE(form->Visible()) << mode;
+        EXPECT_EQ(form->ResultCode, 1) << "open mode " << mode;
+        form.release();
+        rt::testdriver::ProcessMessages();
+    }
+}
+
 TEST_F(SingleFormTest, OpenedToEditOneRecordTheWindowClosesAfterTheSave) {
     start("DS");
     form->OpenMode = 7;
@@ -362,11 +389,16 @@ TEST_F(SingleFormTest, OpenedToEditOneRecordTheWindowClosesAfterTheSave) {
     key(rt::VK_F7);
     form->pgHead->SetActivePage(form->tbsHead2);
     typeInto(form->edMB019, "edited once");
-    key(rt::VK_F12);
-    EXPECT_FALSE(form->Visible());
-    EXPECT_EQ(form->ResultCode, 1) << "open modes 7 and 8 answer 1";
-    form.release();
+    // The save closes the window, which frees itself while the key is delivered.
+    TFreeWatch watch;
+    watch.Watch(form.get());
+    rt::testdriver::SendKey(rt::VK_F12);
     rt::testdriver::ProcessMessages();
+    EXPECT_TRUE(watch.freed) << "the window closed after the save";
+    if (watch.freed)
+        form.release();
+    else
+        form.reset();
     start("DS");
     gotoRecord("C0", "1102");
     EXPECT_EQ(field("MB019"), "edited once");
