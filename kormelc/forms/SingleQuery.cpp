@@ -135,7 +135,9 @@ bool TfrmSingle::runQuery(std::string_view where, std::string_view order) {
 }
 
 bool TfrmSingle::DoQuery() {
-    setupQueryWindow();
+    // The window keeps what the user set between showings; it is set up once.
+    if (!QBEForm)
+        setupQueryWindow();
     if (!QBEForm)
         return false;
     const AnsiString limit = rt::Trim(Brokers()->GetSysValue("SYS151"));
