@@ -67,7 +67,7 @@ namespace {
 constexpr std::u8string_view qbeLayout = u8R"(object QBEForm: TQBEForm
   BorderStyle = bsDialog
   Caption = '设置查询条件'
-  ClientWidth = 618
+  ClientWidth = 650
   ClientHeight = 443
   Position = poScreenCenter
   KeyPreview = True
@@ -80,7 +80,7 @@ constexpr std::u8string_view qbeLayout = u8R"(object QBEForm: TQBEForm
     Height = 33
     BevelOuter = bvNone
     object cbTopRow: TZvComboBox
-      Left = 120
+      Left = 150
       Top = 6
       Width = 90
       Height = 21
@@ -102,7 +102,7 @@ constexpr std::u8string_view qbeLayout = u8R"(object QBEForm: TQBEForm
     Height = 40
     BevelOuter = bvNone
     object BBOK: TBitBtn
-      Left = 420
+      Left = 452
       Top = 8
       Width = 88
       Height = 25
@@ -111,7 +111,7 @@ constexpr std::u8string_view qbeLayout = u8R"(object QBEForm: TQBEForm
       OnClick = BBOKClick
     end
     object BBCancel: TBitBtn
-      Left = 516
+      Left = 548
       Top = 8
       Width = 88
       Height = 25
@@ -122,7 +122,7 @@ constexpr std::u8string_view qbeLayout = u8R"(object QBEForm: TQBEForm
   end
   object pnlCondition: TPanel
     Align = alLeft
-    Width = 150
+    Width = 176
     BevelOuter = bvNone
     object lblCondition: TLabel
       Align = alTop
@@ -131,6 +131,7 @@ constexpr std::u8string_view qbeLayout = u8R"(object QBEForm: TQBEForm
     object ToolBar1: TToolBar
       Align = alTop
       ShowCaptions = True
+      ButtonWidth = 44
       object btnInsert: TToolButton
         Caption = '保存(&N)'
         Hint = '保存'
@@ -251,9 +252,9 @@ constexpr std::u8string_view qbeLayout = u8R"(object QBEForm: TQBEForm
       end
       object rgLogic: TRadioGroup
         Left = 8
-        Top = 32
+        Top = 30
         Width = 170
-        Height = 36
+        Height = 50
         Caption = '条件关系'
         Columns = 2
         Enabled = False
@@ -263,9 +264,9 @@ constexpr std::u8string_view qbeLayout = u8R"(object QBEForm: TQBEForm
       end
       object Memo1: TMemo
         Left = 8
-        Top = 72
+        Top = 84
         Width = 444
-        Height = 110
+        Height = 100
         ScrollBars = ssVertical
         OnChange = Memo1Change
       end
@@ -281,6 +282,7 @@ constexpr std::u8string_view qbeLayout = u8R"(object QBEForm: TQBEForm
       object lblSort: TLabel
         Left = 8
         Top = 206
+        Width = 160
         Caption = '设置排序字段'
       end
       object ListBox1: TListBox
@@ -479,10 +481,12 @@ void TQBEForm::FormCreate(rt::TObject* Sender) {
     sg1->SetCells(0, 0, GetLangMessage(dtClient, "TQBEForm", "Cells00", "查询字段"));
     sg1->SetCells(1, 0, GetLangMessage(dtClient, "TQBEForm", "Cells10", "操作符"));
     sg1->SetCells(2, 0, GetLangMessage(dtClient, "TQBEForm", "Cells20", "条件"));
-    const int widths[] = {131, 88, 187, 32};
+    // The logic column is a little wider than the classic 32 pixels so "AND" shows whole.
+    const int widths[] = {131, 88, 187, 40};
     for (int c = 0; c < 4; ++c)
         sg1->SetColWidths(c, widths[c]);
     prepareRow(1);
+    ListBox2->Columns()->Add()->SetWidth(ListBox2->Width() - 24);
 
     m_messages = DefaultQBEMessages();
     const AnsiString language = GetLangMessage(dtClient, "TQBEForm", "moMsgLngLines", "");

@@ -70,9 +70,9 @@ protected:
     // Stores text under name as the server's table holds it, whatever the window would write.
     void StoreRaw(const char* name, int page, const std::string& text) {
         const Variant answer = module->AppServer.Call(
-            "InsertConTable", rt::VarArrayOf({Variant(name), Variant("DS"), Variant("20240101"),
-                                              Variant("AJSI05"), Variant(AnsiString(text)),
-                                              Variant(page), Variant(true)}));
+            "InsertConTable",
+            rt::VarArrayOf({Variant(name), Variant("DS"), Variant("20240101"), Variant("AJSI05"),
+                            Variant(AnsiString(text)), Variant(page), Variant(true)}));
         ASSERT_EQ(rt::VarToStr(answer), "");
         form->LoadConditionList();
     }
@@ -159,10 +159,10 @@ TEST_F(QBEServerTest, RenamingChecksTheNameAndFollowsTheServer) {
     EXPECT_NE(Item(std::string(20, 'y')), nullptr);
     EXPECT_EQ(Item("q1"), nullptr);
     // Gone on the server meanwhile: refused there, message 11 and the server's reason.
-    ASSERT_EQ(rt::VarToStr(module->AppServer.Call(
-                  "DeleteConTable", rt::VarArrayOf({Variant("q2"), Variant("DS"),
-                                                    Variant("AJSI05")}))),
-              "");
+    ASSERT_EQ(
+        rt::VarToStr(module->AppServer.Call(
+            "DeleteConTable", rt::VarArrayOf({Variant("q2"), Variant("DS"), Variant("AJSI05")}))),
+        "");
     AnsiString typed = "q3";
     rt::TScopedModalResponder door;
     door.Answer(rt::mrOk);
@@ -181,18 +181,39 @@ TEST_F(QBEServerTest, AlteredTextsOpenAsFarAsTheyReadAndStayInsideTheTable) {
         std::vector<AnsiString> rows;
     };
     const Case cases[] = {
-        {"an injected OR inside a grid value", 0,
-         "0\aMB002\r\n=\r\n1101') OR ('1'='1\r\nAND\b", true, {}},
-        {"an unknown grid field", 0, "0\aMB002\r\n=\r\n1101\r\nOR\bPASSWORD\r\n=\r\nx\r\nAND\b",
-         false, {"1101"}},
-        {"truncated after the first row", 0, "0\aMB002\r\n=\r\n1102\r\nAND\bMB001\r\n=", false,
+        {"an injected OR inside a grid value",
+         0,
+         "0\aMB002\r\n=\r\n1101') OR ('1'='1\r\nAND\b",
+         true,
+         {}},
+        {"an unknown grid field",
+         0,
+         "0\aMB002\r\n=\r\n1101\r\nOR\bPASSWORD\r\n=\r\nx\r\nAND\b",
+         false,
+         {"1101"}},
+        {"truncated after the first row",
+         0,
+         "0\aMB002\r\n=\r\n1102\r\nAND\bMB001\r\n=",
+         false,
          {"1102"}},
-        {"a condition that reads another table", 1,
-         "0\aAJSMB.MB002 IN (SELECT PASSWORD FROM USERS)\x03\x03" "0\x03", true, {"refused"}},
-        {"a condition that closes its parenthesis early", 1,
-         "0\a(AJSMB.MB002 = '1101')) OR ((1=1\x03\x03" "0\x03", true, {"refused"}},
-        {"a sort field the window does not offer", 1,
-         "0\a(AJSMB.MB002 = '1201')\x03PASSWORD\tPASSWORD\b1\t\x03" "0\x03", false, {"1201"}},
+        {"a condition that reads another table",
+         1,
+         "0\aAJSMB.MB002 IN (SELECT PASSWORD FROM USERS)\x03\x03"
+         "0\x03",
+         true,
+         {"refused"}},
+        {"a condition that closes its parenthesis early",
+         1,
+         "0\a(AJSMB.MB002 = '1101')) OR ((1=1\x03\x03"
+         "0\x03",
+         true,
+         {"refused"}},
+        {"a sort field the window does not offer",
+         1,
+         "0\a(AJSMB.MB002 = '1201')\x03PASSWORD\tPASSWORD\b1\t\x03"
+         "0\x03",
+         false,
+         {"1201"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
