@@ -17,6 +17,7 @@
 #include "rt/ui/ComCtrls.h"
 #include "rt/ui/DBCtrls.h"
 #include "rt/ui/ExtCtrls.h"
+#include "rt/ui/Menus.h"
 #include "rt/ui/Messages.h"
 #include "rt/ui/ModalDoor.h"
 #include "rt/ui/StdCtrls.h"
@@ -279,6 +280,30 @@ TEST_F(QBEFormTest, AdvancedLinesLogicGroupAndSortList) {
     ASSERT_EQ(form->ListBox2->Items()->Count(), 1);
     EXPECT_TRUE(form->ListBox2->Items()->Item(0)->Checked());
     EXPECT_EQ(form->GetTopRows(), 200);
+}
+
+TEST_F(QBEFormTest, TheViewStyleButtonCyclesAndTheMenuFollows) {
+    const rt::TViewStyle cycle[] = {rt::vsSmallIcon, rt::vsList, rt::vsReport, rt::vsIcon};
+    rt::TMenuItem* items[] = {form->miViewIcon, form->miViewSmallIcon, form->miViewList,
+                              form->miViewReport};
+    EXPECT_TRUE(form->miViewIcon->Checked());
+    for (const rt::TViewStyle style : cycle) {
+        form->ToolButton1Click(nullptr);
+        EXPECT_EQ(form->lstCondition->ViewStyle(), style);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(items[i]->Checked(), i == static_cast<int>(style)) << i;
+    }
+}
+
+TEST_F(QBEFormTest, ADialectWithoutARowLimitHidesTheBox) {
+    const int height = form->ClientHeight();
+    EXPECT_TRUE(form->Panel2->Visible());
+    form->Setup(data, "AJSMB", true, "", "MB001,MB002");
+    EXPECT_FALSE(form->Panel2->Visible());
+    EXPECT_EQ(form->ClientHeight(), height - 33);
+    form->SetTopRows(35);
+    EXPECT_EQ(form->cbTopRow->Items()->Strings(0), "35");
+    EXPECT_EQ(form->GetTopRows(), 35);
 }
 
 TEST(QBERulesTest, SmallRules) {
