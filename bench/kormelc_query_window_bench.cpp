@@ -40,9 +40,9 @@ using namespace kormel;
 
 constexpr const char* kClientFolder = "/tmp/kormel-bench-query-client";
 constexpr int kPacketRows = 40;
-// The grid: nature C0, document types beginning with "1".
+// The grid: nature C0 and document types containing "1" (1,783 of its 10,000 rows).
 constexpr const char* kStoreSql =
-    "SELECT * FROM AJSMB WHERE (AJSMB.MB001 = 'C0') AND (AJSMB.MB002 LIKE '1%') "
+    "SELECT * FROM AJSMB WHERE (AJSMB.MB001 = 'C0') AND (AJSMB.MB002 LIKE '%1%') "
     "ORDER BY AJSMB.MB001, AJSMB.MB002 LIMIT 40";
 
 class NoControls : public kc::IQueryFieldSource {
@@ -88,6 +88,8 @@ struct Rig {
             context.peer = "in-process";
             return app::createSession(context);
         });
+        rt::RegisterProgID(kc::LookupServerProgID,
+                           [] { return rt::DispatchRef(std::make_shared<app::TLookupServer>()); });
 
         broker.ProgID = "AJSI05";
         broker.UserID = bench::kSyntheticUser;
@@ -151,6 +153,8 @@ void BM_SameSqlOnStore(benchmark::State& state) {
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     sqlite3_close(db);
+    if (rows != kPacketRows)
+        state.SkipWithError("the store did not answer a full packet");
     r.storeMean = total / static_cast<double>(state.iterations());
     state.counters["rows"] = static_cast<double>(rows);
 }
@@ -158,7 +162,7 @@ void BM_SameSqlOnStore(benchmark::State& state) {
 void BM_GridConditionThroughServer(benchmark::State& state) {
     Rig& r = rig();
     const std::vector<kc::GridRow> rows = {{"MB001", "=", "C0", "AND"},
-                                           {"MB002", "LLIKE", "1", "AND"}};
+                                           {"MB002", "ILIKE", "1", "AND"}};
     double total = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -173,6 +177,8 @@ void BM_GridConditionThroughServer(benchmark::State& state) {
     }
     r.serverMean = total / static_cast<double>(state.iterations());
     state.counters["rows"] = r.main->RecordCount();
+    if (r.main->RecordCount() != kPacketRows)
+        state.SkipWithError("the server did not deliver a full packet");
     if (r.storeMean > 0)
         state.counters["x_store"] = r.serverMean / r.storeMean;
 }
