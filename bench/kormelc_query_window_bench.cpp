@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "InProcessLauncher.h"
 #include "SyntheticStore.h"
 #include "data/Brokers.h"
 #include "data/KnlBase.h"
@@ -62,25 +63,8 @@ struct Rig {
         static char name[] = "kormelc_query_window_bench";
         static char* argv[] = {name, nullptr};
         rt::Application()->Initialize(argc, argv);
-        store.backend = store::Backend::Sqlite;
-        store.folder = bench::kSyntheticSqliteFolder;
-        std::filesystem::create_directories(store.folder);
-        bench::prepareSyntheticStore(store);
-        companyFile = (std::filesystem::path(store.folder) /
-                       (store::Database::companySchema(bench::kSyntheticCompany) + ".db"))
-                          .string();
-
-        const std::filesystem::path client = std::filesystem::path(kClientFolder) / "client";
-        std::filesystem::create_directories(client);
-        const std::filesystem::path registry =
-            std::filesystem::path(kClientFolder) / "registry.ini";
-        std::ofstream(registry, std::ios::binary)
-            << "[HKEY_LOCAL_MACHINE\\Software\\ZEV\\Vantor]\nClientPath=" << client.string()
-            << "/\n";
-        std::ofstream(client / "VantorC.ini", std::ios::binary)
-            << "[Server Information]\nComputerName=127.0.0.1\nServerPort=211\n";
-        setenv("KORMEL_REGISTRY", registry.c_str(), 1);
-        setenv("KORMEL_ACP", "936", 1);
+        store = bench::syntheticSqliteStore(companyFile);
+        bench::writeInProcessLauncher(kClientFolder);
         rt::RegisterProgID(kc::testing::DemoServerName, [config = store] {
             app::SessionContext context;
             context.store = config;

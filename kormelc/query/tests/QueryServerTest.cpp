@@ -47,10 +47,7 @@ protected:
         GiveDemoIdentity(broker);
         module = MakeServerModule<TdmRadical>(broker);
         ASSERT_TRUE(module->ConnectServer());
-        main = new rt::TClientDataSet(module.get());
-        main->SetName("cdsMain");
-        main->SetRemoteServer(module->MIDAS);
-        main->SetProviderName("pvdMain");
+        main = AddMainDataSet(*module);
         main->Open();
         struct Row {
             const char* nature;
