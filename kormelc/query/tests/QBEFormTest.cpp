@@ -198,6 +198,23 @@ TEST_F(QBEFormTest, RowsAreAddedOnlyWhenCompleteAndDeletedDownToOne) {
     EXPECT_EQ(grid().RowCount(), 2);
 }
 
+TEST_F(QBEFormTest, EnterInTheLastColumnGoesOnToANewRowOrBackToTheFirstCell) {
+    form->SetActiveControl(form->sg1);
+    ASSERT_TRUE(grid().FocusCell(3, 2));
+    char enter = '\r';
+    form->FormKeyPress(nullptr, enter);
+    EXPECT_EQ(grid().RowCount(), 4);
+    EXPECT_EQ(grid().Row(), 3);
+    EXPECT_EQ(grid().Col(), 0);
+    // The new row has no field yet: Enter at its end goes back to its first cell.
+    ASSERT_TRUE(grid().FocusCell(3, 3));
+    enter = '\r';
+    form->FormKeyPress(nullptr, enter);
+    EXPECT_EQ(grid().RowCount(), 4);
+    EXPECT_EQ(grid().Row(), 3);
+    EXPECT_EQ(grid().Col(), 0);
+}
+
 TEST_F(QBEFormTest, RowColoursAlternate) {
     rt::TColor background = rt::clNone;
     rt::TColor text = rt::clNone;
