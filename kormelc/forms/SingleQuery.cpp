@@ -156,11 +156,7 @@ void TfrmSingle::BuildConditionMenu() {
     TdmSingle* module = SingleModule();
     if (!module || !IsAutomationObject(module->AppServer))
         return;
-    for (int i = ComponentCount() - 1; i >= 0; --i) {
-        auto* item = dynamic_cast<rt::TMenuItem*>(Components(i));
-        if (item && item->Parent() == mnCondition->Items())
-            delete item;
-    }
+    mnCondition->Items()->Clear();
     rt::TClientDataSet* saved = module->cdsSaveCondition;
     try {
         module->AppServer.Call(
