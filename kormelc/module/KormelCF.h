@@ -111,6 +111,10 @@ public:
     void cboMB001Change(rt::TObject* Sender);
     void edMB018KeyPress(rt::TObject* Sender, char& Key);
     void edMB022KeyPress(rt::TObject* Sender, char& Key);
+    // The tools (KormelTools.cpp): the completeness check of the saved document types, which
+    // goes to the record chosen, and the posting preview of the current record.
+    void miTypeCheckClick(rt::TObject* Sender);
+    void miPostingPreviewClick(rt::TObject* Sender);
 
     static std::string_view Layout();
 
@@ -127,6 +131,9 @@ private:
     // F2 on an account: the host's account tree; counter says any account may be chosen.
     void pickAccount(TZvBtnDBEdit* edit, bool counter);
     void summaryKeyPress(TZvBtnDBEdit* edit, char& key);
+    // Makes the saved record of nature and type the current one: among the fetched rows and the
+    // packets still to come, else by querying its key. False when the server has no such record.
+    bool goToType(std::string_view nature, std::string_view type);
 };
 
 } // namespace kc
