@@ -200,6 +200,7 @@ TEST_F(HostProcessTest, DocumentTypesAreSavedOverTcpOnPostgres) {
 // without its counter account, a depreciation holding a counter account it never uses, a
 // purchase without its fees account.
 void breakDocumentTypes(kormel::store::Database& db) {
+    db.ensureCompany("DEMO");
     const std::string table = "\"c_demo\".\"AJSMB\"";
     db.execute("UPDATE " + table +
                " SET \"MB006\" = NULL, \"MB006C\" = NULL WHERE \"MB001\" = 'C2' AND "
