@@ -58,7 +58,7 @@ constexpr int columns = 5;
 
 constexpr std::u8string_view postingLayout = u8R"(object frmKormelPosting: TfrmKormelPosting
   Caption = '分录预览'
-  ClientWidth = 760
+  ClientWidth = 940
   ClientHeight = 330
   Position = poScreenCenter
   Font.Charset = GB2312_CHARSET
@@ -68,14 +68,14 @@ constexpr std::u8string_view postingLayout = u8R"(object frmKormelPosting: TfrmK
   object lblRecord: TLabel
     Left = 8
     Top = 8
-    Width = 740
+    Width = 924
     Height = 16
     AutoSize = False
   end
   object lblSample: TLabel
     Left = 8
     Top = 28
-    Width = 740
+    Width = 924
     Height = 16
     AutoSize = False
     Font.Color = clMaroon
@@ -83,14 +83,14 @@ constexpr std::u8string_view postingLayout = u8R"(object frmKormelPosting: TfrmK
   object lblSampleData: TLabel
     Left = 8
     Top = 48
-    Width = 740
+    Width = 924
     Height = 16
     AutoSize = False
   end
   object grdLines: TStringGrid
     Left = 8
     Top = 70
-    Width = 744
+    Width = 924
     Height = 216
     ColCount = 5
     RowCount = 2
@@ -101,7 +101,7 @@ constexpr std::u8string_view postingLayout = u8R"(object frmKormelPosting: TfrmK
     TabOrder = 0
   end
   object btnClose: TButton
-    Left = 672
+    Left = 852
     Top = 296
     Width = 80
     Height = 26
@@ -168,7 +168,7 @@ TfrmKormelPosting::TfrmKormelPosting(std::function<AnsiString(std::string_view)>
     btnClose = LayoutComponent<rt::TButton>(*this, "btnClose");
     memTexts = LayoutComponent<rt::TMemo>(*this, "memTexts");
     m_nature = rt::Trim(field("MB001"));
-    const int widths[columns] = {40, 80, 180, 250, 180};
+    const int widths[columns] = {40, 80, 190, 340, 250};
     for (int col = 0; col < columns; ++col)
         grdLines->SetColWidths(col, widths[col]);
     fill();
