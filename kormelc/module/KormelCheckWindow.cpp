@@ -186,6 +186,7 @@ void TfrmKormelCheck::fill() {
                   : rt::StringReplace(text(foundCount), "%d", std::to_string(rows), 0));
     btnOK->SetEnabled(rows > 0);
     grdTypes->SetRow(1);
+    grdTypes->SetCol(0);
 }
 
 void TfrmKormelCheck::FormShow(rt::TObject* Sender) {

@@ -278,6 +278,7 @@ void TfrmKormelPosting::fill() {
     }
     lblSampleData->SetCaption(sample);
     grdLines->SetRow(1);
+    grdLines->SetCol(0);
 }
 
 void TfrmKormelPosting::FormShow(rt::TObject* Sender) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "kc/testing/LangControllerTestSupport.h"
 #include "module/KormelCD.h"
 #include "module/KormelCheckWindow.h"
 #include "module/KormelCompleteness.h"
@@ -203,6 +204,32 @@ TEST(KormelCheckWindow, ListsTheFindingsAndAnswersTheChosenOne) {
     EXPECT_EQ(empty.grdTypes->RowCount(), 2);
     EXPECT_FALSE(empty.Chosen());
     EXPECT_FALSE(empty.btnOK->Enabled());
+}
+
+// The window's texts come from its language package like every window's: titles, reasons and the
+// summary line are read from the translated texts when it is shown.
+TEST(KormelCheckWindow, SpeaksTheLanguageOfItsPackage) {
+    const langtest::TLauncherFolders folders("1252", "437");
+    folders.WritePackage(
+        "TfrmKormelCheck",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<frmKormelCheck Caption=\"Document type check\">\n"
+        "  <memTexts Lines_3=\"Problem\" Lines_4=\"Missing %s\" Lines_9=\" and \"\n"
+        "            Lines_7=\"%d document types break their nature's rules\"/>\n"
+        "</frmKormelCheck>\n",
+        "ENG");
+    TTypeFinding finding;
+    finding.Nature = "CC";
+    finding.Type = "1802";
+    finding.Missing = {"MB012", "MB013"};
+    TKormelCheckNames names;
+    names.FieldLabel = [](std::string_view field) { return AnsiString(field); };
+    TfrmKormelCheck window({finding}, names);
+    window.FormShow(&window);
+    EXPECT_EQ(window.Caption(), "Document type check");
+    EXPECT_EQ(window.grdTypes->Cells(3, 0), "Problem");
+    EXPECT_EQ(window.grdTypes->Cells(3, 1), "Missing MB012 and MB013");
+    EXPECT_EQ(window.lblSummary->Caption(), "1 document types break their nature's rules");
 }
 
 } // namespace
