@@ -37,6 +37,23 @@ std::function<AnsiString(std::string_view)> natureText(const TZvDBComboBox* comb
     return [combo](std::string_view nature) { return combo->DisplayOfCode(nature); };
 }
 
+// Locates the record of keys, fetching the packets still to come until it is among the rows.
+// It is looked for again each time the rows have doubled, so a long list is not searched once
+// per packet.
+bool locateFetching(rt::TClientDataSet& data, const Variant& keys) {
+    if (data.Locate("MB001;MB002", keys, {}))
+        return true;
+    int searched = data.RecordCount();
+    while (data.HasMoreRows() && data.GetNextPacket() > 0) {
+        if (data.HasMoreRows() && data.RecordCount() < 2 * searched)
+            continue;
+        if (data.Locate("MB001;MB002", keys, {}))
+            return true;
+        searched = data.RecordCount();
+    }
+    return false;
+}
+
 } // namespace
 
 bool TfrmKormel::goToType(std::string_view nature, std::string_view type) {
@@ -45,8 +62,7 @@ bool TfrmKormel::goToType(std::string_view nature, std::string_view type) {
         return false;
     rt::TClientDataSet* data = module->cdsMain;
     const Variant keys = rt::VarArrayOf({Variant(AnsiString(nature)), Variant(AnsiString(type))});
-    // Locate fetches the packets still to come.
-    bool found = data->Active() && data->Locate("MB001;MB002", keys, {});
+    bool found = data->Active() && locateFetching(*data, keys);
     if (!found) {
         // Outside the current query: show the record alone.
         const AnsiString where =

@@ -1,7 +1,7 @@
 // The document-type window's tools against the real application server on a scratch copy of
 // the demo company whose store lost accounts behind the window's back: the completeness check
-// goes to a record the current query leaves out by querying its key, and one among the fetched
-// rows without changing the query.
+// goes to a record the current query leaves out by querying its key, and to one of the query by
+// fetching the packets up to it.
 
 #include <gtest/gtest.h>
 
@@ -84,14 +84,17 @@ TEST_F(KormelToolsServerTest, ARecordOutsideTheQueryIsShownByItsKey) {
     EXPECT_EQ(form->pgHead->ActivePage(), form->tbsBrowse);
 }
 
-TEST_F(KormelToolsServerTest, ARecordOfTheQueryIsFoundWithoutQueryingAgain) {
-    const int rows = data()->RecordCount();
-    ASSERT_GT(rows, 20);
-    const rt::AnsiString where = form->LastWhere;
+TEST_F(KormelToolsServerTest, ARecordOfTheQueryIsFetchedWithoutQueryingAgain) {
+    // Packets of five rows: the record (the 23rd) is in a packet not fetched yet.
+    data()->SetPacketRecords(5);
+    form->OpenMain(data(), "", "");
+    ASSERT_EQ(data()->RecordCount(), 5);
+    ASSERT_TRUE(data()->HasMoreRows());
     checkAndChoose("1802");
+    EXPECT_EQ(field("MB001"), "CC");
     EXPECT_EQ(field("MB002"), "1802");
-    EXPECT_EQ(data()->RecordCount(), rows);
-    EXPECT_EQ(form->LastWhere, where);
+    EXPECT_GE(data()->RecordCount(), 23);
+    EXPECT_EQ(form->LastWhere, "");
 }
 
 } // namespace
