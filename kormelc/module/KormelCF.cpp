@@ -16,6 +16,7 @@
 #include "rt/data/ClientDataSet.h"
 #include "rt/ui/ComCtrls.h"
 #include "rt/ui/DBCtrls.h"
+#include "rt/ui/Menus.h"
 #include "rt/ui/StdCtrls.h"
 #include "rt/ui/TextMetrics.h"
 
@@ -431,6 +432,8 @@ void TfrmKormel::bindComponents() {
     cboMB048G = LayoutComponent<rt::TDBComboBox>(*this, "cboMB048G");
     cboMB001G = LayoutComponent<rt::TDBComboBox>(*this, "cboMB001G");
     cboMB005G = LayoutComponent<rt::TDBComboBox>(*this, "cboMB005G");
+    miTypeCheck = LayoutComponent<rt::TMenuItem>(*this, "miTypeCheck");
+    miPostingPreview = LayoutComponent<rt::TMenuItem>(*this, "miPostingPreview");
 }
 
 TdmKormel* TfrmKormel::KormelModule() const {

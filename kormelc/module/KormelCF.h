@@ -15,6 +15,7 @@
 
 namespace rt {
 class TDBComboBox;
+class TMenuItem;
 class TDBText;
 class TMemo;
 } // namespace rt
@@ -84,6 +85,8 @@ public:
     rt::TDBComboBox* cboMB048G = nullptr;
     rt::TDBComboBox* cboMB001G = nullptr;
     rt::TDBComboBox* cboMB005G = nullptr;
+    rt::TMenuItem* miTypeCheck = nullptr;
+    rt::TMenuItem* miPostingPreview = nullptr;
 
     // The data module as the document-type data module.
     TdmKormel* KormelModule() const;
@@ -105,6 +108,8 @@ public:
     void AfterShow() override;
     bool DoEdit() override;
     bool CheckRequired(rt::TDataSet* dataSet) override;
+    // The base's actions, then the completeness check, which only browsing may open.
+    void RefreshActionStates() override;
     void OpenF2Window(rt::Word& key, rt::TWinControl* control) override;
 
     // ---- Handlers (published) ----

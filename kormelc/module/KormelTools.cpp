@@ -18,6 +18,7 @@
 #include "rt/data/Field.h"
 #include "rt/ui/ComCtrls.h"
 #include "rt/ui/DBCtrls.h"
+#include "rt/ui/Menus.h"
 #include "rt/ui/StdCtrls.h"
 
 namespace kc {
@@ -76,6 +77,12 @@ bool TfrmKormel::goToType(std::string_view nature, std::string_view type) {
         SetActiveControl(gdHead);
     }
     return found;
+}
+
+void TfrmKormel::RefreshActionStates() {
+    TfrmSingle::RefreshActionStates();
+    if (miTypeCheck)
+        miTypeCheck->SetEnabled(FormMode == 0);
 }
 
 void TfrmKormel::miTypeCheckClick(rt::TObject*) {
