@@ -137,7 +137,8 @@ private:
     void pickAccount(TZvBtnDBEdit* edit, bool counter);
     void summaryKeyPress(TZvBtnDBEdit* edit, char& key);
     // Makes the saved record of nature and type the current one: among the fetched rows and the
-    // packets still to come, else by querying its key. False when the server has no such record.
+    // packets still to come, else by querying its key. False when the server has no such record
+    // (the list then stays as it was).
     bool goToType(std::string_view nature, std::string_view type);
 };
 

@@ -65,11 +65,15 @@ bool TfrmKormel::goToType(std::string_view nature, std::string_view type) {
     const Variant keys = rt::VarArrayOf({Variant(AnsiString(nature)), Variant(AnsiString(type))});
     bool found = data->Active() && locateFetching(*data, keys);
     if (!found) {
-        // Outside the current query: show the record alone.
+        // Outside the current query: show the record alone, or, when it is gone meanwhile, the
+        // list as it was.
+        const AnsiString previous = LastWhere;
         const AnsiString where =
             "MB001 = " + QuoteSqlText(nature) + " AND MB002 = " + QuoteSqlText(type);
         OpenMain(data, where, LastOrder);
         found = data->Active() && data->Locate("MB001;MB002", keys, {});
+        if (!found)
+            OpenMain(data, previous, LastOrder);
     }
     if (found) {
         pgHead->SetActivePage(tbsBrowse);

@@ -97,5 +97,21 @@ TEST_F(KormelToolsServerTest, ARecordOfTheQueryIsFetchedWithoutQueryingAgain) {
     EXPECT_EQ(form->LastWhere, "");
 }
 
+TEST_F(KormelToolsServerTest, ARecordGoneMeanwhileLeavesTheListAsItWas) {
+    form->OpenMain(data(), "MB001 = 'C0'", "");
+    door.Answer([this](rt::TCustomForm& window) {
+        // Deleted by someone else while the list is open.
+        auto db = kormel::store::Database::open(scratch.Store());
+        db->ensureCompany("DEMO");
+        db->execute("DELETE FROM \"c_demo\".\"AJSMB\" WHERE \"MB002\" = '1802'");
+        window.SetModalResult(rt::mrOk);
+    });
+    form->miTypeCheckClick(nullptr);
+    EXPECT_EQ(door.Pending(), 0);
+    EXPECT_EQ(data()->RecordCount(), 3);
+    EXPECT_EQ(form->LastWhere, "MB001 = 'C0'");
+    EXPECT_EQ(field("MB001"), "C0");
+}
+
 } // namespace
 } // namespace kc::testing
