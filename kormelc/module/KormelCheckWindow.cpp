@@ -6,6 +6,7 @@
 #include <string>
 
 #include "forms/BaseCF.h"
+#include "lang/CodeConverter.h"
 #include "lib/PropUtils.h"
 #include "rt/SysUtils.h"
 #include "rt/ui/Grids.h"
@@ -118,6 +119,9 @@ std::string_view TfrmKormelCheck::Layout() {
 TfrmKormelCheck::TfrmKormelCheck(std::vector<TTypeFinding> findings, TKormelCheckNames names)
     : TZVForm(nullptr), m_findings(std::move(findings)), m_names(std::move(names)) {
     LoadLayout(Layout());
+    // The design texts in the interface's code page (a Big5 interface's), before any package.
+    ZvConverter->ConvertForm(this, "");
+    Converted = true;
     lblSummary = LayoutComponent<rt::TLabel>(*this, "lblSummary");
     grdTypes = LayoutComponent<rt::TStringGrid>(*this, "grdTypes");
     btnOK = LayoutComponent<rt::TButton>(*this, "btnOK");

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "forms/BaseCF.h"
+#include "lang/CodeConverter.h"
 #include "lib/PropUtils.h"
 #include "module/KormelCF.h"
 #include "rt/SysUtils.h"
@@ -161,6 +162,9 @@ TfrmKormelPosting::TfrmKormelPosting(std::function<AnsiString(std::string_view)>
                                      TKormelPostingNames names)
     : TZVForm(nullptr), m_record(std::move(record)), m_names(std::move(names)) {
     LoadLayout(Layout());
+    // The design texts in the interface's code page (a Big5 interface's), before any package.
+    ZvConverter->ConvertForm(this, "");
+    Converted = true;
     lblRecord = LayoutComponent<rt::TLabel>(*this, "lblRecord");
     lblSample = LayoutComponent<rt::TLabel>(*this, "lblSample");
     lblSampleData = LayoutComponent<rt::TLabel>(*this, "lblSampleData");

@@ -7,6 +7,7 @@
 #include "controls/FDBGrid.h"
 #include "controls/ZevEdit.h"
 #include "data/Brokers.h"
+#include "lang/CodeConverter.h"
 #include "module/KormelCD.h"
 #include "module/KormelCF.h"
 #include "module/KormelCheckWindow.h"
@@ -98,7 +99,11 @@ void TfrmKormel::miTypeCheckClick(rt::TObject*) {
     TKormelCheckNames names;
     names.FieldLabel = [data](std::string_view field) { return fieldLabel(data, field); };
     names.NatureText = natureText(cboMB001);
-    TfrmKormelCheck window(ReadIncompleteTypes(*Brokers()), std::move(names));
+    std::vector<TTypeFinding> findings = ReadIncompleteTypes(*Brokers());
+    // The server answers in the database's code page.
+    for (TTypeFinding& finding : findings)
+        finding.TypeName = rt::VarToStr(ZvConverter->FromDBText(Variant(finding.TypeName)));
+    TfrmKormelCheck window(std::move(findings), std::move(names));
     if (window.ShowModal() != rt::mrOk)
         return;
     if (const std::optional<TTypeFinding> chosen = window.Chosen())
@@ -126,12 +131,14 @@ void TfrmKormel::miPostingPreviewClick(rt::TObject*) {
                                                                          : lines->Strings(line);
     };
     TBrokers* brokers = Brokers();
-    names.AccountName = [brokers](std::string_view account) -> std::optional<AnsiString> {
+    const TCodeConverter* converter = ZvConverter;
+    names.AccountName = [brokers,
+                         converter](std::string_view account) -> std::optional<AnsiString> {
         Variant answer;
         if (!brokers || !brokers->CheckValue("ACTMA", "01", answer,
                                              rt::VarArrayOf({Variant(AnsiString(account))})))
             return std::nullopt;
-        return rt::VarToStr(rt::VarArrayItem(answer, 0));
+        return rt::VarToStr(converter->FromDBText(rt::VarArrayItem(answer, 0)));
     };
     const auto record = [data](std::string_view name) {
         const rt::TField* field = data->FindField(name);

@@ -232,5 +232,14 @@ TEST(KormelCheckWindow, SpeaksTheLanguageOfItsPackage) {
     EXPECT_EQ(window.lblSummary->Caption(), "1 document types break their nature's rules");
 }
 
+// On a Big5 interface the window's design texts (code page 936) are converted before they are
+// shown, as every window's are.
+TEST(KormelCheckWindow, ConvertsItsTextsForABig5Interface) {
+    const langtest::TLauncherFolders folders("950", "950");
+    TfrmKormelCheck window({}, {});
+    // "问题" (the reason column's title) in Big5.
+    EXPECT_EQ(window.grdTypes->Cells(3, 0), "\xB0\xDD\xC3\x44");
+}
+
 } // namespace
 } // namespace kc::testing
