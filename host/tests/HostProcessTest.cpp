@@ -158,7 +158,8 @@ INSTANTIATE_TEST_SUITE_P(Scripts, DocumentTypeSessionTest,
                                            "ajsi05_codes.ks", "ajsi05_saving.ks",
                                            "ajsi05_keyboard.ks", "ajsi05_closing.ks",
                                            "ajsi05_page_ends.ks", "ajsi05_f2.ks",
-                                           "ajsi05_rights_add.ks", "ajsi05_rights_delete.ks"),
+                                           "ajsi05_rights_add.ks", "ajsi05_rights_delete.ks",
+                                           "ajsi05_find.ks", "ajsi05_find_scripts.ks"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              std::string name = info.param;
                              return name.substr(7, name.size() - 10);
