@@ -40,7 +40,8 @@ rt::TDataSet* gridDataSet(const rt::TDBGrid* grid) {
 class TQuietDataSource {
 public:
     explicit TQuietDataSource(rt::TDataSource* source)
-        : m_source(source), m_saved(source ? SaveDataSourceEvents(source) : TSavedDataSourceEvents{}) {}
+        : m_source(source),
+          m_saved(source ? SaveDataSourceEvents(source) : TSavedDataSourceEvents{}) {}
     ~TQuietDataSource() {
         if (m_source)
             RestoreDataSourceEvents(m_source, m_saved);
@@ -83,8 +84,9 @@ void TfrmBase::zvSearchDialog1InitDialog(rt::TObject*) {
     for (int i = 0; i < window->ComponentCount(); ++i) {
         rt::TComponent* component = window->Components(i);
         if (rt::IsPublishedProp(component, "Caption"))
-            rt::SetStrProp(component, "Caption",
-                           rt::VarToStr(ToUIText(rt::Variant(rt::GetStrProp(component, "Caption")))));
+            rt::SetStrProp(
+                component, "Caption",
+                rt::VarToStr(ToUIText(rt::Variant(rt::GetStrProp(component, "Caption")))));
     }
     try {
         rt::TDBGrid* grid = zvSearchDialog1->SearchGrid();

@@ -14,8 +14,7 @@ namespace kc {
 
 using rt::AnsiString;
 
-bool SearchCellMatches(std::string_view cell, std::string_view text,
-                       const TSearchMatchRule& rule) {
+bool SearchCellMatches(std::string_view cell, std::string_view text, const TSearchMatchRule& rule) {
     AnsiString left = rt::TrimRight(cell);
     AnsiString right(text);
     if (rule.Fold) {

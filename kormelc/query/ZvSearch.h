@@ -35,9 +35,8 @@ enum TzvSearchOrigin { soFromCursor, soFromBeginning };
 // Before and after a search; Found may be changed by the handler.
 using TZvAfterExecuteEvent = rt::TEvent<void(rt::TObject* Dialog, bool& Found)>;
 using TZvOnInitSearchDlgEvent = rt::TEvent<void(rt::TObject* Dialog)>;
-using TZvSelectFieldEvent =
-    rt::TEvent<void(rt::TObject* Dialog, const rt::AnsiString& FieldName,
-                    const rt::AnsiString& DisplayLabel)>;
+using TZvSelectFieldEvent = rt::TEvent<void(rt::TObject* Dialog, const rt::AnsiString& FieldName,
+                                            const rt::AnsiString& DisplayLabel)>;
 
 // The not-found message of messages with text in place of its "%s".
 rt::AnsiString NotFoundText(const TZvUserMessages& messages, std::string_view text);

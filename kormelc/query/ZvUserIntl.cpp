@@ -14,9 +14,9 @@ namespace {
 
 // Every caption of the window, in the order of the published properties.
 constexpr rt::AnsiString D::*Captions[] = {
-    &D::BtnClose,  &D::BtnNext,     &D::ChkCaseSentitive, &D::ChkWholeWords, &D::ChkScriptsAlike,
-    &D::GrpDirection, &D::GrpFields, &D::GrpOptions,   &D::GrpOrigin,     &D::LblSearchText,
-    &D::RbBackward, &D::RbForward,  &D::RbFromCursor,     &D::RbFromBeginning};
+    &D::BtnClose,     &D::BtnNext,   &D::ChkCaseSentitive, &D::ChkWholeWords,  &D::ChkScriptsAlike,
+    &D::GrpDirection, &D::GrpFields, &D::GrpOptions,       &D::GrpOrigin,      &D::LblSearchText,
+    &D::RbBackward,   &D::RbForward, &D::RbFromCursor,     &D::RbFromBeginning};
 
 } // namespace
 

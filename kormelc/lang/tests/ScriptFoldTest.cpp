@@ -45,6 +45,7 @@ TEST_F(ScriptFoldTest, BothScriptsOfGbTextReadTheSame) {
         {u8"国", u8"國"},
         {u8"资产进货单", u8"資產進貨單"},
         {u8"台湾", u8"臺灣"},
+        {u8"国内进货", u8"國內進貨"},
         // Letters, digits and blanks pass untouched.
         {u8"AB 12 国", u8"AB 12 國"},
     };

@@ -47,14 +47,14 @@ TEST(SearchCellMatchesTest, CaseWholeWordsBlanksAndCharacterStarts) {
         bool caseSensitive, wholeWords, expected;
     };
     const Case cases[] = {
-        {"xABy", "ab", false, false, true},   // contains, case ignored
-        {"xABy", "ab", true, false, false},   // contains, case counts
-        {"AB ", "AB", false, true, true},     // trailing blanks do not count
-        {" AB", "AB", false, true, false},    // leading ones do
-        {"ABC", "AB", false, true, false},    // whole cell only
+        {"xABy", "ab", false, false, true}, // contains, case ignored
+        {"xABy", "ab", true, false, false}, // contains, case counts
+        {"AB ", "AB", false, true, true},   // trailing blanks do not count
+        {" AB", "AB", false, true, false},  // leading ones do
+        {"ABC", "AB", false, true, false},  // whole cell only
         {"abc", "ABC", false, true, true},
-        {"   ", "", false, true, true},       // a blank text equals a blank cell
-        {"   ", "", false, false, false},     // and is found in no cell
+        {"   ", "", false, true, true},   // a blank text equals a blank cell
+        {"   ", "", false, false, false}, // and is found in no cell
         {"x", "", false, false, false},
         // "\xB0\xA1\xB0\xA1" is two characters: the pair across them is no match.
         {"\xB0\xA1\xB0\xA1", "\xA1\xB0", false, false, false},
@@ -132,19 +132,37 @@ TEST_F(GridSearchTest, OriginAndDirectionDecideWhereTheWalkGoes) {
     const Case cases[] = {
         {"forward from the cursor skips the current record", 1, "NAME", "AB", {}, false, true, 4},
         {"case-sensitive: nothing further", 1, "NAME", "AB", {}, true, true, 0},
-        {"from the beginning the first record counts", 5, "NAME", "AB", {true, false}, false,
-         true, 1},
+        {"from the beginning the first record counts",
+         5,
+         "NAME",
+         "AB",
+         {true, false},
+         false,
+         true,
+         1},
         {"contains finds the leading blank's cell", 1, "NAME", "ab", {}, false, false, 2},
         {"contains, case-sensitive", 2, "NAME", "ab", {}, true, false, 4},
-        {"backward from the first record finds nothing", 1, "NAME", "AB", {false, true}, false,
-         false, 0},
+        {"backward from the first record finds nothing",
+         1,
+         "NAME",
+         "AB",
+         {false, true},
+         false,
+         false,
+         0},
         {"backward from the cursor", 5, "NAME", "AB", {false, true}, false, true, 4},
         {"backward from the end", 3, "NAME", "AB", {true, true}, true, true, 1},
         {"a blank text equals the blank cell", 1, "NAME", "", {}, false, true, 6},
         {"a field without a column is read from the field", 1, "NOTE", "n5", {}, false, true, 5},
         {"a field the dataset lacks", 1, "NONE", "AB", {}, false, false, 0},
-        {"forward from the last record finds nothing", 6, "NAME", "", {true, false}, false,
-         false, 0},
+        {"forward from the last record finds nothing",
+         6,
+         "NAME",
+         "",
+         {true, false},
+         false,
+         false,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
