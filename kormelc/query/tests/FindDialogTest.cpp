@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kc/testing/LangTestSupport.h"
+#include "lang/LangController.h"
 #include "lang/LanguageTable.h"
 #include "query/SearchMatch.h"
 #include "query/ZvSearch.h"
@@ -334,6 +335,32 @@ TEST_F(FindWindowTest, AGridWithoutAnOpenDatasetIsRefused) {
     } catch (const ESearchError& e) {
         EXPECT_EQ(e.Message(), "closed");
     }
+}
+
+TEST_F(FindWindowTest, ALanguagePackageTranslatesTheTextsAndTheWindowShowsThem) {
+    auto* intl = new TZvUserIntl(m_owner.get());
+    intl->SetName("ZvUserIntl1");
+    m_dialog->SetUserIntl(intl);
+    rt::TStringList package;
+    package.SetText("<TfrmX><ZvUserIntl1 UserDialogInfo.ChkScriptsAlike=\"Both scripts\" "
+                    "UserDialogInfo.BtnNext=\"Go\" UserMessages.SearchedTextNotFound=\"No %s\" "
+                    "DialogFont.Name=\"Tahoma\"/></TfrmX>");
+    TZvLangController controller(m_owner.get());
+    controller.SetXMLText(&package);
+    controller.SetActive(true);
+    controller.ReadComponent(intl);
+    EXPECT_EQ(intl->UserDialogInfo()->ChkScriptsAlike, "Both scripts");
+    execute(
+        [&](TfrmSearchDlg& window) {
+            EXPECT_EQ(window.chkScriptsAlike->Caption(), "Both scripts");
+            EXPECT_EQ(window.btnNext->Caption(), "Go");
+            EXPECT_EQ(window.chkCase->Caption(), "&Case sentitive") << "untranslated: the default";
+            EXPECT_EQ(window.Font()->Name(), "Tahoma");
+            window.cbbText->SetText("zz");
+            window.SearchNext();
+        },
+        1);
+    EXPECT_EQ(messages(), (std::vector<AnsiString>{"I:No zz"}));
 }
 
 } // namespace
