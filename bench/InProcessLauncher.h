@@ -8,8 +8,21 @@
 #include <string>
 
 #include "SyntheticStore.h"
+#include "rt/ui/Forms.h"
 
 namespace kormel::bench {
+
+// Starts the application object for the program name, on the offscreen platform unless
+// QT_QPA_PLATFORM names another.
+inline void startOffscreenApplication(const char* name) {
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static std::string program;
+    program = name;
+    static char* argv[] = {program.data(), nullptr};
+    rt::Application()->Initialize(argc, argv);
+}
 
 // The SQLite store in kSyntheticSqliteFolder, prepared; companyFile receives the company's file.
 inline store::StoreConfig syntheticSqliteStore(std::string& companyFile) {

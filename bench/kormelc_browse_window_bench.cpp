@@ -163,12 +163,7 @@ bool paintedFirstPacket(QTableView& view) {
 // form class the controller creates.
 struct Rig {
     Rig() {
-        if (!std::getenv("QT_QPA_PLATFORM"))
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static int argc = 1;
-        static char name[] = "kormelc_browse_window_bench";
-        static char* argv[] = {name, nullptr};
-        rt::Application()->Initialize(argc, argv);
+        bench::startOffscreenApplication("kormelc_browse_window_bench");
         previousHandler = qInstallMessageHandler(quietOffscreen);
 
         store = bench::syntheticSqliteStore(companyFile);

@@ -57,12 +57,7 @@ public:
 
 struct Rig {
     Rig() {
-        if (!std::getenv("QT_QPA_PLATFORM"))
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static int argc = 1;
-        static char name[] = "kormelc_query_window_bench";
-        static char* argv[] = {name, nullptr};
-        rt::Application()->Initialize(argc, argv);
+        bench::startOffscreenApplication("kormelc_query_window_bench");
         store = bench::syntheticSqliteStore(companyFile);
         bench::writeInProcessLauncher(kClientFolder);
         rt::RegisterProgID(kc::testing::DemoServerName, [config = store] {
