@@ -9,6 +9,7 @@
 
 #include "controls/ZevEdit.h"
 #include "data/RadicalCD.h"
+#include "kc/testing/QueryFields.h"
 #include "lang/CodeConverter.h"
 #include "query/QBEForm.h"
 #include "rt/data/ClientDataSet.h"
@@ -26,23 +27,6 @@ namespace kc::testing {
 namespace {
 
 using rt::AnsiString;
-
-// The form edits MB001 with a combo box and carries the data module's date and year-month
-// conversions on MB006 and MB022.
-class FormFields : public IQueryFieldSource {
-public:
-    AnsiString PickList(const rt::TField& field) const override {
-        return field.FieldName() == "MB001" ? "C0.取得\tC0\nC6.报废\tC6" : "";
-    }
-    bool IsCheckBox(const rt::TField& field) const override { return field.FieldName() == "FLAG"; }
-    FieldEntryKind EntryKind(const rt::TField& field) const override {
-        if (field.FieldName() == "MB006")
-            return FieldEntryKind::Date;
-        if (field.FieldName() == "MB022")
-            return FieldEntryKind::YearMonth;
-        return FieldEntryKind::Plain;
-    }
-};
 
 class QBEFormTest : public ::testing::Test {
 protected:
@@ -92,7 +76,9 @@ protected:
         }
     }
 
-    FormFields fields;
+    // The form edits MB001 with a combo box, FLAG with a check box and carries the data
+    // module's date and year-month conversions on MB006 and MB022.
+    TestQueryFields fields{{"C0.取得\tC0\nC6.报废\tC6", "FLAG", "MB006"}};
     std::unique_ptr<TdmRadical> module;
     rt::TClientDataSet* data = nullptr;
     std::unique_ptr<TQBEForm> form;

@@ -12,6 +12,7 @@
 #include "data/Brokers.h"
 #include "data/KnlBase.h"
 #include "data/RadicalCD.h"
+#include "kc/testing/QueryFields.h"
 #include "kc/testing/ServerScratch.h"
 #include "query/AdvancedCondition.h"
 #include "query/FieldCatalogue.h"
@@ -23,22 +24,6 @@ namespace kc::testing {
 namespace {
 
 using Types = std::vector<std::string>;
-
-// The form edits MB006 as a date and MB022 as a year-month and offers MB001 from a combo box.
-class FormFields : public IQueryFieldSource {
-public:
-    rt::AnsiString PickList(const rt::TField& field) const override {
-        return field.FieldName() == "MB001" ? "Sale\tC0\nScrap\tC6" : "";
-    }
-    bool IsCheckBox(const rt::TField&) const override { return false; }
-    FieldEntryKind EntryKind(const rt::TField& field) const override {
-        if (field.FieldName() == "MB006")
-            return FieldEntryKind::Date;
-        if (field.FieldName() == "MB022")
-            return FieldEntryKind::YearMonth;
-        return FieldEntryKind::Plain;
-    }
-};
 
 class QueryServerTest : public ::testing::Test {
 protected:
@@ -103,7 +88,8 @@ protected:
     TBrokers broker;
     std::unique_ptr<TdmRadical> module;
     rt::TClientDataSet* main = nullptr;
-    FormFields form;
+    // The form edits MB006 as a date and MB022 as a year-month and offers MB001 from a combo box.
+    TestQueryFields form{{"Sale\tC0\nScrap\tC6", "", "MB006"}};
     TRecordInfoList catalogue;
     GridConditionContext grid;
 };
