@@ -1,0 +1,439 @@
+// A hostile client against the real kormel-server over loopback: every attack is refused and
+// the store, read directly, shows nothing changed.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ServerProcess.h"
+#include "ServicesFixture.h"
+#include "kormel/schema/Demo.h"
+#include "kormel/schema/Login.h"
+#include "kormel/schema/Schema.h"
+#include "kormel/schema/testing/DemoStore.h"
+#include "rt/CodePage.h"
+#include "rt/Exceptions.h"
+#include "rt/VariantItems.h"
+#include "rt/automation/SocketConnection.h"
+#include "rt/data/AppServer.h"
+#include "rt/data/DataPacket.h"
+
+namespace kormel::services {
+namespace {
+
+using schema::testing::backendName;
+using store::Backend;
+using testing::ServerProcess;
+using testing::text;
+
+std::string today() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buffer[16];
+    std::strftime(buffer, sizeof buffer, "%Y%m%d", &local);
+    return buffer;
+}
+
+// Field name -> value of one packet row.
+using Values = std::map<std::string, rt::Variant>;
+
+// A kormel-server process on a store of the demo company, and a direct connection to that
+// store to check what the attacks left behind.
+class HostileServer {
+public:
+    // extraSettings: more lines of the [KormelServer] section.
+    HostileServer(Backend backend, const std::string& extraSettings = {}) {
+        if (backend == Backend::Postgres) {
+            m_config.backend = Backend::Postgres;
+            m_config.connection = store::testing::PgCluster::shared().createDatabase();
+            auto db = store::Database::open(m_config);
+            schema::initDemo(*db);
+        } else {
+            m_config = schema::testing::copyDemoStore(testing::demoTemplate(), m_folder.path());
+        }
+        const auto file = m_folder.path() / "server.ini";
+        std::ofstream ini(file);
+        ini << "[KormelServer]\n";
+        ini << "Backend=" << (backend == Backend::Postgres ? "postgres" : "sqlite") << "\n";
+        if (backend == Backend::Postgres)
+            ini << "Connection=" << m_config.connection << "\n";
+        else
+            ini << "Folder=" << m_config.folder << "\n";
+        ini << "Listen=127.0.0.1:0\n";
+        ini << "LogFolder=" << (m_folder.path() / "Log").string() << "\n";
+        ini << extraSettings;
+        ini.close();
+        m_process = std::make_unique<ServerProcess>(std::vector<std::string>{"--config", file});
+        m_port = m_process->waitForPort(60000);
+        if (m_port <= 0)
+            throw std::runtime_error("kormel-server did not start");
+        store = store::Database::open(m_config);
+        store->ensureCompany("DEMO");
+    }
+
+    std::shared_ptr<rt::SocketChannel> open(const char* serverName, const std::string& ticket) {
+        rt::SocketChannelParams params;
+        params.Address = "127.0.0.1";
+        params.Port = m_port;
+        params.ServerName = serverName;
+        params.Ticket = ticket;
+        auto channel = rt::SocketChannel::Open(params);
+        m_channels.push_back(channel);
+        return channel;
+    }
+
+    std::string login(const std::string& user, const std::string& password) {
+        auto channel = open("KormelServer.Login", "");
+        std::vector<rt::Variant> args{rt::AnsiString(user), rt::AnsiString(password), "DEMO"};
+        return channel->Call("Login", rt::DispatchKind::Method, args).AsString();
+    }
+
+    // A session of the document-type program logged in as the user.
+    rt::Variant session(const std::string& ticket, const std::string& user) {
+        auto channel = open("DedAD01O.Class1", ticket);
+        std::vector<rt::Variant> args{
+            rt::VarArrayOf({"AJSI05", rt::AnsiString(user), "DEMO", "DEMO", "True", "True"})};
+        const int answer = channel->Call("Connect", rt::DispatchKind::Method, args).AsInteger();
+        if (answer != 0)
+            throw std::runtime_error("Connect answered " + std::to_string(answer));
+        return rt::Variant(channel->Dispatch());
+    }
+
+    // The stored text of a column of a document type, "<none>" when the row is gone.
+    std::string stored(const std::string& column, const std::string& nature,
+                       const std::string& type) {
+        auto r =
+            store->query("SELECT \"" + column + "\" FROM \"c_demo\".\"AJSMB\" WHERE \"MB001\" = '" +
+                         nature + "' AND \"MB002\" = '" + type + "'");
+        return r.rows.empty() ? "<none>" : text(r.rows[0][0]);
+    }
+
+    std::int64_t count(const std::string& table) {
+        auto r = store->query("SELECT COUNT(*) FROM " + table);
+        return std::stoll(text(r.rows[0][0]));
+    }
+
+    // What the server wrote to its log so far.
+    std::string log() const {
+        std::string all;
+        for (const auto& entry : std::filesystem::directory_iterator(m_folder.path() / "Log")) {
+            std::ifstream in(entry.path());
+            all.append(std::istreambuf_iterator<char>(in), {});
+        }
+        return all;
+    }
+
+    std::unique_ptr<store::Database> store;
+
+private:
+    testing::TempFolder m_folder;
+    store::StoreConfig m_config;
+    std::unique_ptr<ServerProcess> m_process;
+    int m_port = 0;
+    std::vector<std::shared_ptr<rt::SocketChannel>> m_channels;
+};
+
+rt::Variant call(rt::SocketChannel& channel, const char* name, std::vector<rt::Variant> args) {
+    return channel.Call(name, rt::DispatchKind::Method, args);
+}
+
+// The row of a document type as pvdMain delivers it.
+Values currentRow(rt::TAppServerClient& client, const std::string& nature,
+                  const std::string& type) {
+    const rt::DataPacket packet =
+        client.GetRecords(-1, rt::GetRecordOptions::Reset | rt::GetRecordOptions::MetaData);
+    const int mb001 = rt::FindPacketField(packet.Defs, "MB001");
+    const int mb002 = rt::FindPacketField(packet.Defs, "MB002");
+    for (const auto& row : packet.Rows) {
+        if (rt::VarToStr(row[static_cast<std::size_t>(mb001)]) != nature ||
+            rt::VarToStr(row[static_cast<std::size_t>(mb002)]) != type)
+            continue;
+        Values values;
+        for (std::size_t i = 0; i < packet.Defs.size(); ++i)
+            values[packet.Defs[i].Name] = row[i];
+        return values;
+    }
+    throw std::runtime_error("no row " + nature + "/" + type);
+}
+
+// A delta of one entry carrying only the named fields.
+rt::DeltaPacket deltaOf(const rt::PacketFieldDefs& defs, const std::vector<std::string>& fields,
+                        rt::PacketUpdateKind kind, const Values& oldValues,
+                        const Values& newValues) {
+    rt::DeltaPacket delta;
+    rt::DeltaEntry entry;
+    entry.Kind = kind;
+    for (const std::string& name : fields) {
+        const int at = rt::FindPacketField(defs, name);
+        if (at < 0)
+            throw std::runtime_error("no field " + name);
+        delta.Defs.push_back(defs[static_cast<std::size_t>(at)]);
+        auto value = [&](const Values& values) {
+            auto found = values.find(name);
+            return found == values.end() ? rt::Variant() : found->second;
+        };
+        entry.OldValues.push_back(value(oldValues));
+        entry.NewValues.push_back(value(newValues));
+    }
+    if (kind == rt::PacketUpdateKind::Insert)
+        entry.OldValues.clear();
+    delta.Entries.push_back(std::move(entry));
+    return delta;
+}
+
+// The refusal message of a one-entry apply; "" when it was applied.
+std::string applied(rt::TAppServerClient& client, const rt::DeltaPacket& delta) {
+    int errorCount = 0;
+    const rt::ErrorsPacket errors = client.ApplyUpdates(delta, 0, errorCount);
+    if (errorCount == 0)
+        return {};
+    return errors.Entries.empty() ? std::string("refused") : errors.Entries[0].Message;
+}
+
+class HostileRightsTest : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override { server = std::make_unique<HostileServer>(GetParam()); }
+    std::unique_ptr<HostileServer> server;
+};
+
+// LIN (group ACCT) may change only the records of the own group; C0/1101 belongs to DS of
+// group ADMIN, C0/1102 to LIN.
+TEST_P(HostileRightsTest, OwnerRightsComeFromTheStoredRowNotFromTheDelta) {
+    rt::TAppServerClient client(server->session(server->login("LIN", "lin-demo"), "LIN"),
+                                "pvdMain");
+    const rt::PacketFieldDefs defs = client.GetRecords(0).Defs;
+    const std::string before = server->stored("MB019", "C0", "1101");
+    const Values dsRow = currentRow(client, "C0", "1101");
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> fields;
+        rt::PacketUpdateKind kind;
+        Values claimed; // old values the client claims besides the stored ones
+    } cases[] = {
+        {"change without the owner fields",
+         {"MB001", "MB002", "MB019"},
+         rt::PacketUpdateKind::Modify,
+         {}},
+        {"delete with the key fields only", {"MB001", "MB002"}, rt::PacketUpdateKind::Delete, {}},
+        {"change with an empty owner",
+         {"MB001", "MB002", "CREATOR", "USR_GROUP", "MB019"},
+         rt::PacketUpdateKind::Modify,
+         {{"CREATOR", rt::Variant()}, {"USR_GROUP", rt::Variant()}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Values old = dsRow;
+        for (const auto& [name, value] : c.claimed)
+            old[name] = value;
+        const std::string refusal =
+            applied(client, deltaOf(defs, c.fields, c.kind, old, {{"MB019", "hijacked"}}));
+        EXPECT_NE(refusal.find("may not"), std::string::npos) << refusal;
+        EXPECT_EQ(server->stored("MB019", "C0", "1101"), before);
+    }
+
+    // The own record changes with the same kind of delta.
+    const Values own = currentRow(client, "C0", "1102");
+    EXPECT_EQ(applied(client, deltaOf(defs, {"MB001", "MB002", "MB019"},
+                                      rt::PacketUpdateKind::Modify, own, {{"MB019", "mine"}})),
+              "");
+    EXPECT_EQ(server->stored("MB019", "C0", "1102"), "mine");
+}
+
+TEST_P(HostileRightsTest, AuditColumnsAreStampedFromTheSession) {
+    rt::TAppServerClient client(server->session(server->login("LIN", "lin-demo"), "LIN"),
+                                "pvdMain");
+    const rt::PacketFieldDefs defs = client.GetRecords(0).Defs;
+    const std::vector<std::string> fields{"MB001",       "MB002",    "MB019",
+                                          "COMPANY",     "CREATOR",  "USR_GROUP",
+                                          "CREATE_DATE", "MODIFIER", "MODI_DATE"};
+    const Values forged{{"COMPANY", "OTHER"},        {"CREATOR", "DS"},  {"USR_GROUP", "ADMIN"},
+                        {"CREATE_DATE", "19990101"}, {"MODIFIER", "DS"}, {"MODI_DATE", "19990101"}};
+    Values inserted = forged;
+    inserted["MB001"] = "C0";
+    inserted["MB002"] = "ZX1";
+    inserted["MB019"] = "forged stamps";
+    ASSERT_EQ(applied(client, deltaOf(defs, fields, rt::PacketUpdateKind::Insert, {}, inserted)),
+              "");
+    EXPECT_EQ(server->stored("CREATOR", "C0", "ZX1"), "LIN");
+    EXPECT_EQ(server->stored("USR_GROUP", "C0", "ZX1"), "ACCT");
+    EXPECT_EQ(server->stored("CREATE_DATE", "C0", "ZX1"), today());
+    EXPECT_EQ(server->stored("COMPANY", "C0", "ZX1"), "DEMO");
+    EXPECT_EQ(server->stored("MODIFIER", "C0", "ZX1"), "");
+    EXPECT_EQ(server->stored("MODI_DATE", "C0", "ZX1"), "");
+
+    // A change keeps the creation stamps and names the session's user as the modifier.
+    const Values now = currentRow(client, "C0", "ZX1");
+    Values changed = forged;
+    changed["MB019"] = "changed";
+    ASSERT_EQ(applied(client, deltaOf(defs, fields, rt::PacketUpdateKind::Modify, now, changed)),
+              "");
+    EXPECT_EQ(server->stored("MB019", "C0", "ZX1"), "changed");
+    EXPECT_EQ(server->stored("CREATOR", "C0", "ZX1"), "LIN");
+    EXPECT_EQ(server->stored("USR_GROUP", "C0", "ZX1"), "ACCT");
+    EXPECT_EQ(server->stored("CREATE_DATE", "C0", "ZX1"), today());
+    EXPECT_EQ(server->stored("COMPANY", "C0", "ZX1"), "DEMO");
+    EXPECT_EQ(server->stored("MODIFIER", "C0", "ZX1"), "LIN");
+    EXPECT_EQ(server->stored("MODI_DATE", "C0", "ZX1"), today());
+}
+
+// ZHAO may only query and print the document types: no delete through the named services.
+TEST_P(HostileRightsTest, TransactionSqlWritesNeedTheRightsOfTheProgram) {
+    const std::int64_t attachments = server->count("\"sys\".\"ATTACH\"");
+    ASSERT_GT(attachments, 0);
+    auto readOnly = server->open("KormelServer.Services", server->login("ZHAO", "zhao-demo"));
+    for (const char* text :
+         {"DELETE FROM ATTACH WHERE 1=1", "DELETE FROM ATTACH WHERE PARENT = 'AJSI05'"}) {
+        SCOPED_TRACE(text);
+        EXPECT_THROW(
+            call(*readOnly, "TransactionSQL",
+                 {rt::VarArrayOf({rt::VarArrayOf({text}), ""}), rt::VarArrayOf({"DEMO", "DEMO"})}),
+            rt::EOleException);
+        EXPECT_EQ(server->count("\"sys\".\"ATTACH\""), attachments);
+    }
+
+    // LIN may delete records of the program, so the attachments of its records go.
+    auto writer = server->open("KormelServer.Services", server->login("LIN", "lin-demo"));
+    call(*writer, "TransactionSQL",
+         {rt::VarArrayOf({rt::VarArrayOf({"DELETE FROM ATTACH WHERE PARENT = 'AJSI05'"}), ""}),
+          rt::VarArrayOf({"DEMO", "DEMO"})});
+    EXPECT_EQ(server->count("\"sys\".\"ATTACH\" WHERE \"PARENT\" = 'AJSI05'"), 0);
+}
+
+// A ticket is only as good as its user's current state: disabling the user, taking the company
+// away or logging out ends the connections already open with it.
+TEST_P(HostileRightsTest, RevocationReachesOpenConnections) {
+    auto simpleSql = [](rt::SocketChannel& services) {
+        return call(services, "SimpleSQL",
+                    {rt::VarArrayOf({"SELECT MF001 FROM $$CMSMF", "", "DEMO", ""}),
+                     rt::VarArrayOf({"DEMO", "DEMO"})});
+    };
+    struct Case {
+        const char* what;
+        const char* user;
+        const char* password;
+        std::string revoke; // run on the store; empty: log out
+    } cases[] = {
+        {"disabled", "LIN", "lin-demo",
+         "UPDATE \"sys\".\"USERS\" SET \"DISABLED\" = 'Y' WHERE \"USER_ID\" = 'LIN'"},
+        {"removed from the company", "CHEN", "chen-demo",
+         "DELETE FROM \"sys\".\"USER_COMPANIES\" WHERE \"USER_ID\" = 'CHEN'"},
+        {"logged out", "ZHAO", "zhao-demo", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string ticket = server->login(c.user, c.password);
+        auto services = server->open("KormelServer.Services", ticket);
+        rt::TAppServerClient session(server->session(ticket, c.user), "pvdMain");
+        ASSERT_NO_THROW(simpleSql(*services));
+        ASSERT_NO_THROW(session.GetRecords(1));
+        if (c.revoke.empty()) {
+            auto login = server->open("KormelServer.Login", "");
+            call(*login, "Logout", {rt::AnsiString(ticket)});
+        } else {
+            server->store->execute(c.revoke);
+        }
+        EXPECT_THROW(simpleSql(*services), rt::EOleException);
+        EXPECT_THROW(session.GetRecords(1), rt::EOleException);
+        EXPECT_THROW(server->open("KormelServer.Services", ticket), rt::EOleException);
+    }
+
+    // Expired tickets do not stay in the store.
+    server->store->execute("INSERT INTO \"sys\".\"TICKETS\" (\"TICKET_HASH\", \"USER_ID\", "
+                           "\"COMPANY_ID\", \"ISSUED_AT\", \"EXPIRES_AT\") VALUES ('" +
+                           std::string(64, 'e') + "', 'DS', 'DEMO', 1, 2)");
+    server->login("DS", "ds-demo");
+    EXPECT_EQ(server->count("\"sys\".\"TICKETS\" WHERE \"EXPIRES_AT\" < 1000"), 0);
+}
+
+// User IDs are exact: a user "ds" is not DS.
+TEST_P(HostileRightsTest, UserIdsAreExact) {
+    server->store->execute(
+        "INSERT INTO \"sys\".\"USERS\" (\"USER_ID\", \"NAME\", \"GROUP_ID\", \"PASSWORD_HASH\", "
+        "\"DISABLED\") VALUES ('ds', 'lower', 'ACCT', '" +
+        schema::hashPassword("ds-lower", schema::PasswordLimits::minimum()) + "', 'N')");
+    server->store->execute(
+        "INSERT INTO \"sys\".\"USER_COMPANIES\" (\"USER_ID\", \"COMPANY_ID\") VALUES ('ds', "
+        "'DEMO')");
+    const std::string ticket = server->login("ds", "ds-lower");
+    EXPECT_THROW(server->session(ticket, "DS"), std::runtime_error);
+    auto services = server->open("KormelServer.Services", ticket);
+    EXPECT_THROW(call(*services, "UserPrograms", {"DS", "DEMO"}), rt::EOleException);
+    EXPECT_THROW(call(*services, "GetUserDefine",
+                      {rt::VarArrayOf({"DEMO", "DS", "AJSI05", "InputSettings001"}),
+                       rt::VarArrayOf({"DEMO", "DEMO"})}),
+                 rt::EOleException);
+}
+
+// A company whose database name is another company's ID reads its own tables only.
+TEST_P(HostileRightsTest, TheSessionCompanyIsTheTicketsCompany) {
+    for (const char* s : {
+             "INSERT INTO \"sys\".\"COMPANIES\" (\"COMPANY_ID\", \"NAME\", \"DB_NAME\", "
+             "\"CODE_PAGE\") VALUES ('AAA', 'Victim', 'AAADB', '936')",
+             "INSERT INTO \"sys\".\"COMPANIES\" (\"COMPANY_ID\", \"NAME\", \"DB_NAME\", "
+             "\"CODE_PAGE\") VALUES ('EVIL', 'Attacker', 'AAA', '936')",
+             "INSERT INTO \"sys\".\"USER_COMPANIES\" (\"USER_ID\", \"COMPANY_ID\") VALUES "
+             "('LIN', 'EVIL')",
+         })
+        server->store->execute(s);
+    schema::createCompanySchema(*server->store, "AAADB");
+    schema::createCompanySchema(*server->store, "AAA");
+    server->store->execute("INSERT INTO \"c_aaadb\".\"CMSMF\" (\"MF001\") VALUES ('SECRET')");
+    server->store->execute("INSERT INTO \"c_aaa\".\"CMSMF\" (\"MF001\") VALUES ('OWN')");
+
+    auto channel = server->open("KormelServer.Login", "");
+    const std::string ticket = call(*channel, "Login", {"LIN", "lin-demo", "EVIL"}).AsString();
+    auto services = server->open("KormelServer.Services", ticket);
+    const rt::Variant rows =
+        call(*services, "SimpleSQL",
+             {rt::VarArrayOf({"SELECT MF001 FROM $$CMSMF", "", "", ""}), rt::VarArrayOf({"", ""})});
+    ASSERT_EQ(rt::VarArrayCount(rows), 1);
+    EXPECT_EQ(rt::VarToStr(rt::VarArrayItem(rt::VarArrayItem(rows, 0), 0)), "OWN");
+}
+
+// Errors name no SQL and no schema; they stay in the server's log.
+TEST_P(HostileRightsTest, ErrorsTellNoSqlOrSchema) {
+    auto services = server->open("KormelServer.Services", server->login("LIN", "lin-demo"));
+    try {
+        call(*services, "SimpleSQL",
+             {rt::VarArrayOf({"SELECT NOSUCHCOLUMN FROM $$CMSMF", "", "DEMO", ""}),
+              rt::VarArrayOf({"DEMO", "DEMO"})});
+        ADD_FAILURE() << "an unknown column was answered";
+    } catch (const rt::EOleException& e) {
+        const std::string message = e.Message();
+        for (const char* secret : {"SELECT", "c_demo", "NOSUCHCOLUMN", "sys\""})
+            EXPECT_EQ(message.find(secret), std::string::npos) << message;
+    }
+    EXPECT_NE(server->log().find("NOSUCHCOLUMN"), std::string::npos);
+
+    // Whether another user saved a condition of that name is nobody else's business.
+    rt::Variant result;
+    std::vector<rt::Variant> args{
+        "DOCUS", "01", "DEMO",
+        rt::VarArrayOf({rt::AnsiString(rt::Utf8ToAnsi("出售类单别", 936)), "DS", "AJSI05"}),
+        result};
+    EXPECT_FALSE(services->Call("CheckValue", rt::DispatchKind::Method, args).AsBoolean());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, HostileRightsTest,
+                         ::testing::Values(Backend::Sqlite, Backend::Postgres), backendName);
+
+// The result limit covers the provider's packets as it covers statements.
+TEST(HostileLimitsTest, ResultLimitCoversProviderPackets) {
+    HostileServer server(Backend::Sqlite, "MaxResultRows=20\n");
+    ASSERT_GT(server.count("\"c_demo\".\"AJSMB\""), 20);
+    rt::TAppServerClient client(server.session(server.login("ZHAO", "zhao-demo"), "ZHAO"),
+                                "pvdMain");
+    EXPECT_THROW(client.GetRecords(-1), rt::EOleException);
+    EXPECT_THROW(client.GetRecords(25, rt::GetRecordOptions::Reset), rt::EOleException);
+    EXPECT_EQ(client.GetRecords(10, rt::GetRecordOptions::Reset).Rows.size(), 10u);
+}
+
+} // namespace
+} // namespace kormel::services
