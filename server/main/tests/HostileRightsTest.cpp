@@ -384,7 +384,7 @@ TEST_P(HostileRightsTest, TheSessionCompanyIsTheTicketsCompany) {
         server->store->execute(s);
     schema::createCompanySchema(*server->store, "AAADB");
     schema::createCompanySchema(*server->store, "AAA");
-    server->store->execute("INSERT INTO \"c_aaadb\".\"CMSMF\" (\"MF001\") VALUES ('SECRET')");
+    server->store->execute("INSERT INTO \"c_aaadb\".\"CMSMF\" (\"MF001\") VALUES ('SEC')");
     server->store->execute("INSERT INTO \"c_aaa\".\"CMSMF\" (\"MF001\") VALUES ('OWN')");
 
     auto channel = server->open("KormelServer.Login", "");
