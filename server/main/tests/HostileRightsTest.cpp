@@ -183,6 +183,8 @@ rt::DeltaPacket deltaOf(const rt::PacketFieldDefs& defs, const std::vector<std::
     }
     if (kind == rt::PacketUpdateKind::Insert)
         entry.OldValues.clear();
+    if (kind == rt::PacketUpdateKind::Delete)
+        entry.NewValues.clear();
     delta.Entries.push_back(std::move(entry));
     return delta;
 }
@@ -424,15 +426,22 @@ TEST_P(HostileRightsTest, ErrorsTellNoSqlOrSchema) {
 INSTANTIATE_TEST_SUITE_P(Backends, HostileRightsTest,
                          ::testing::Values(Backend::Sqlite, Backend::Postgres), backendName);
 
-// The result limit covers the provider's packets as it covers statements.
+// The result limit covers the provider's packets as it covers statements: each statement of a
+// packet stays under it, but the packet may not add up to more.
 TEST(HostileLimitsTest, ResultLimitCoversProviderPackets) {
-    HostileServer server(Backend::Sqlite, "MaxResultRows=20\n");
-    ASSERT_GT(server.count("\"c_demo\".\"AJSMB\""), 20);
+    HostileServer server(Backend::Sqlite, "MaxResultRows=10001\n");
+    server.store->execute(
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 10099) "
+        "INSERT INTO \"c_demo\".\"AJSMB\" (\"MB001\", \"MB002\") SELECT 'Z' || (i / 5000), "
+        "printf('%04d', i % 5000) FROM n");
+    const std::int64_t rows = server.count("\"c_demo\".\"AJSMB\"");
+    ASSERT_GT(rows, 10001);
     rt::TAppServerClient client(server.session(server.login("ZHAO", "zhao-demo"), "ZHAO"),
                                 "pvdMain");
     EXPECT_THROW(client.GetRecords(-1), rt::EOleException);
-    EXPECT_THROW(client.GetRecords(25, rt::GetRecordOptions::Reset), rt::EOleException);
-    EXPECT_EQ(client.GetRecords(10, rt::GetRecordOptions::Reset).Rows.size(), 10u);
+    EXPECT_THROW(client.GetRecords(10002, rt::GetRecordOptions::Reset), rt::EOleException);
+    EXPECT_EQ(client.GetRecords(10001, rt::GetRecordOptions::Reset).Rows.size(), 10001u);
+    EXPECT_EQ(static_cast<std::int64_t>(client.GetRecords(10001).Rows.size()), rows - 10001);
 }
 
 } // namespace
