@@ -84,7 +84,7 @@ TEST_F(UserProgramsTest, ListsTheProgramsEachUserMayRunWithTheirRights) {
 }
 
 TEST_F(UserProgramsTest, NamesComeInTheCompanysCodePageInCodeOrder) {
-    std::vector<rt::Variant> args{"ds", "demo"};
+    std::vector<rt::Variant> args{"DS", "demo"};
     rt::Variant table = m_trusted.Invoke("UserPrograms", args);
     ASSERT_EQ(rt::VarArrayHighBound(table, 1), 2);
     EXPECT_EQ(rt::VarArrayGet(table, {0, 0}).AsString(), "ACTI03");
