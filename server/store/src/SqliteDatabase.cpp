@@ -66,6 +66,10 @@ SqliteDatabase::SqliteDatabase(const StoreConfig& config)
         throw StoreError(Backend::Sqlite, ErrorKind::Connection, std::to_string(rc),
                          raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc), "");
     sqlite3_extended_result_codes(m_db.get(), 1);
+    // A double-quoted name is always a name: an unknown column is an error, never the text of
+    // its name.
+    sqlite3_db_config(m_db.get(), SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(m_db.get(), SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_busy_timeout(m_db.get(), static_cast<int>(config.busyTimeoutMs));
     sqlite3_progress_handler(m_db.get(), 1000, &SqliteDatabase::onProgress, this);
     plain("PRAGMA foreign_keys = ON");
