@@ -444,5 +444,25 @@ TEST(HostileLimitsTest, ResultLimitCoversProviderPackets) {
     EXPECT_EQ(static_cast<std::int64_t>(client.GetRecords(10001).Rows.size()), rows - 10001);
 }
 
+// The time limit ends a statement whose one expression alone would run for most of a minute.
+TEST(HostileLimitsTest, StatementTimeLimitStopsOneExpensiveExpression) {
+    HostileServer server(Backend::Sqlite, "StatementTimeoutMs=1000\n");
+    auto services = server.open("KormelServer.Services", server.login("ZHAO", "zhao-demo"));
+    const std::string text = "SELECT MF001 FROM $$CMSMF WHERE '" + std::string(100000, 'a') +
+                             "' LIKE '%" + std::string(49000, 'a') + "b%'";
+    try {
+        call(*services, "SimpleSQL",
+             {rt::VarArrayOf({rt::AnsiString(text), "", "DEMO", ""}),
+              rt::VarArrayOf({"DEMO", "DEMO"})});
+        ADD_FAILURE() << "the statement ran to its end";
+    } catch (const rt::EOleException& e) {
+        EXPECT_NE(server.log().find("1000 ms"), std::string::npos) << e.Message();
+    }
+    // The connection serves the next call.
+    EXPECT_NO_THROW(call(*services, "SimpleSQL",
+                         {rt::VarArrayOf({"SELECT MF001 FROM $$CMSMF", "", "DEMO", ""}),
+                          rt::VarArrayOf({"DEMO", "DEMO"})}));
+}
+
 } // namespace
 } // namespace kormel::services

@@ -1,5 +1,7 @@
 #include "SqliteDatabase.h"
 
+#include "SqliteLike.h"
+
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -72,6 +74,16 @@ SqliteDatabase::SqliteDatabase(const StoreConfig& config)
     sqlite3_db_config(m_db.get(), SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_busy_timeout(m_db.get(), static_cast<int>(config.busyTimeoutMs));
     sqlite3_progress_handler(m_db.get(), 1000, &SqliteDatabase::onProgress, this);
+    // One LIKE may take longer than a thousand steps of the statement; it asks too.
+    if (const int like = registerBoundedLike(m_db.get(),
+                                             [this] {
+                                                 if (!m_deadline.passed())
+                                                     return false;
+                                                 m_timedOut = true;
+                                                 return true;
+                                             });
+        like != SQLITE_OK)
+        fail(like, "like");
     plain("PRAGMA foreign_keys = ON");
     attach(std::string(systemSchema), (std::filesystem::path(m_folder) / "sys.db").string());
 }
