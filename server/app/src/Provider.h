@@ -38,6 +38,9 @@ struct RecordOwner {
     std::string group;
 };
 
+// Changes one AS_ApplyUpdates may carry.
+inline constexpr std::size_t kMaxChangesPerApply = 10000;
+
 struct ProviderSpec {
     std::string name;
     // The provider's SELECT in the client dialect (trusted: it comes from the program registry

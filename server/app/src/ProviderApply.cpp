@@ -336,6 +336,12 @@ rt::Variant Provider::applyUpdates(const rt::Variant& packet, int maxErrors, int
     if (!decoded)
         throw rt::EOleException("Invalid delta packet: " + decoded.Description());
     const rt::DeltaPacket& delta = decoded.Packet;
+    // One change set holds the company's write lock while it runs: it stays short.
+    if (delta.Entries.size() > kMaxChangesPerApply)
+        throw rt::EOleException("A change set may hold at most " +
+                                std::to_string(kMaxChangesPerApply) + " changes, this one has " +
+                                std::to_string(delta.Entries.size()) +
+                                ": apply the changes in smaller sets");
     DeltaWriter writer(*this, delta);
 
     rt::ErrorsPacket errors;
@@ -344,7 +350,8 @@ rt::Variant Provider::applyUpdates(const rt::Variant& packet, int maxErrors, int
     Refusal refusal{0, {}};
     std::vector<std::vector<store::Value>> newKeys;
     {
-        store::Transaction tx(*m_env.db);
+        // Only the company's tables are written: other companies and logins go on meanwhile.
+        store::Transaction tx(*m_env.db, store::Database::companySchema(m_env.login.companyDb));
         for (std::size_t i = 0; i < delta.Entries.size() && !refusedAt; ++i) {
             const rt::DeltaEntry& e = delta.Entries[i];
             try {

@@ -323,14 +323,18 @@ void NamedServices::transactionSql(const std::vector<std::string>& statements) {
     policy.systemTables = {std::string(schema::table::Attachments)};
     policy.writes = {{sql::StatementKind::Delete, std::string(schema::table::Attachments)}};
     sql::RenderTarget target = m_db.renderTarget(m_identity.company.dbName);
-    // An attachment goes with its record: only the programs in which the user may delete
-    // records.
-    std::vector<std::string> deletable;
-    for (const ProgramRight& p : userPrograms(m_db, m_identity.user, m_identity.company))
-        if (p.rights & kRightDelete)
-            deletable.push_back(p.code);
-    if (deletable.empty())
-        throw ServiceError("You may not delete attachments: no program lets you delete records");
+    // An attachment goes with its record: a session deletes only those of the programs in
+    // which its user may delete records. The trusted in-process object names no user.
+    std::optional<std::vector<std::string>> deletable;
+    if (!m_identity.trusted) {
+        deletable.emplace();
+        for (const ProgramRight& p : userPrograms(m_db, m_identity.user, m_identity.company))
+            if (p.rights & kRightDelete)
+                deletable->push_back(p.code);
+        if (deletable->empty())
+            throw ServiceError(
+                "You may not delete attachments: no program lets you delete records");
+    }
 
     std::vector<sql::Translation> translations;
     for (const auto& text : statements) {
@@ -349,11 +353,13 @@ void NamedServices::transactionSql(const std::vector<std::string>& statements) {
             throw ServiceError("refused at line " + std::to_string(refusal.pos.line) + ", column " +
                                std::to_string(refusal.pos.column) + ": " + refusal.reason);
         del->where = confineToCompany(std::move(del->where), "COMPANYID", m_identity.company.id);
-        refuseOtherPrograms(*del, deletable, policy, target);
-        del->where = confineToPrograms(std::move(del->where), deletable);
+        if (deletable) {
+            refuseOtherPrograms(*del, *deletable, policy, target);
+            del->where = confineToPrograms(std::move(del->where), *deletable);
+        }
         translations.push_back({sql::renderStatement(parsed.statement, policy, target), {}});
     }
-    store::Transaction transaction(m_db);
+    store::Transaction transaction(m_db, store::Database::systemSchema);
     for (const auto& t : translations)
         store::runStatement(m_db, t, policy.limits);
     transaction.commit();
@@ -462,7 +468,7 @@ void NamedServices::setUserDefine(std::string_view user, std::string_view scope,
     std::string table = systemTable(schema::table::UserSettings);
     store::Params keyParams = {m_identity.company.id, std::string(trimBlanks(user)), program,
                                section, name};
-    store::Transaction transaction(m_db);
+    store::Transaction transaction(m_db, store::Database::systemSchema);
     m_db.execute("DELETE FROM " + table + " WHERE \"COMPANY_ID\" = " + placeholder(m_db, 1) +
                      " AND \"USER_ID\" = " + placeholder(m_db, 2) + " AND \"PROGRAM_ID\" = " +
                      placeholder(m_db, 3) + " AND \"SECTION\" = " + placeholder(m_db, 4) +

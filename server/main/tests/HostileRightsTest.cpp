@@ -16,6 +16,7 @@
 #include "kormel/schema/Login.h"
 #include "kormel/schema/Schema.h"
 #include "kormel/schema/testing/DemoStore.h"
+#include "kormel/store/Transaction.h"
 #include "rt/CodePage.h"
 #include "rt/Exceptions.h"
 #include "rt/VariantItems.h"
@@ -442,6 +443,57 @@ TEST(HostileLimitsTest, ResultLimitCoversProviderPackets) {
     EXPECT_THROW(client.GetRecords(10002, rt::GetRecordOptions::Reset), rt::EOleException);
     EXPECT_EQ(client.GetRecords(10001, rt::GetRecordOptions::Reset).Rows.size(), 10001u);
     EXPECT_EQ(static_cast<std::int64_t>(client.GetRecords(10001).Rows.size()), rows - 10001);
+}
+
+// A change set is bounded: one past the bound is refused whole, with the reason.
+TEST(HostileLimitsTest, ApplySizeIsBounded) {
+    HostileServer server(Backend::Sqlite);
+    rt::TAppServerClient client(server.session(server.login("DS", "ds-demo"), "DS"), "pvdMain");
+    const rt::PacketFieldDefs defs = client.GetRecords(0).Defs;
+    const std::int64_t before = server.count("\"c_demo\".\"AJSMB\"");
+    rt::DeltaPacket delta;
+    for (int i = 0; i < 10001; ++i) {
+        rt::DeltaPacket one = deltaOf(defs, {"MB001", "MB002"}, rt::PacketUpdateKind::Insert, {},
+                                      {{"MB001", rt::AnsiString("Z" + std::to_string(i / 5000))},
+                                       {"MB002", rt::AnsiString(std::to_string(1000 + i % 5000))}});
+        delta.Defs = one.Defs;
+        delta.Entries.push_back(std::move(one.Entries.front()));
+    }
+    try {
+        applied(client, delta);
+        ADD_FAILURE() << "the change set was taken";
+    } catch (const rt::EOleException& e) {
+        EXPECT_NE(e.Message().find("at most 10000 changes"), std::string::npos) << e.Message();
+    }
+    EXPECT_EQ(server.count("\"c_demo\".\"AJSMB\""), before);
+    delta.Entries.pop_back();
+    EXPECT_EQ(applied(client, delta), "");
+    EXPECT_EQ(server.count("\"c_demo\".\"AJSMB\""), before + 10000);
+}
+
+// A change set in one company holds only that company's write lock: logins and another
+// company's change sets go on meanwhile.
+TEST(HostileLimitsTest, OneCompanysWriterHoldsUpNoOtherCompanyNorLogin) {
+    HostileServer server(Backend::Sqlite);
+    store::Transaction demoWriter(*server.store, store::Database::companySchema("DEMO"));
+    server.store->execute("UPDATE \"c_demo\".\"AJSMB\" SET \"MB019\" = 'held'");
+
+    auto login = server.open("KormelServer.Login", "");
+    std::string ticket;
+    ASSERT_NO_THROW(ticket = call(*login, "Login", {"DS", "ds-demo", "OTHER"}).AsString());
+    auto channel = server.open("DedAD01O.Class1", ticket);
+    ASSERT_EQ(call(*channel, "Connect",
+                   {rt::VarArrayOf({"AJSI05", "DS", "OTHER", "OTHER", "True", "True"})})
+                  .AsInteger(),
+              0);
+    rt::TAppServerClient client(rt::Variant(channel->Dispatch()), "pvdMain");
+    const rt::PacketFieldDefs defs = client.GetRecords(0).Defs;
+    EXPECT_EQ(applied(client, deltaOf(defs, {"MB001", "MB002"}, rt::PacketUpdateKind::Insert, {},
+                                      {{"MB001", "C0"}, {"MB002", "ZY1"}})),
+              "");
+    demoWriter.rollback();
+    server.store->ensureCompany("OTHER");
+    EXPECT_EQ(server.count("\"c_other\".\"AJSMB\" WHERE \"MB002\" = 'ZY1'"), 1);
 }
 
 // The time limit ends a statement whose one expression alone would run for most of a minute.

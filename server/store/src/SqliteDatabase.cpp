@@ -253,6 +253,34 @@ void SqliteDatabase::begin() {
     execute("BEGIN IMMEDIATE", {});
 }
 
+void SqliteDatabase::beginWriting(std::string_view schema) {
+    if (inTransaction())
+        throw StoreError(Backend::Sqlite, ErrorKind::Usage, "", "transaction already open",
+                         "BEGIN");
+    // BEGIN IMMEDIATE would take the write lock of every attached file, the system's and other
+    // companies' too. A write that changes nothing takes the one schema's lock instead; it comes
+    // first, before any read, so waiting for another writer never meets a stale snapshot.
+    std::string table;
+    if (m_attached.count(std::string(schema)) != 0) {
+        const ResultSet r = query("SELECT name FROM " + quoteName(schema) +
+                                  ".sqlite_schema WHERE type = 'table' ORDER BY name LIMIT 1");
+        if (!r.rows.empty())
+            if (const auto* name = std::get_if<std::string>(&r.rows[0][0]))
+                table = *name;
+    }
+    if (table.empty()) {
+        begin();
+        return;
+    }
+    execute("BEGIN DEFERRED", {});
+    try {
+        execute("DELETE FROM " + quoteName(schema) + "." + quoteName(table) + " WHERE 0", {});
+    } catch (const StoreError&) {
+        rollback();
+        throw;
+    }
+}
+
 void SqliteDatabase::commit() {
     execute("COMMIT", {});
 }

@@ -23,6 +23,7 @@ public:
     std::int64_t execute(std::string_view sql, const Params& params) override;
     ResultSet query(std::string_view sql, const Params& params) override;
     void begin() override;
+    void beginWriting(std::string_view schema) override;
     void commit() override;
     void rollback() override;
     bool inTransaction() const override;
