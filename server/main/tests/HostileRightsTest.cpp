@@ -2,12 +2,16 @@
 // the store, read directly, shows nothing changed.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ServerProcess.h"
@@ -58,8 +62,7 @@ public:
         } else {
             m_config = schema::testing::copyDemoStore(testing::demoTemplate(), m_folder.path());
         }
-        const auto file = m_folder.path() / "server.ini";
-        std::ofstream ini(file);
+        std::ofstream ini(m_folder.path() / "server.ini");
         ini << "[KormelServer]\n";
         ini << "Backend=" << (backend == Backend::Postgres ? "postgres" : "sqlite") << "\n";
         if (backend == Backend::Postgres)
@@ -70,12 +73,17 @@ public:
         ini << "LogFolder=" << (m_folder.path() / "Log").string() << "\n";
         ini << extraSettings;
         ini.close();
-        m_process = std::make_unique<ServerProcess>(std::vector<std::string>{"--config", file});
-        m_port = m_process->waitForPort(60000);
-        if (m_port <= 0)
-            throw std::runtime_error("kormel-server did not start");
+        start();
         store = store::Database::open(m_config);
         store->ensureCompany("DEMO");
+    }
+
+    // Kills the server (SIGKILL, whatever it is doing) and starts it again on the same store.
+    void killAndRestart() {
+        ::kill(m_process->pid(), SIGKILL);
+        m_process->waitForExit(10000);
+        m_channels.clear();
+        start();
     }
 
     std::shared_ptr<rt::SocketChannel> open(const char* serverName, const std::string& ticket) {
@@ -133,6 +141,14 @@ public:
     std::unique_ptr<store::Database> store;
 
 private:
+    void start() {
+        m_process = std::make_unique<ServerProcess>(
+            std::vector<std::string>{"--config", (m_folder.path() / "server.ini").string()});
+        m_port = m_process->waitForPort(60000);
+        if (m_port <= 0)
+            throw std::runtime_error("kormel-server did not start");
+    }
+
     testing::TempFolder m_folder;
     store::StoreConfig m_config;
     std::unique_ptr<ServerProcess> m_process;
@@ -422,6 +438,42 @@ TEST_P(HostileRightsTest, ErrorsTellNoSqlOrSchema) {
         rt::VarArrayOf({rt::AnsiString(rt::Utf8ToAnsi("出售类单别", 936)), "DS", "AJSI05"}),
         result};
     EXPECT_FALSE(services->Call("CheckValue", rt::DispatchKind::Method, args).AsBoolean());
+}
+
+// A server killed at any point of a change set has applied all of it or nothing.
+TEST_P(HostileRightsTest, ApplyIsAllOrNothingWhenTheServerIsKilled) {
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    for (int round = 0; round < 4; ++round) {
+        const std::int64_t before = server->count("\"c_demo\".\"AJSMB\"");
+        std::thread applier([&] {
+            try {
+                rt::TAppServerClient client(server->session(server->login("DS", "ds-demo"), "DS"),
+                                            "pvdMain");
+                const rt::PacketFieldDefs defs = client.GetRecords(0).Defs;
+                rt::DeltaPacket delta;
+                for (int i = 0; i < 5000; ++i) {
+                    rt::DeltaPacket one =
+                        deltaOf(defs, {"MB001", "MB002"}, rt::PacketUpdateKind::Insert, {},
+                                {{"MB001", rt::AnsiString("K" + std::to_string(round))},
+                                 {"MB002", rt::AnsiString(std::to_string(1000 + i))}});
+                    delta.Defs = one.Defs;
+                    delta.Entries.push_back(std::move(one.Entries.front()));
+                }
+                applied(client, delta);
+            } catch (const std::exception&) {
+                // The server went away: what the store holds decides.
+            }
+        });
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 1500)(random)));
+        server->killAndRestart();
+        applier.join();
+        const std::int64_t after = server->count("\"c_demo\".\"AJSMB\"");
+        EXPECT_TRUE(after == before || after == before + 5000)
+            << "round " << round << ": " << before << " rows before, " << after << " after";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, HostileRightsTest,
