@@ -109,22 +109,27 @@ CompanyInfo companyOfRow(const std::vector<store::Value>& row) {
     return info;
 }
 
-// where AND COMPANYID = 'company': confines a write to the company's own rows.
-sql::ExprPtr confineToCompany(sql::ExprPtr where, const std::string& column,
-                              const std::string& company) {
-    auto left = makeExpr(sql::ColumnRef{"", column}, 1);
-    auto right = makeExpr(sql::Literal{sql::Literal::Kind::Text, company}, 1);
-    auto eq = makeExpr(sql::Binary{sql::BinaryOp::Eq, std::move(left), std::move(right)}, 2);
+// where AND term (a term of height 2).
+sql::ExprPtr andAlso(sql::ExprPtr where, sql::ExprPtr term) {
     std::uint32_t height = std::max<std::uint32_t>(where ? where->height : 0, 2) + 1;
     sql::Logical both;
     both.isOr = false;
     if (where)
         both.operands.push_back(std::move(where));
-    both.operands.push_back(std::move(eq));
+    both.operands.push_back(std::move(term));
     return makeExpr(std::move(both), height);
 }
 
-// where AND PARENT IN (programs): the rows of the listed programs only.
+// where AND COMPANYID = 'company': confines a write to the company's own rows.
+sql::ExprPtr confineToCompany(sql::ExprPtr where, const std::string& column,
+                              const std::string& company) {
+    auto left = makeExpr(sql::ColumnRef{"", column}, 1);
+    auto right = makeExpr(sql::Literal{sql::Literal::Kind::Text, company}, 1);
+    return andAlso(std::move(where),
+                   makeExpr(sql::Binary{sql::BinaryOp::Eq, std::move(left), std::move(right)}, 2));
+}
+
+// where AND PARENT [NOT] IN (programs): the rows of the listed programs (or of the others).
 sql::ExprPtr confineToPrograms(sql::ExprPtr where, const std::vector<std::string>& programs,
                                bool outside = false) {
     sql::InList in;
@@ -132,14 +137,7 @@ sql::ExprPtr confineToPrograms(sql::ExprPtr where, const std::vector<std::string
     for (const std::string& p : programs)
         in.items.push_back(makeExpr(sql::Literal{sql::Literal::Kind::Text, p}, 1));
     in.negated = outside;
-    auto list = makeExpr(std::move(in), 2);
-    std::uint32_t height = std::max<std::uint32_t>(where ? where->height : 0, 2) + 1;
-    sql::Logical both;
-    both.isOr = false;
-    if (where)
-        both.operands.push_back(std::move(where));
-    both.operands.push_back(std::move(list));
-    return makeExpr(std::move(both), height);
+    return andAlso(std::move(where), makeExpr(std::move(in), 2));
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -35,15 +34,6 @@ using schema::testing::backendName;
 using store::Backend;
 using testing::ServerProcess;
 using testing::text;
-
-std::string today() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char buffer[16];
-    std::strftime(buffer, sizeof buffer, "%Y%m%d", &local);
-    return buffer;
-}
 
 // Field name -> value of one packet row.
 using Values = std::map<std::string, rt::Variant>;
@@ -266,8 +256,11 @@ TEST_P(HostileRightsTest, OwnerRightsComeFromTheStoredRowNotFromTheDelta) {
 }
 
 TEST_P(HostileRightsTest, AuditColumnsAreStampedFromTheSession) {
-    rt::TAppServerClient client(server->session(server->login("LIN", "lin-demo"), "LIN"),
-                                "pvdMain");
+    rt::Variant session = server->session(server->login("LIN", "lin-demo"), "LIN");
+    std::vector<rt::Variant> whatIs{"TODAY"};
+    const std::string today = rt::VarToStr(session.Invoke("Whatis", whatIs));
+    ASSERT_EQ(today.size(), 8u);
+    rt::TAppServerClient client(session, "pvdMain");
     const rt::PacketFieldDefs defs = client.GetRecords(0).Defs;
     const std::vector<std::string> fields{"MB001",       "MB002",    "MB019",
                                           "COMPANY",     "CREATOR",  "USR_GROUP",
@@ -282,7 +275,7 @@ TEST_P(HostileRightsTest, AuditColumnsAreStampedFromTheSession) {
               "");
     EXPECT_EQ(server->stored("CREATOR", "C0", "ZX1"), "LIN");
     EXPECT_EQ(server->stored("USR_GROUP", "C0", "ZX1"), "ACCT");
-    EXPECT_EQ(server->stored("CREATE_DATE", "C0", "ZX1"), today());
+    EXPECT_EQ(server->stored("CREATE_DATE", "C0", "ZX1"), today);
     EXPECT_EQ(server->stored("COMPANY", "C0", "ZX1"), "DEMO");
     EXPECT_EQ(server->stored("MODIFIER", "C0", "ZX1"), "");
     EXPECT_EQ(server->stored("MODI_DATE", "C0", "ZX1"), "");
@@ -296,10 +289,10 @@ TEST_P(HostileRightsTest, AuditColumnsAreStampedFromTheSession) {
     EXPECT_EQ(server->stored("MB019", "C0", "ZX1"), "changed");
     EXPECT_EQ(server->stored("CREATOR", "C0", "ZX1"), "LIN");
     EXPECT_EQ(server->stored("USR_GROUP", "C0", "ZX1"), "ACCT");
-    EXPECT_EQ(server->stored("CREATE_DATE", "C0", "ZX1"), today());
+    EXPECT_EQ(server->stored("CREATE_DATE", "C0", "ZX1"), today);
     EXPECT_EQ(server->stored("COMPANY", "C0", "ZX1"), "DEMO");
     EXPECT_EQ(server->stored("MODIFIER", "C0", "ZX1"), "LIN");
-    EXPECT_EQ(server->stored("MODI_DATE", "C0", "ZX1"), today());
+    EXPECT_EQ(server->stored("MODI_DATE", "C0", "ZX1"), today);
 }
 
 // ZHAO may only query and print the document types: no delete through the named services.
