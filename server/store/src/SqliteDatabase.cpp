@@ -263,7 +263,7 @@ void SqliteDatabase::beginWriting(std::string_view schema) {
     std::string table;
     if (m_attached.count(std::string(schema)) != 0) {
         const ResultSet r = query("SELECT name FROM " + quoteName(schema) +
-                                  ".sqlite_schema WHERE type = 'table' ORDER BY name LIMIT 1",
+                                      ".sqlite_schema WHERE type = 'table' ORDER BY name LIMIT 1",
                                   {});
         if (!r.rows.empty())
             if (const auto* name = std::get_if<std::string>(&r.rows[0][0]))
