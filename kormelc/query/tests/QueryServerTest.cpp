@@ -58,7 +58,6 @@ protected:
             main->FieldByName("MB006")->SetAsString(row.date);
             main->FieldByName("MB022")->SetAsString(row.month);
             main->FieldByName("UDF51")->SetAsFloat(row.number);
-            main->FieldByName("CREATE_DATE")->SetAsString(std::string(row.date) + "093000000");
             main->Post();
         }
         ASSERT_TRUE(module->ApplyDataSet(main));
@@ -172,15 +171,14 @@ TEST_F(QueryServerTest, AdvancedLinesAndOrderAreAccepted) {
     std::vector<rt::AnsiString> memo;
     AppendConditionLine(memo, "AND",
                         *AdvancedLine({"MB001", "MB001", rt::ftString, 0, "C0"}, context));
-    AppendConditionLine(
-        memo, "AND",
-        *AdvancedLine({"CREATE_DATE", "CREATE_DATE", rt::ftString, 1, "20110306"}, context));
+    AppendConditionLine(memo, "AND",
+                        *AdvancedLine({"MB006", "MB006", rt::ftString, 1, "20110306"}, context));
     AppendConditionLine(memo, "OR",
                         *AdvancedLine({"UDF51", "UDF51", rt::ftFloat, 3, "999"}, context));
     const std::string where = memo[0] + "\r\n" + memo[1] + "\r\n" + memo[2];
     const std::string order = OrderByText({{"MB001", true}, {"MB002", false}}, "AJSMB", "");
     EXPECT_EQ(order, "AJSMB.MB001 desc,AJSMB.MB002 asc");
-    // The memo's lines are one text, so AND binds first: (C0 and created on or after
+    // The memo's lines are one text, so AND binds first: (C0 and dated on or after
     // 2011-03-06) or above 999.
     EXPECT_EQ(Select(where, order), (Types{"Q5", "Q2", "Q3"}));
     EXPECT_EQ(Select(*AdvancedLine({"MB019", "MB019", rt::ftString, 0, "O'Brien"}, context)),
