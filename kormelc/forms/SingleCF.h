@@ -156,6 +156,9 @@ public:
     void miPrintClick(rt::TObject* Sender);
     void miPreviewClick(rt::TObject* Sender);
     void P1Click(rt::TObject* Sender);
+    // The export menu: the rows to the spreadsheet program with formats, and to a plain file.
+    void miTable2ExcelClick(rt::TObject* Sender);
+    void miTable2Excel2Click(rt::TObject* Sender);
 
     // A preview runs (miPreviewClick).
     bool Previewing() const { return m_preview; }

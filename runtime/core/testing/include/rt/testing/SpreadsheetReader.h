@@ -1,0 +1,59 @@
+#pragma once
+// Reads a spreadsheet file back with Python's own readers (xlrd for .xls, openpyxl for .xlsx),
+// not ours: one line per cell, "row,column,type,number format,value" (rows and columns from 0,
+// type s text, n number, b boolean; texts with non-ASCII characters as \uXXXX), after a first
+// line "sheet NAME". Tests skip only when python3 itself is missing.
+
+#include <cstdio>
+#include <string>
+
+namespace rt::test {
+
+inline constexpr const char* readSpreadsheetScript = R"PY(
+import json, sys
+path = sys.argv[1]
+def show(v):
+    return json.dumps(v, ensure_ascii=True)
+if path.endswith(".xlsx"):
+    import openpyxl
+    book = openpyxl.load_workbook(path)
+    sheet = book.worksheets[0]
+    print("sheet", show(sheet.title))
+    for row in sheet.iter_rows():
+        for c in row:
+            if c.value is not None:
+                print(f"{c.row - 1},{c.column - 1},{c.data_type},{c.number_format},{show(c.value)}")
+else:
+    import xlrd
+    book = xlrd.open_workbook(path)
+    sheet = book.sheet_by_index(0)
+    print("sheet", show(sheet.name))
+    kinds = {xlrd.XL_CELL_TEXT: "s", xlrd.XL_CELL_NUMBER: "n", xlrd.XL_CELL_BOOLEAN: "b"}
+    for r in range(sheet.nrows):
+        for c in range(sheet.ncols):
+            cell = sheet.cell(r, c)
+            if cell.ctype in kinds:
+                print(f"{r},{c},{kinds[cell.ctype]},,{show(cell.value)}")
+)PY";
+
+inline bool HavePython() {
+    return std::system("python3 --version >/dev/null 2>&1") == 0;
+}
+
+// The reader's lines, or "error: ..." with its messages when it failed.
+inline std::string ReadSpreadsheet(const std::string& path) {
+    const std::string command =
+        "python3 -c '" + std::string(readSpreadsheetScript) + "' '" + path + "' 2>&1";
+    std::string output;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            output.append(buffer, n);
+        if (::pclose(pipe) != 0)
+            return "error: " + output;
+    }
+    return output;
+}
+
+} // namespace rt::test
