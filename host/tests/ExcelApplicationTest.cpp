@@ -59,7 +59,7 @@ protected:
     }
 
     rt::test::ScopedEnv m_acp{"KORMEL_ACP", "936"};
-    rt::test::TempDir m_dir;
+    rt::test::TempDir m_dir{"host-excel"};
     Variant m_app, m_book, m_sheet;
 };
 

@@ -13,6 +13,7 @@
 #include "ChildProcess.h"
 #include "HostFixture.h"
 #include "kormel/schema/testing/DemoStore.h"
+#include "rt/testing/SpreadsheetReader.h"
 #include "rt/testing/TestSupport.h"
 
 namespace host::testing {
@@ -197,10 +198,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(HostProcessTest, ExportsAreReadBackByOtherReaders) {
     std::string output;
     ASSERT_EQ(runScript(scriptFile("ajsi05_export.ks"), output), 0) << output;
-    if (std::system("python3 --version >/dev/null 2>&1") != 0)
+    if (!rt::test::HavePython())
         GTEST_SKIP() << "python3 is missing: the files cannot be read back";
     std::string xlsx, xls;
-    for (const auto& entry : std::filesystem::directory_iterator(client() / "c_data" / "DS")) {
+    for (const auto& entry : std::filesystem::directory_iterator(client() / "c_Data" / "DS")) {
         const std::string name = entry.path().string();
         (entry.path().extension() == ".xlsx" ? xlsx : xls) = name;
     }
@@ -217,8 +218,8 @@ TEST_F(HostProcessTest, ExportsAreReadBackByOtherReaders) {
 
 // A file where the user's data folder belongs: both exports report the folder, write nothing.
 TEST_F(HostProcessTest, ExportsToAFolderThatCannotBeMadeWriteNothing) {
-    std::filesystem::create_directories(client() / "c_data");
-    writeFile(client() / "c_data" / "DS", "not a folder");
+    std::filesystem::create_directories(client() / "c_Data");
+    writeFile(client() / "c_Data" / "DS", "not a folder");
     std::string output;
     EXPECT_EQ(runScript(scriptFile("ajsi05_export_unwritable.ks"), output), 0) << output;
 }

@@ -148,7 +148,7 @@ public:
     // The same rows to a plain .xls file of texts and numbers (ProgID_yyyymmddhhnnss.xls),
     // then offered to be opened with the desktop's handler.
     bool ExportToXls(rt::TClientDataSet* dataSet);
-    // The user's data folder: the client folder + "c_data\" + user ID + "\".
+    // The user's data folder: the client folder + "c_Data\" + user ID + "\".
     rt::AnsiString ExportFolder() const;
     // Called with the progress window once an export shows it (tests cancel through it).
     std::function<void(TfrmShowStatus& status)> OnExportProgress;

@@ -36,10 +36,12 @@ AnsiString withFile(const AnsiString& text, const AnsiString& file) {
     return rt::StringReplace(text, "%s", rt::ToOsPath(file), 0);
 }
 
-std::vector<rt::TField*> visibleFields(rt::TDataSet* dataSet) {
+// The visible fields but the multi-select column, whose marks are the grid's, not data.
+std::vector<rt::TField*> exportedFields(rt::TDataSet* dataSet, const rt::TField* multiSelect) {
     std::vector<rt::TField*> fields;
     for (int i = 0; i < dataSet->FieldCount(); ++i)
-        if (rt::TField* field = dataSet->Fields()->Fields(i); field->Visible())
+        if (rt::TField* field = dataSet->Fields()->Fields(i);
+            field->Visible() && field != multiSelect)
             fields.push_back(field);
     return fields;
 }
@@ -82,10 +84,12 @@ private:
 
 } // namespace
 
+// "c_Data" as the launcher lays the client folder out (the grid layouts' folder too): on a file
+// system where case counts, "c_data" would be a second folder beside it.
 AnsiString TdmSingle::ExportFolder() const {
     const AnsiString client = SingleHooks.ClientPath ? SingleHooks.ClientPath() : AnsiString();
     const AnsiString user = Brokers ? Brokers->UserID : AnsiString();
-    return rt::IncludeTrailingBackslash(rt::IncludeTrailingBackslash(client) + "c_data\\" + user);
+    return rt::IncludeTrailingBackslash(rt::IncludeTrailingBackslash(client) + "c_Data\\" + user);
 }
 
 namespace {
@@ -122,7 +126,7 @@ bool TdmSingle::ExportToExcel(rt::TClientDataSet* dataSet, bool numberFormatting
         bool cancelled = false;
         {
             TExportRows rows(*this, dataSet, text("sConvertStat", "查询结果转 Excel 文件进度"));
-            const std::vector<rt::TField*> fields = visibleFields(dataSet);
+            const std::vector<rt::TField*> fields = exportedFields(dataSet, MultiSelectField());
             for (std::size_t c = 0; c < fields.size(); ++c)
                 excel.WriteText(1, static_cast<int>(c) + 1, nullptr, false,
                                 fields[c]->DisplayLabel());
@@ -253,7 +257,7 @@ bool TdmSingle::ExportToXls(rt::TClientDataSet* dataSet) {
         bool cancelled = false;
         {
             TExportRows rows(*this, dataSet, text("sConvertStat", "查询结果转 Excel 文件进度"));
-            const std::vector<rt::TField*> fields = visibleFields(dataSet);
+            const std::vector<rt::TField*> fields = exportedFields(dataSet, MultiSelectField());
             for (std::size_t c = 0; c < fields.size(); ++c)
                 writer->WriteText(0, static_cast<int>(c), fields[c]->DisplayLabel());
             for (int row = 1; !dataSet->Eof(); dataSet->Next(), ++row) {

@@ -1,6 +1,5 @@
 #include "export/OleExcel.h"
 
-#include <cmath>
 #include <vector>
 
 #include "lib/AlertLog.h"
@@ -164,12 +163,6 @@ AnsiString TOLEExcel::NumberFormatText() const {
         return n + "_ ;-" + n + " ";
     }
     return n;
-}
-
-int CompareFloat(double a, double b) {
-    if (std::fabs(a - b) < 1e-8)
-        return 0;
-    return b > a ? 1 : -1;
 }
 
 } // namespace kc

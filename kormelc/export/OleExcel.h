@@ -73,7 +73,4 @@ private:
     bool m_visible = false;
 };
 
-// 0 when a and b differ by less than 1e-8, 1 when b > a, -1 otherwise.
-int CompareFloat(double a, double b);
-
 } // namespace kc

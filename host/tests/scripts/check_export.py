@@ -35,8 +35,11 @@ def read(path):
 
 
 # The visible fields of the list, in order, and fields the list hides.
-HEADER = ["选定", "单据性质", "单别", "凭证单别", "对方科目", "备注"]
-HIDDEN = ["公司编号", "录入者", "标识"]
+HEADER = ["单据性质", "单别", "单别名称", "凭证单别", "单别名称", "对方科目", "会计科目名称",
+          "凭证生成方式", "账款科目缺省顺序", "同单号科目汇总", "借方摘要来源", "贷方摘要来源", "备注"]
+# Labels of fields the list hides (and the grid's own selection column): none is a column.
+HIDDEN = ["底稿开立方式", "分录类别", "借方会计科目-4", "贷方会计科目-6", "公司编号", "录入者",
+          "COMPANY", "CREATOR", "UDF01", "UDF51", "选定"]
 ROWS = 31  # the titles and the 30 document types of the demo company
 
 
@@ -74,11 +77,17 @@ def main(argv):
     header = check_common("xlsx", xlsx_sheets, xlsx)
     check_common("xls", xls_sheets, xls)
     for name, rows in (("xlsx", xlsx), ("xls", xls)):
+        first, second = rows[1], rows[2]
+        # Codes shown through a combo box are exported as the combo shows them.
         nature = header.index("单据性质")
-        first = rows[1]
-        # A code shown through a combo box is exported as its description.
-        check(first[nature][0] == "取得", f"{name}: nature {first[nature][0]!r}")
-        check(first[nature][1] == "s", f"{name}: nature type {first[nature][1]}")
+        check(first[nature][:2] == ("C0.取得", "s"), f"{name}: nature {first[nature]}")
+        making = header.index("凭证生成方式")
+        check(first[making][0] == "逐张" and second[making][0] == "汇总",
+              f"{name}: voucher making {first[making]} {second[making]}")
+        remark = header.index("备注")
+        check(first[remark][0] == "取得类单别设置示例1", f"{name}: remark {first[remark]}")
+        last = rows[-1]
+        check(last[header.index("单别")][0] != "", f"{name}: the last row is empty")
     # Texts of the formatted route are text cells ("@").
     doc_type = header.index("单别")
     check(xlsx[1][doc_type] == ("1101", "s", "@"), f"xlsx: document type {xlsx[1][doc_type]}")

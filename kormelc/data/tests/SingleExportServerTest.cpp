@@ -40,7 +40,7 @@ protected:
     // The files of the user's data folder.
     std::vector<fs::path> exported() const {
         std::vector<fs::path> files;
-        const fs::path folder = scratch.Client() / "c_data" / std::string(broker.UserID);
+        const fs::path folder = scratch.Client() / "c_Data" / std::string(broker.UserID);
         if (fs::exists(folder))
             for (const auto& e : fs::directory_iterator(folder))
                 files.push_back(e.path());

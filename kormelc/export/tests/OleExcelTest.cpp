@@ -1,4 +1,4 @@
-// The number formats the spreadsheet automation writes, and the float comparison.
+// The number formats the spreadsheet automation writes; a missing program.
 
 #include <gtest/gtest.h>
 
@@ -31,12 +31,6 @@ TEST(OleExcelTest, NumberFormatText) {
         excel.ThousandSign = c.thousands;
         EXPECT_EQ(excel.NumberFormatText(), c.format);
     }
-}
-
-TEST(OleExcelTest, CompareFloat) {
-    EXPECT_EQ(CompareFloat(1.0, 1.0 + 1e-9), 0);
-    EXPECT_EQ(CompareFloat(1.0, 2.0), 1);
-    EXPECT_EQ(CompareFloat(2.0, 1.0), -1);
 }
 
 TEST(OleExcelTest, AMissingProgramIsAnError) {

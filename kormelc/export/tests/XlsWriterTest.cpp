@@ -37,7 +37,7 @@ protected:
     }
 
     rt::test::ScopedEnv m_acp{"KORMEL_ACP", "936"};
-    rt::test::TempDir m_dir;
+    rt::test::TempDir m_dir{"kc-xls"};
 };
 
 TEST_F(XlsWriterTest, CellsAndSheetNameReadBack) {

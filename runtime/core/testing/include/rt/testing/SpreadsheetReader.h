@@ -4,7 +4,10 @@
 // type s text, n number, b boolean; texts with non-ASCII characters as \uXXXX), after a first
 // line "sheet NAME". Tests skip only when python3 itself is missing.
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace rt::test {
@@ -36,8 +39,14 @@ else:
                 print(f"{r},{c},{kinds[cell.ctype]},,{show(cell.value)}")
 )PY";
 
+// The system's python3, which Debian's python3-xlrd and python3-openpyxl serve (one of a
+// version manager found first on PATH would not see them); else the one on PATH.
+inline std::string Python() {
+    return ::access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+}
+
 inline bool HavePython() {
-    return std::system("python3 --version >/dev/null 2>&1") == 0;
+    return std::system((Python() + " --version >/dev/null 2>&1").c_str()) == 0;
 }
 
 // The reader's lines, or "error: ..." with its messages when it failed.
