@@ -55,6 +55,8 @@ struct PendingCell {
     CellStyle Style;
 };
 
+bool zipComplete(const std::string& path, unsigned long sheetBytes);
+
 // A workbook being built: the libxlsxwriter workbook, its one sheet and the row being written.
 class Book {
 public:
@@ -119,11 +121,25 @@ public:
         // libxlsxwriter writes to the name given at creation; the target is known only now.
         std::free(m_workbook->filename);
         m_workbook->filename = strdup(temp.c_str());
+        // The rows libxlsxwriter keeps in its temporary file so far: the sheet holds at least as
+        // many bytes, unless a write failed.
+        long rowBytes = 0;
+        if (std::FILE* rows = m_sheet->optimize_tmpfile) {
+            if (std::fflush(rows) != 0 || std::ferror(rows) || (rowBytes = std::ftell(rows)) < 0) {
+                const AnsiString reason = std::strerror(errno);
+                fail("Cannot save " + path + ": " + reason);
+            }
+        }
         const lxw_error error = workbook_close(m_workbook);
         m_workbook = nullptr;
         if (error != LXW_NO_ERROR) {
             std::remove(temp.c_str());
             fail("Cannot save " + path + ": " + lxw_strerror(error));
+        }
+        if (!zipComplete(temp, static_cast<unsigned long>(rowBytes))) {
+            std::remove(temp.c_str());
+            fail("Cannot save " + path +
+                 ": the file could not be written whole (is the disk full?)");
         }
         if (std::rename(temp.c_str(), target.c_str()) != 0) {
             const AnsiString reason = std::strerror(errno);
@@ -209,6 +225,37 @@ private:
     std::map<Integer, PendingCell> m_cells;
     AnsiString m_savedAs;
 };
+
+// libxlsxwriter does not report every failed write (a full disk, a file size limit): rows it
+// could not keep in its temporary file are left out, and an archive cut short still closes. The
+// file is whole when it ends with the directory's end record (written last, saying where the
+// directory starts and how long it is) and the sheet's entry holds at least the rows' bytes.
+bool zipComplete(const std::string& path, unsigned long sheetBytes) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    std::string data;
+    char buffer[65536];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        data.append(buffer, n);
+    std::fclose(file);
+    const auto u16 = [&data](std::size_t at) {
+        return static_cast<unsigned long>(static_cast<unsigned char>(data[at])) |
+               static_cast<unsigned long>(static_cast<unsigned char>(data[at + 1])) << 8;
+    };
+    const auto u32 = [&u16](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+    if (data.size() < 22)
+        return false;
+    const std::size_t end = data.size() - 22;
+    if (u32(end) != 0x06054b50UL || u32(end + 12) + u32(end + 16) != end)
+        return false;
+    for (std::size_t at = u32(end + 16); at + 46 <= end && u32(at) == 0x02014b50UL;
+         at += 46 + u16(at + 28) + u16(at + 30) + u16(at + 32)) {
+        if (data.compare(at + 46, u16(at + 28), "xl/worksheets/sheet1.xml") == 0)
+            return u32(at + 24) >= sheetBytes;
+    }
+    return false;
+}
 
 // The blue-green-red number the program uses for colours, as libxlsxwriter's red-green-blue.
 lxw_color_t fromBgr(Integer bgr) {

@@ -52,7 +52,7 @@ inline bool HavePython() {
 // The reader's lines, or "error: ..." with its messages when it failed.
 inline std::string ReadSpreadsheet(const std::string& path) {
     const std::string command =
-        "python3 -c '" + std::string(readSpreadsheetScript) + "' '" + path + "' 2>&1";
+        Python() + " -c '" + std::string(readSpreadsheetScript) + "' '" + path + "' 2>&1";
     std::string output;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
         char buffer[4096];
