@@ -13,6 +13,7 @@
 #include "data/SingleCD.h"
 #include "export/ShowStatusCF.h"
 #include "kc/testing/ServerScratch.h"
+#include "rt/automation/SocketConnection.h"
 #include "rt/data/ClientDataSet.h"
 #include "rt/data/Field.h"
 #include "rt/testing/SpreadsheetReader.h"
