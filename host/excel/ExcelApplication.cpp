@@ -41,13 +41,8 @@ struct CellStyle {
     bool Strikethrough = false;
     std::optional<lxw_color_t> Colour;
 
-    std::string Key() const {
-        std::string key = NumberFormat + '\x1F' + FontName + '\x1F' + std::to_string(FontSize);
-        for (bool flag : {Bold, Italic, Underline, Strikethrough})
-            key += flag ? '1' : '0';
-        return key + (Colour ? std::to_string(*Colour) : "-");
-    }
-    bool Plain() const { return Key() == CellStyle().Key(); }
+    bool operator==(const CellStyle&) const = default;
+    bool Plain() const { return *this == CellStyle(); }
 };
 
 struct PendingCell {
@@ -56,6 +51,14 @@ struct PendingCell {
 };
 
 bool zipComplete(const std::string& path, unsigned long sheetBytes);
+
+// Text of the process's code page as UTF-8; ASCII (most cells) as it is.
+std::string utf8Of(const AnsiString& text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return rt::AnsiToUtf8(text);
+    return text;
+}
 
 // A workbook being built: the libxlsxwriter workbook, its one sheet and the row being written.
 class Book {
@@ -167,10 +170,10 @@ private:
     lxw_format* format(const CellStyle& style) {
         if (style.Plain())
             return nullptr;
-        const std::string key = style.Key();
-        const auto found = m_formats.find(key);
-        if (found != m_formats.end())
-            return found->second;
+        // A sheet uses a handful of styles: the last one found first.
+        for (auto it = m_formats.rbegin(); it != m_formats.rend(); ++it)
+            if (it->first == style)
+                return it->second;
         lxw_format* f = workbook_add_format(m_workbook);
         if (!style.NumberFormat.empty())
             format_set_num_format(f, style.NumberFormat.c_str());
@@ -188,7 +191,7 @@ private:
             format_set_font_strikeout(f);
         if (style.Colour)
             format_set_font_color(f, *style.Colour);
-        m_formats.emplace(key, f);
+        m_formats.emplace_back(style, f);
         return f;
     }
     void flushRow() {
@@ -208,8 +211,7 @@ private:
             else if (v.IsEmpty() || v.IsNull())
                 error = f ? worksheet_write_blank(ws, row, col, f) : LXW_NO_ERROR;
             else
-                error =
-                    worksheet_write_string(ws, row, col, rt::AnsiToUtf8(v.AsString()).c_str(), f);
+                error = worksheet_write_string(ws, row, col, utf8Of(v.AsString()).c_str(), f);
             if (error != LXW_NO_ERROR)
                 fail("Cannot write cell (" + rt::IntToStr(m_row) + ", " + rt::IntToStr(column) +
                      "): " + lxw_strerror(error));
@@ -220,7 +222,7 @@ private:
     lxw_workbook* m_workbook = nullptr;
     lxw_worksheet* m_sheet = nullptr;
     AnsiString m_sheetName;
-    std::map<std::string, lxw_format*> m_formats;
+    std::vector<std::pair<CellStyle, lxw_format*>> m_formats;
     Integer m_row = 0;
     std::map<Integer, PendingCell> m_cells;
     AnsiString m_savedAs;
@@ -231,25 +233,31 @@ private:
 // file is whole when it ends with the directory's end record (written last, saying where the
 // directory starts and how long it is) and the sheet's entry holds at least the rows' bytes.
 bool zipComplete(const std::string& path, unsigned long sheetBytes) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+                                                         std::fclose);
+    if (!file || std::fseek(file.get(), 0, SEEK_END) != 0)
         return false;
-    std::string data;
-    char buffer[65536];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-        data.append(buffer, n);
-    std::fclose(file);
+    const long size = std::ftell(file.get());
+    if (size < 22)
+        return false;
+    std::string data(22, '\0');
+    const auto readAt = [&file, &data](long at, std::size_t length) {
+        data.assign(length, '\0');
+        return std::fseek(file.get(), at, SEEK_SET) == 0 &&
+               std::fread(data.data(), 1, length, file.get()) == length;
+    };
     const auto u16 = [&data](std::size_t at) {
         return static_cast<unsigned long>(static_cast<unsigned char>(data[at])) |
                static_cast<unsigned long>(static_cast<unsigned char>(data[at + 1])) << 8;
     };
     const auto u32 = [&u16](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
-    if (data.size() < 22)
+    const auto end = static_cast<unsigned long>(size - 22);
+    if (!readAt(static_cast<long>(end), 22) || u32(0) != 0x06054b50UL || u32(12) + u32(16) != end)
         return false;
-    const std::size_t end = data.size() - 22;
-    if (u32(end) != 0x06054b50UL || u32(end + 12) + u32(end + 16) != end)
+    const unsigned long directory = u32(16);
+    if (!readAt(static_cast<long>(directory), end - directory))
         return false;
-    for (std::size_t at = u32(end + 16); at + 46 <= end && u32(at) == 0x02014b50UL;
+    for (std::size_t at = 0; at + 46 <= data.size() && u32(at) == 0x02014b50UL;
          at += 46 + u16(at + 28) + u16(at + 30) + u16(at + 32)) {
         if (data.compare(at + 46, u16(at + 28), "xl/worksheets/sheet1.xml") == 0)
             return u32(at + 24) >= sheetBytes;
@@ -287,7 +295,7 @@ public:
     }
 
     AnsiString GetName() { return peek().FontName; }
-    void SetName(const AnsiString& v) { style().FontName = rt::AnsiToUtf8(v); }
+    void SetName(const AnsiString& v) { style().FontName = utf8Of(v); }
     double GetSize() { return peek().FontSize; }
     void SetSize(double v) { style().FontSize = v; }
     AnsiString GetFontStyle() {
@@ -351,7 +359,7 @@ public:
         return f.empty() ? AnsiString("General") : rt::Utf8ToAnsi(f);
     }
     void SetNumberFormat(const AnsiString& v) {
-        m_book->Cell(m_row, m_column).Style.NumberFormat = rt::AnsiToUtf8(v);
+        m_book->Cell(m_row, m_column).Style.NumberFormat = utf8Of(v);
     }
     Variant GetFont() { return rt::CreateAutoObject<TExcelFont>(m_book, m_row, m_column); }
     Integer GetRow() { return m_row; }
