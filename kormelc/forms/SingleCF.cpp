@@ -3,6 +3,8 @@
 
 #include "forms/SingleCF.h"
 
+#include "query/QBEForm.h"
+
 #include <memory>
 
 #include "controls/FDBGrid.h"
@@ -56,6 +58,7 @@ RT_REGISTER_CLASS(TfrmSingle, [](rt::ClassBuilder<TfrmSingle>& b) {
     b.method<&TfrmSingle::miPrintClick>("miPrintClick");
     b.method<&TfrmSingle::miPreviewClick>("miPreviewClick");
     b.method<&TfrmSingle::P1Click>("P1Click");
+    b.method<&TfrmSingle::mnConditionClick>("mnConditionClick");
     b.method<&TfrmSingle::miTable2ExcelClick>("miTable2ExcelClick");
     b.method<&TfrmSingle::miTable2Excel2Click>("miTable2Excel2Click");
 })
@@ -519,6 +522,8 @@ void TfrmSingle::ApplyFieldRights() {
 void TfrmSingle::AfterShow() {
     TfrmBase::AfterShow();
     colourEntryControls();
+    setupQueryWindow();
+    BuildConditionMenu();
 }
 
 // ---- Mode operations ----
