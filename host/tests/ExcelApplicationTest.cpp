@@ -2,11 +2,6 @@
 // by openpyxl: typed cells with their number formats, the sheet's name, and the failures
 // (rows out of order, a full disk, no program to show the file) that leave no file behind.
 
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -118,28 +113,19 @@ TEST_F(ExcelApplicationTest, ASaveThatFailsLeavesNoFile) {
 // A full disk, as a file size limit of 16 KiB in a child process.
 TEST_F(ExcelApplicationTest, AFullDiskLeavesNoFile) {
     const std::string file = path("full.xlsx");
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::signal(SIGXFSZ, SIG_IGN);
-        int code = 3;
+    const int code = rt::test::ExitCodeInChild([this, &file] {
         try {
             for (int r = 1; r <= 20000; ++r)
                 for (int c = 1; c <= 4; ++c)
                     put(r, c, Variant(rt::AnsiString("text ") + std::to_string(r * 7 + c)));
-            const rlimit limit{16 * 1024, 16 * 1024};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
+            rt::test::LimitFileSize(16 * 1024);
             saveAs(file);
-            code = 0;
+            return 0;
         } catch (const rt::EOleException& e) {
-            code = std::string(e.what()).find("full.xlsx") != std::string::npos ? 1 : 2;
+            return std::string(e.what()).find("full.xlsx") != std::string::npos ? 1 : 2;
         }
-        ::_exit(code);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1) << "1: the failure named the file";
+    });
+    EXPECT_EQ(code, 1) << "1: the failure named the file";
     EXPECT_EQ(fileCount(), 0);
 }
 

@@ -1,11 +1,6 @@
 // The plain .xls writer, read back by xlrd: cells, the sheet's name, a file past the size where
 // the compound file needs extra allocation sectors, and failures that leave no file behind.
 
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 
@@ -116,28 +111,19 @@ TEST_F(XlsWriterTest, AFolderThatCannotBeWrittenIsReported) {
 // failure is reported and the temporary file is gone.
 TEST_F(XlsWriterTest, AFullDiskLeavesNoFile) {
     const std::string file = path("full.xls");
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{64 * 1024, 64 * 1024};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        int code = 3;
+    const int code = rt::test::ExitCodeInChild([&file] {
+        rt::test::LimitFileSize(64 * 1024);
         try {
             TXlsWriter writer(file, "S");
             for (int r = 0; r < 10000; ++r)
                 writer.WriteNumber(r, 0, r);
             writer.Close();
-            code = 0;
+            return 0;
         } catch (const rt::Exception& e) {
-            code = std::string(e.what()).find("full.xls") != std::string::npos ? 1 : 2;
+            return std::string(e.what()).find("full.xls") != std::string::npos ? 1 : 2;
         }
-        ::_exit(code);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1) << "1: the failure named the file";
+    });
+    EXPECT_EQ(code, 1) << "1: the failure named the file";
     EXPECT_EQ(fileCount(), 0);
 }
 

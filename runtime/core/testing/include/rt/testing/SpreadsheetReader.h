@@ -2,12 +2,17 @@
 // Reads a spreadsheet file back with Python's own readers (xlrd for .xls, openpyxl for .xlsx),
 // not ours: one line per cell, "row,column,type,number format,value" (rows and columns from 0,
 // type s text, n number, b boolean; texts with non-ASCII characters as \uXXXX), after a first
-// line "sheet NAME". Tests skip only when python3 itself is missing.
+// line "sheet NAME". Tests skip only when python3 itself is missing. And a full disk's stand-in
+// for the tests of writers: a file size limit in a child process.
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 namespace rt::test {
@@ -63,6 +68,26 @@ inline std::string ReadSpreadsheet(const std::string& path) {
             return "error: " + output;
     }
     return output;
+}
+
+// A full disk's stand-in: files of this process may not grow past bytes; a write past it fails
+// (EFBIG) instead of ending the process.
+inline void LimitFileSize(rlim_t bytes) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{bytes, bytes};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+// Runs work in a child process (where a limit stays) and answers its result; -1 when the child
+// did not end normally.
+inline int ExitCodeInChild(const std::function<int()>& work) {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(work());
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
 }
 
 } // namespace rt::test
