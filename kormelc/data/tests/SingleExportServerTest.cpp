@@ -1,6 +1,6 @@
 // The plain spreadsheet export of the single-table data module on a scratch copy of the demo
-// company: every row read back by xlrd, a cancelled export that leaves no file, an empty
-// dataset that exports and shows nothing.
+// company: every row read back by xlrd, a cancelled export that leaves no file, the formatted
+// export without the spreadsheet program, an empty dataset that exports and shows nothing.
 
 #include <gtest/gtest.h>
 
@@ -102,6 +102,16 @@ TEST_F(SingleExportTest, ACancelledExportLeavesNoFile) {
     EXPECT_EQ(stepsSeen, 3);
     ASSERT_EQ(answers.Asked().size(), 1u);
     EXPECT_EQ(answers.Asked()[0].DlgType, rt::mtInformation);
+    EXPECT_TRUE(exported().empty());
+}
+
+// No "Excel.Application" in this test program: the export says it cannot create the workbook.
+TEST_F(SingleExportTest, WithoutTheSpreadsheetProgramNothingIsWritten) {
+    rt::TScopedModalResponder answers;
+    answers.Answer(rt::mrOk);
+    EXPECT_TRUE(module->ExportToExcel(module->cdsMain, true));
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].DlgType, rt::mtError);
     EXPECT_TRUE(exported().empty());
 }
 
