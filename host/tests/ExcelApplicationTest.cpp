@@ -16,7 +16,6 @@
 namespace host {
 namespace {
 
-namespace fs = std::filesystem;
 using rt::Variant;
 
 class ExcelApplicationTest : public ::testing::Test {
@@ -30,12 +29,7 @@ protected:
         m_sheet = rt::OleGetProperty(m_book, "ActiveSheet");
     }
     std::string path(const char* name) const { return m_dir.path() + "/" + name; }
-    int fileCount() const {
-        int n = 0;
-        for ([[maybe_unused]] const auto& e : fs::directory_iterator(m_dir.path()))
-            ++n;
-        return n;
-    }
+    int fileCount() const { return rt::test::FileCount(m_dir.path()); }
     Variant cell(int row, int column) {
         std::vector<Variant> index{Variant(row), Variant(column)};
         return rt::OleGetProperty(m_sheet, "Cells", index);

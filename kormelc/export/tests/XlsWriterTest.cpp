@@ -23,13 +23,7 @@ protected:
             GTEST_SKIP() << "python3 is missing: the files cannot be read back";
     }
     std::string path(const char* name) const { return m_dir.path() + "/" + name; }
-    // Every file in the folder.
-    int fileCount() const {
-        int n = 0;
-        for ([[maybe_unused]] const auto& e : fs::directory_iterator(m_dir.path()))
-            ++n;
-        return n;
-    }
+    int fileCount() const { return rt::test::FileCount(m_dir.path()); }
 
     rt::test::ScopedEnv m_acp{"KORMEL_ACP", "936"};
     rt::test::TempDir m_dir{"kc-xls"};

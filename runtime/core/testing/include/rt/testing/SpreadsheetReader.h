@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -68,6 +69,14 @@ inline std::string ReadSpreadsheet(const std::string& path) {
             return "error: " + output;
     }
     return output;
+}
+
+// The files in a folder (a writer that failed leaves none).
+inline int FileCount(const std::string& folder) {
+    int n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
+        ++n;
+    return n;
 }
 
 // A full disk's stand-in: files of this process may not grow past bytes; a write past it fails
