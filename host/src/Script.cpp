@@ -51,11 +51,12 @@ constexpr CommandShape kCommands[] = {
     {"screenshot", 2, 2},
     {"close", 1, 1},
     {"close-window", 1, 1},
+    {"await", 2, 2},
 };
 
 // Commands that act on the program as a whole, not on the window a modal block runs on.
-constexpr std::string_view kOutsideBlocks[] = {"option", "open", "work-centre", "close",
-                                               "close-window"};
+constexpr std::string_view kOutsideBlocks[] = {"option", "open",         "work-centre",
+                                               "close",  "close-window", "await"};
 
 [[noreturn]] void fail(int line, const std::string& what) {
     throw rt::Exception("line " + std::to_string(line) + ": " + what);
@@ -135,8 +136,12 @@ void checkOption(int line, const std::vector<rt::AnsiString>& words) {
     } else if (words[1] == "mode") {
         if (!ParseScriptNumber(words[2], 0, 255, number))
             fail(line, "\"" + words[2] + "\" is no open mode (0 to 255)");
-    } else if (words[1] != "condition") {
-        fail(line, "unknown option \"" + words[1] + "\" (rights, mode or condition)");
+    } else if (words[1] == "user") {
+        if (!isName(words[2]))
+            fail(line, "\"" + words[2] + "\" is no user ID");
+    } else if (words[1] != "condition" && words[1] != "password") {
+        fail(line,
+             "unknown option \"" + words[1] + "\" (rights, mode, condition, user or password)");
     }
 }
 
@@ -405,6 +410,10 @@ void ApplyScriptOptions(const std::vector<ScriptLine>& lines, HostOptions& optio
         if (name == "condition") {
             options.Condition = value;
             options.HasCondition = true;
+        } else if (name == "user") {
+            options.User = value;
+        } else if (name == "password") {
+            options.Password = value;
         } else {
             int number = 0;
             ParseScriptNumber(value, 0, 65535, number);

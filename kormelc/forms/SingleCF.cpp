@@ -397,7 +397,7 @@ void TfrmSingle::installSingleHooks() {
             QueryColors(LastWhere, LastOrder);
     };
     hooks.AllowsSorting = [] { return true; };
-    hooks.InitialConditionPending = [] { return false; };
+    hooks.InitialConditionPending = [this] { return !InitialCondition.empty() && OpenMode != 11; };
     hooks.IsRecordSelected = [this] {
         rt::TClientDataSet* data = MainDataSet();
         return data && data->Active() && !data->IsEmpty() &&
@@ -513,7 +513,23 @@ void TfrmSingle::ApplyFieldRights() {
 
 void TfrmSingle::AfterShow() {
     TfrmBase::AfterShow();
+    applyInitialCondition();
     colourEntryControls();
+}
+
+void TfrmSingle::applyInitialCondition() {
+    // Open mode 11 carries an import text in the condition, no where clause.
+    if (InitialCondition.empty() || OpenMode == 11)
+        return;
+    OpenedWithCondition = true;
+    try {
+        OpenMain(MainDataSet(), InitialCondition, "");
+    } catch (const std::exception& e) {
+        WriteAlert(InitialConditionAlertSource, e.what(), "D");
+        InitialCondition.clear();
+        throw;
+    }
+    InitialCondition.clear();
 }
 
 // ---- Mode operations ----
@@ -565,6 +581,8 @@ bool TfrmSingle::DoSave() {
         saved = false;
     }
     if (saved) {
+        if (mode == 2)
+            ++module->ServerRecordCount;
         if (CloseAfterSave) {
             SetMode(0);
             Close();
@@ -572,6 +590,7 @@ bool TfrmSingle::DoSave() {
             DoAdd(false);
         } else {
             SetMode(0);
+            RecordChanged(data);
         }
     } else {
         Brokers()->ShowMessageCode("E", "000008");

@@ -6,6 +6,7 @@
 #include "controls/FDBGrid.h"
 #include "data/SingleCD.h"
 #include "forms/SingleCF.h"
+#include "rt/Exceptions.h"
 #include "rt/SysUtils.h"
 #include "rt/data/ClientDataSet.h"
 #include "rt/data/Field.h"
@@ -104,7 +105,19 @@ void TfrmSingle::selectPage(rt::TTabSheet* page) {
     pgHeadChange(pgHead);
 }
 
-void TfrmSingle::pgHeadChanging(rt::TObject*, bool&) {
+void TfrmSingle::pgHeadChanging(rt::TObject*, bool& AllowChange) {
+    // However the page changes (keys, a click on a tab), the focused control's value goes into
+    // the record before its page is hidden, as leaving the control would do; a value the field
+    // refuses keeps the user on the page.
+    rt::TClientDataSet* data = MainDataSet();
+    if (data && data->Active() && (data->State() == rt::dsEdit || data->State() == rt::dsInsert)) {
+        try {
+            data->UpdateRecord();
+        } catch (const rt::EAbort&) {
+            AllowChange = false;
+            return;
+        }
+    }
     m_previousPage = pgHead->ActivePage();
 }
 
