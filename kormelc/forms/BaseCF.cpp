@@ -13,6 +13,7 @@
 #include "rt/SysUtils.h"
 #include "rt/data/ClientDataSet.h"
 #include "rt/ui/ComCtrls.h"
+#include "rt/ui/Dialogs.h"
 #include "rt/ui/ImgList.h"
 #include "rt/ui/Menus.h"
 
@@ -474,6 +475,9 @@ bool TfrmBase::DoDelete(bool ask) {
         throw;
     } catch (const std::exception& e) {
         WriteAlert(DeleteAlertSource, e.what(), "D");
+        // Not the server's refusal, which its reconcile handler shows: the server is gone or
+        // failed, and the user learns why before the code of the failure.
+        rt::MessageDlg(ToDisplayText(e.what()), rt::mtError, {rt::mbOK});
     }
     if (!deleted) {
         // The server still holds the record: show it again, where it was.

@@ -14,6 +14,7 @@
 #include "rt/ui/ComCtrls.h"
 #include "rt/ui/DBCtrls.h"
 #include "rt/ui/ExtCtrls.h"
+#include "rt/ui/Forms.h"
 #include "rt/ui/StdCtrls.h"
 
 namespace kc {
@@ -113,8 +114,11 @@ void TfrmSingle::pgHeadChanging(rt::TObject*, bool& AllowChange) {
     if (data && data->Active() && (data->State() == rt::dsEdit || data->State() == rt::dsInsert)) {
         try {
             data->UpdateRecord();
-        } catch (const rt::EAbort&) {
+        } catch (const rt::Exception& e) {
+            // The page stays and the refusal is shown as any handler's error would be (a
+            // message the check showed itself ends in a silent abort).
             AllowChange = false;
+            rt::Application()->HandleException(this, e);
             return;
         }
     }
