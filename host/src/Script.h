@@ -32,6 +32,7 @@
 //   expect-cell GRID ROW COLUMN "TEXT"  a grid's cell (ROW 1-based, 0 the titles; COLUMN
 //                                1-based or a field name)
 //   expect-rows GRID N           the grid has N rows (titles not counted)
+//   expect-fits GRID COLUMN      a data grid's column shows its title and every row's text whole
 //   expect-enabled CONTROL yes|no, expect-visible CONTROL yes|no
 //   expect-color CONTROL COLOUR  the control's Color (clRed, $0000FF or 255)
 //   expect-mode N                the form's FormMode (0 browse, 1 edit, 2 add)

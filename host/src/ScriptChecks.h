@@ -41,6 +41,9 @@ void SelectItem(rt::TControl& control, std::string_view item);
 // A grid's cell shows text: row 1 is the first data row and 0 the titles; column is a number
 // from 1 (fixed columns and the indicator not counted) or a field name (a data grid) or title.
 void ExpectCell(rt::TControl& grid, int row, std::string_view column, std::string_view text);
+// Column of a data grid is wide enough for its title and for the text of every fetched row, as
+// the window system measures them in the grid's fonts: nothing is cut short.
+void ExpectColumnFits(rt::TControl& grid, std::string_view column);
 // The grid has rows data rows (a data grid: those fetched so far; a string grid: its non-fixed
 // rows).
 void ExpectRows(rt::TControl& grid, int rows);

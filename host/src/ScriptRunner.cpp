@@ -285,6 +285,8 @@ void TScriptRunner::runLine(const ScriptLine& line) {
         int row = 0;
         ParseScriptNumber(w[2], 0, 999999999, row);
         ExpectCell(control(w[1]), row, w[3], w[4]);
+    } else if (command == "expect-fits") {
+        ExpectColumnFits(control(w[1]), w[2]);
     } else if (command == "expect-rows") {
         int rows = 0;
         ParseScriptNumber(w[2], 0, 999999999, rows);

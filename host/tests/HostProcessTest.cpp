@@ -184,18 +184,17 @@ TEST_P(DocumentTypeSessionTest, Passes) {
     EXPECT_EQ(runScript(scriptFile(GetParam()), output), 0) << output;
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, DocumentTypeSessionTest,
-                         ::testing::Values("ajsi05_modes.ks", "ajsi05_natures.ks",
-                                           "ajsi05_codes.ks", "ajsi05_fields.ks",
-                                           "ajsi05_keyboard.ks", "ajsi05_closing.ks",
-                                           "ajsi05_page_ends.ks", "ajsi05_f2.ks",
-                                           "ajsi05_paging.ks", "ajsi05_condition.ks",
-                                           "ajsi05_stray_keys.ks", "ajsi05_rights_add.ks",
-                                           "ajsi05_rights_delete.ks", "ajsi05_rights_owner.ks"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             std::string name = info.param;
-                             return name.substr(7, name.size() - 10);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, DocumentTypeSessionTest,
+    ::testing::Values("ajsi05_modes.ks", "ajsi05_natures.ks", "ajsi05_codes.ks", "ajsi05_fields.ks",
+                      "ajsi05_keyboard.ks", "ajsi05_closing.ks", "ajsi05_page_ends.ks",
+                      "ajsi05_f2.ks", "ajsi05_paging.ks", "ajsi05_condition.ks", "ajsi05_browse.ks",
+                      "ajsi05_stray_keys.ks", "ajsi05_rights_add.ks", "ajsi05_rights_delete.ks",
+                      "ajsi05_rights_owner.ks"),
+    [](const ::testing::TestParamInfo<const char*>& info) {
+        std::string name = info.param;
+        return name.substr(7, name.size() - 10);
+    });
 
 // Saves the window refused leave nothing on the server: the checks of the client (E/000003,
 // E/000037) and the server's own refusal of a change the user has no right to.

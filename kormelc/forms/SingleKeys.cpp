@@ -138,6 +138,14 @@ void TfrmSingle::pgHeadChange(rt::TObject*) {
         refused = true;
     if (refused && m_previousPage && m_previousPage != page)
         pgHead->SetActivePage(m_previousPage);
+    // A focus left on the hidden page (or on no control the Tab key reaches, such as the tool
+    // bar) moves to the first control of the shown page, so the keyboard goes on there: the
+    // grid on the browse page.
+    rt::TTabSheet* shown = pgHead->ActivePage();
+    rt::TWinControl* active = ActiveControl();
+    const bool stranded = !active || !active->CanFocus() || !active->TabStop();
+    if (shown && shown->CanFocus() && stranded && !shown->ContainsControl(active))
+        shown->SelectNext(nullptr, true, true);
 }
 
 void TfrmSingle::FormKeyDown(rt::TObject* Sender, rt::Word& Key, rt::TShiftState Shift) {
