@@ -176,6 +176,8 @@ TEST_F(HostProcessTest, TheWorkCentreShowsChineseNamesOnAnEnglishDesktop) {
 TEST_F(HostProcessTest, FailuresEndWithTheirCodeAndReason) {
     const std::filesystem::path unreadable = m_root.path() / "bad.ks";
     writeFile(unreadable, "open AJSI05\nexpect-mode browse\n");
+    const std::filesystem::path refusedCondition = m_root.path() / "condition.ks";
+    writeFile(refusedCondition, "option condition \"MB001 = = 'C4'\"\nopen AJSI05\nclose\n");
     const std::filesystem::path unused = m_root.path() / "unused.ks";
     writeFile(unused, "# an \"odd quote in a comment\nanswer ok\nopen AJSI05\nclose\n");
     struct Case {
@@ -189,6 +191,8 @@ TEST_F(HostProcessTest, FailuresEndWithTheirCodeAndReason) {
         {"a failing expectation", scriptFile("ajsi05_failing.ks"), "ds-demo", 1,
          "line 5: frmKormel is in mode 0, expected 1"},
         {"a wrong password", scriptFile("ajsi05_session.ks"), "wrong", 1, "login refused"},
+        {"an initial condition the server refuses", refusedCondition, "ds-demo", 1,
+         "line 2: The server refused the initial condition: MB001 = = 'C4'"},
         {"an answer left unused", unused, "ds-demo", 1,
          "end of script: the answer queued at line 2 was not used"},
         {"a script that does not read", unreadable, "ds-demo", 2,

@@ -4,6 +4,7 @@
 #include "forms/SingleCF.h"
 
 #include <memory>
+#include <utility>
 
 #include "controls/FDBGrid.h"
 #include "controls/ZevEdit.h"
@@ -522,14 +523,18 @@ void TfrmSingle::applyInitialCondition() {
     if (InitialCondition.empty() || OpenMode == 11)
         return;
     OpenedWithCondition = true;
+    const AnsiString condition = std::exchange(InitialCondition, {});
+    rt::TClientDataSet* data = MainDataSet();
     try {
-        OpenMain(MainDataSet(), InitialCondition, "");
+        OpenMain(data, condition, "");
+        // The query logs the server's refusal and leaves the list closed: the caller must
+        // learn that its condition was not applied.
+        if (data && !data->Active())
+            throw rt::Exception("The server refused the initial condition: " + condition);
     } catch (const std::exception& e) {
         WriteAlert(InitialConditionAlertSource, e.what(), "D");
-        InitialCondition.clear();
         throw;
     }
-    InitialCondition.clear();
 }
 
 // ---- Mode operations ----
