@@ -81,6 +81,8 @@ public:
     rt::Variant GetPhrases(std::vector<rt::Variant>& args);
 
 private:
+    // The services messages are read through: the session's, else one made in scratch.
+    NamedServices& messageServices(std::unique_ptr<NamedServices>& scratch);
     void registerMembers();
     // The services for a call naming company (empty: the session's) and, for trusted objects,
     // the user the call names.
