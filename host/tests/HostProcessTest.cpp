@@ -222,7 +222,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "ajsi05_f2.ks", "ajsi05_paging.ks", "ajsi05_condition.ks", "ajsi05_browse.ks",
                       "ajsi05_stray_keys.ks", "ajsi05_rights_add.ks", "ajsi05_rights_delete.ks",
                       "ajsi05_rights_owner.ks", "ajsi05_posting.ks", "ajsi05_find.ks",
-                      "ajsi05_find_scripts.ks"),
+                      "ajsi05_find_scripts.ks", "ajsi05_query.ks", "ajsi05_query_advanced.ks",
+                      "ajsi05_query_saved.ks"),
     [](const ::testing::TestParamInfo<const char*>& info) {
         std::string name = info.param;
         return name.substr(7, name.size() - 10);

@@ -3,6 +3,8 @@
 
 #include "forms/SingleCF.h"
 
+#include "query/QBEForm.h"
+
 #include <memory>
 #include <utility>
 
@@ -57,6 +59,7 @@ RT_REGISTER_CLASS(TfrmSingle, [](rt::ClassBuilder<TfrmSingle>& b) {
     b.method<&TfrmSingle::miPrintClick>("miPrintClick");
     b.method<&TfrmSingle::miPreviewClick>("miPreviewClick");
     b.method<&TfrmSingle::P1Click>("P1Click");
+    b.method<&TfrmSingle::mnConditionClick>("mnConditionClick");
 })
 
 namespace {
@@ -516,6 +519,8 @@ void TfrmSingle::AfterShow() {
     TfrmBase::AfterShow();
     applyInitialCondition();
     colourEntryControls();
+    setupQueryWindow();
+    BuildConditionMenu();
 }
 
 void TfrmSingle::applyInitialCondition() {
