@@ -2,6 +2,7 @@
 // What the manager and its services share: the server's services object and who is logged in.
 
 #include <functional>
+#include <map>
 
 #include "rt/Types.h"
 #include "rt/Variant.h"
@@ -24,7 +25,15 @@ struct HostContext {
     // scripts check it, as the message's text alone does not tell which code it was.
     rt::AnsiString LastMessageKind;
     rt::AnsiString LastMessageCode;
+    // The coded messages of the interface's language, read at login ("KIND;CODE" to template),
+    // so a message still reads right when the server is out of reach.
+    std::map<rt::AnsiString, rt::AnsiString> MessageTexts;
 };
+
+// The kept template of a coded message: kind "T" reads as "E", a kind without its own text
+// takes the code's "E" text, else any text of the code; "" when none was kept.
+rt::AnsiString KeptMessageText(const HostContext& context, std::string_view kind,
+                               std::string_view code);
 
 // Calls name on the services object with args as they are (by-reference arguments come back in
 // args); raises when nobody is logged in.

@@ -75,6 +75,23 @@ void THostSession::LogIn() {
     m_context->User = m_options.User;
     m_context->Company = m_options.Company;
     m_context->CompanyDB = m_options.CompanyDB.empty() ? m_options.Company : m_options.CompanyDB;
+    keepMessageTexts();
+}
+
+void THostSession::keepMessageTexts() {
+    try {
+        std::vector<Variant> args{Variant(m_context->UICodePage)};
+        const Variant table = m_context->Services.Invoke("GetMessages", args);
+        if (!rt::VarIsArray(table) || rt::VarArrayDimCount(table) != 2)
+            return;
+        for (int i = rt::VarArrayLowBound(table, 1); i <= rt::VarArrayHighBound(table, 1); ++i)
+            m_context->MessageTexts[rt::UpperCase(rt::VarArrayGet(table, {i, 0}).AsString()) + ";" +
+                                    rt::VarArrayGet(table, {i, 1}).AsString()] =
+                rt::VarArrayGet(table, {i, 2}).AsString();
+    } catch (const rt::Exception& e) {
+        // The messages are then read one by one, and only while the server answers.
+        m_log.Line("message texts not kept: " + e.Message());
+    }
 }
 
 std::vector<rt::AnsiString> THostSession::moduleFolders() const {

@@ -59,6 +59,8 @@ private:
     struct OpenedProgram;
     void onEvent(rt::Integer code, kc::TDLLBaseController* controller);
     std::vector<rt::AnsiString> moduleFolders() const;
+    // Reads the coded messages of the interface's language into the context (GetMessages).
+    void keepMessageTexts();
 
     HostOptions m_options;
     THostLog& m_log;

@@ -66,7 +66,15 @@ rt::AnsiString TWorkCenterManager::GetMessage(const rt::AnsiString& kind,
     m_context->LastMessageKind = kind;
     m_context->LastMessageCode = code;
     std::vector<Variant> args{Variant(kind), Variant(code), Variant(m_context->UICodePage)};
-    return rt::VarToStr(ForwardToServices(*m_context, "GetMessage", args));
+    try {
+        return rt::VarToStr(ForwardToServices(*m_context, "GetMessage", args));
+    } catch (const rt::Exception&) {
+        // The server is out of reach: the texts kept at login still say what happened.
+        rt::AnsiString kept = KeptMessageText(*m_context, kind, code);
+        if (kept.empty())
+            throw;
+        return kept;
+    }
 }
 
 Variant TWorkCenterManager::ExecWork(std::vector<Variant>& args) {

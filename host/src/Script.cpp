@@ -43,6 +43,7 @@ constexpr CommandShape kCommands[] = {
     {"cell", 5, 5},
     {"expect-store-count", 3, 3},
     {"expect-rows", 3, 3},
+    {"expect-fits", 3, 3},
     {"expect-enabled", 3, 3},
     {"expect-visible", 3, 3},
     {"expect-color", 3, 3},
@@ -55,11 +56,12 @@ constexpr CommandShape kCommands[] = {
     {"screenshot", 2, 2},
     {"close", 1, 1},
     {"close-window", 1, 1},
+    {"await", 2, 2},
 };
 
 // Commands that act on the program as a whole, not on the window a modal block runs on.
-constexpr std::string_view kOutsideBlocks[] = {"option", "open", "work-centre", "close",
-                                               "close-window"};
+constexpr std::string_view kOutsideBlocks[] = {"option", "open",         "work-centre",
+                                               "close",  "close-window", "await"};
 
 [[noreturn]] void fail(int line, const std::string& what) {
     throw rt::Exception("line " + std::to_string(line) + ": " + what);
@@ -139,8 +141,12 @@ void checkOption(int line, const std::vector<rt::AnsiString>& words) {
     } else if (words[1] == "mode") {
         if (!ParseScriptNumber(words[2], 0, 255, number))
             fail(line, "\"" + words[2] + "\" is no open mode (0 to 255)");
-    } else if (words[1] != "condition") {
-        fail(line, "unknown option \"" + words[1] + "\" (rights, mode or condition)");
+    } else if (words[1] == "user") {
+        if (!isName(words[2]))
+            fail(line, "\"" + words[2] + "\" is no user ID");
+    } else if (words[1] != "condition" && words[1] != "password") {
+        fail(line,
+             "unknown option \"" + words[1] + "\" (rights, mode, condition, user or password)");
     }
 }
 
@@ -206,6 +212,9 @@ void checkArguments(int line, const std::vector<rt::AnsiString>& words) {
             (!isName(words[3]) || (words[3][0] >= '0' && words[3][0] <= '9')))
             fail(line, "\"" + words[3] + "\" is no column (a number from 1, or a field name)");
     }
+    if (command == "expect-fits" && !ParseScriptNumber(words[2], 1, 99999, number) &&
+        (!isName(words[2]) || (words[2][0] >= '0' && words[2][0] <= '9')))
+        fail(line, "\"" + words[2] + "\" is no column (a number from 1, or a field name)");
     if (command == "expect-rows" && !ParseScriptNumber(words[2], 0, 999999999, number))
         fail(line, "\"" + words[2] + "\" is no row count");
 }
@@ -411,6 +420,10 @@ void ApplyScriptOptions(const std::vector<ScriptLine>& lines, HostOptions& optio
         if (name == "condition") {
             options.Condition = value;
             options.HasCondition = true;
+        } else if (name == "user") {
+            options.User = value;
+        } else if (name == "password") {
+            options.Password = value;
         } else {
             int number = 0;
             ParseScriptNumber(value, 0, 65535, number);

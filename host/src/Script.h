@@ -2,16 +2,17 @@
 // Scripted sessions: a line-based script of commands run against the host and its module.
 //
 //   # comment                    blank lines and lines starting with '#' are skipped
-//   option rights|mode N, option condition "TEXT"
-//                                the first program's rights mask, open mode or condition, as the
-//                                command line's --rights, --mode, --condition (only before the
-//                                first command)
+//   option rights|mode N, option condition "TEXT", option user NAME, option password "TEXT"
+//                                the first program's rights mask, open mode or condition, or the
+//                                login, as the command line's --rights, --mode, --condition,
+//                                --user, --password (only before the first command)
 //   open PROGRAM                 opens a program modelessly (options' mode, rights, condition)
 //   work-centre                  shows the work-centre window (answered from the queue); the
 //                                program chosen there is opened as with open
 //   key [Ctrl+][Shift+][Alt+]KEY  F1..F12, Enter, Escape, Tab, Up, Down, Left, Right, Home, End,
 //                                PageUp, PageDown, Insert, Delete, Backspace, Space, A..Z, 0..9
-//   type CONTROL "TEXT"          focuses the form's control and types the text
+//   type CONTROL "TEXT"          focuses the form's control and types the text (one that cannot
+//                                take the focus gets the characters as stray input)
 //   click NAME                   clicks a menu item (its name) or a control of the form
 //   select CONTROL "ITEM"        picks the item of a combo box, list box or radio group
 //   answer RESULT                the next modal ends with ok, cancel, yes, no, abort, retry,
@@ -31,6 +32,7 @@
 //   expect-cell GRID ROW COLUMN "TEXT"  a grid's cell (ROW 1-based, 0 the titles; COLUMN
 //                                1-based or a field name)
 //   expect-rows GRID N           the grid has N rows (titles not counted)
+//   expect-fits GRID COLUMN      a data grid's column shows its title and every row's text whole
 //   expect-enabled CONTROL yes|no, expect-visible CONTROL yes|no
 //   expect-color CONTROL COLOUR  the control's Color (clRed, $0000FF or 255)
 //   expect-mode N                the form's FormMode (0 browse, 1 edit, 2 add)
@@ -41,6 +43,7 @@
 //   expect-no-file PATTERN       no file matches
 //   screenshot FILE              PNG of the program's window
 //   close                        closes the program's window
+//   await FILE                   waits until FILE exists (a test acting on the session meanwhile)
 //
 // Words are separated by blanks; a word in double quotes may hold blanks, \" and \\. Scripts
 // are UTF-8; every word is converted to the window's code page when the script is read.

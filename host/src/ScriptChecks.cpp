@@ -23,6 +23,7 @@
 #include "rt/ui/Messages.h"
 #include "rt/ui/StdCtrls.h"
 #include "rt/ui/TestDriver.h"
+#include "rt/ui/TextMetrics.h"
 
 namespace host {
 
@@ -425,6 +426,40 @@ void ExpectRows(rt::TControl& grid, int rows) {
     if (actual != rows)
         throw rt::Exception(grid.Name() + " has " + rowsText(actual) + ", expected " +
                             std::to_string(rows));
+}
+
+namespace {
+
+// The room the window draws around a cell's text and a title's: margins on both sides and the
+// rule between columns.
+constexpr int kCellTextRoom = 6;
+constexpr int kTitleTextRoom = 6;
+
+} // namespace
+
+void ExpectColumnFits(rt::TControl& control, std::string_view column) {
+    auto* grid = dynamic_cast<rt::TDBGrid*>(&control);
+    if (!grid)
+        throw rt::Exception(control.Name() + " (" + control.ClassName() + ") is no data grid");
+    const int col = dataGridColumn(*grid, column);
+    const int width = grid->ColumnWidth(col);
+    auto check = [&](const rt::TFont& font, const rt::AnsiString& text, int room,
+                     const std::string& what) {
+        const int needed = rt::TextExtent(font, text, grid->CodePage()).Width + room;
+        if (needed > width)
+            throw rt::Exception(grid->Name() + " column " + rt::AnsiString(column) + " is " +
+                                std::to_string(width) + " pixels wide, " + what + " " +
+                                quoted(text) + " needs " + std::to_string(needed));
+    };
+    rt::TFont titleFont;
+    titleFont.Assign(grid->Font());
+    rt::TAlignment alignment = rt::taLeftJustify;
+    rt::TColor colour = rt::clBtnFace;
+    grid->TitleAttributes(col, &titleFont, alignment, colour);
+    check(titleFont, grid->ColumnTitle(col), kTitleTextRoom, "its title");
+    for (int row = 0; row < grid->RowCount(); ++row)
+        check(*grid->Font(), grid->CellText(row, col), kCellTextRoom,
+              "row " + std::to_string(row + 1));
 }
 
 } // namespace host

@@ -46,6 +46,9 @@ void SelectItem(rt::TControl& control, std::string_view item);
 // A grid's cell shows text: row 1 is the first data row and 0 the titles; column is a number
 // from 1 (fixed columns and the indicator not counted) or a field name (a data grid) or title.
 void ExpectCell(rt::TControl& grid, int row, std::string_view column, std::string_view text);
+// Column of a data grid is wide enough for its title and for the text of every fetched row, as
+// the window system measures them in the grid's fonts: nothing is cut short.
+void ExpectColumnFits(rt::TControl& grid, std::string_view column);
 // Puts text into a string grid's cell as the user would: the cell is clicked; a pick-list
 // cell's list is opened and stepped with Down to the item text, a check cell toggled with Space
 // until it reads text ("1" or "0"), any other cell typed into and left with Enter. Raises when

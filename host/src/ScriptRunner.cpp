@@ -2,7 +2,11 @@
 
 #include "ScriptRunner.h"
 
+#include <time.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -12,6 +16,7 @@
 #include "ScriptChecks.h"
 #include "WorkCentreWindow.h"
 #include "rt/Exceptions.h"
+#include "rt/FileUtils.h"
 #include "rt/SysUtils.h"
 #include "rt/ui/Controls.h"
 #include "rt/ui/Menus.h"
@@ -181,6 +186,33 @@ void TScriptRunner::openProgram(const rt::AnsiString& program) {
     m_session.MainController()->SetVisible(1);
 }
 
+namespace {
+
+// Seconds of the monotonic clock (<chrono> does not build in the window's code page).
+double monotonicSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+} // namespace
+
+void TScriptRunner::awaitFile(const rt::AnsiString& file) {
+    // Whoever drives the session from outside (a test stopping the server) reads this line.
+    m_log.Line("awaiting " + file);
+    const double deadline = monotonicSeconds() + kAwaitLimitSeconds;
+    std::error_code ec;
+    while (!std::filesystem::exists(rt::ToOsPath(file), ec)) {
+        if (m_session.EndRequested())
+            throw rt::Exception("terminated");
+        if (monotonicSeconds() > deadline)
+            throw rt::Exception(file + " did not appear within " +
+                                std::to_string(kAwaitLimitSeconds) + " s");
+        rt::testdriver::ProcessMessages();
+        ::usleep(20000);
+    }
+}
+
 void TScriptRunner::runLine(const ScriptLine& line) {
     const std::vector<rt::AnsiString>& w = line.Words;
     const rt::AnsiString& command = w[0];
@@ -206,8 +238,14 @@ void TScriptRunner::runLine(const ScriptLine& line) {
         auto* edit = dynamic_cast<rt::TWinControl*>(&control(w[1]));
         if (!edit)
             throw rt::Exception("\"" + w[1] + "\" cannot take input");
-        rt::testdriver::Focus(edit);
-        rt::testdriver::TypeText(w[2]);
+        if (edit->CanFocus()) {
+            rt::testdriver::Focus(edit);
+            rt::testdriver::TypeText(w[2]);
+        } else {
+            // A disabled or hidden control cannot be focused: the keys reach it as stray
+            // input, which must change nothing.
+            rt::testdriver::TypeTextInto(edit, w[2]);
+        }
     } else if (command == "click") {
         rt::TCustomForm& f = form();
         if (!rt::testdriver::ClickMenuItem(&f, w[1]))
@@ -248,6 +286,8 @@ void TScriptRunner::runLine(const ScriptLine& line) {
         int row = 0;
         ParseScriptNumber(w[2], 0, 999999999, row);
         ExpectCell(control(w[1]), row, w[3], w[4]);
+    } else if (command == "expect-fits") {
+        ExpectColumnFits(control(w[1]), w[2]);
     } else if (command == "cell") {
         int row = 0;
         ParseScriptNumber(w[2], 1, 999999999, row);
@@ -315,6 +355,8 @@ void TScriptRunner::runLine(const ScriptLine& line) {
             throw rt::Exception("cannot write the screenshot " + w[1]);
     } else if (command == "close") {
         m_session.CloseAll();
+    } else if (command == "await") {
+        awaitFile(w[1]);
     } else if (command == "close-window") {
         // As the title bar's close box: the window's own close question decides.
         form().Close();

@@ -41,6 +41,9 @@ private:
     void checkAllAnswered(const char* what) const;
     void keepFailure(const rt::AnsiString& reason);
     void openProgram(const rt::AnsiString& program);
+    // Waits, keeping the windows alive, until file exists; raises after kAwaitLimitSeconds.
+    void awaitFile(const rt::AnsiString& file);
+    static constexpr int kAwaitLimitSeconds = 120;
 
     THostSession& m_session;
     THostLog& m_log;

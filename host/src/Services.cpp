@@ -3,6 +3,7 @@
 #include "Services.h"
 
 #include "rt/Exceptions.h"
+#include "rt/SysUtils.h"
 
 namespace host {
 
@@ -11,6 +12,21 @@ rt::Variant ForwardToServices(const HostContext& context, std::string_view name,
     if (context.Services.Type() != rt::varDispatch)
         throw rt::Exception("Not logged in: no server services for " + std::string(name));
     return context.Services.Invoke(name, args);
+}
+
+rt::AnsiString KeptMessageText(const HostContext& context, std::string_view kind,
+                               std::string_view code) {
+    rt::AnsiString k = rt::UpperCase(kind);
+    if (k == "T")
+        k = "E";
+    const rt::AnsiString suffix = ";" + rt::AnsiString(code);
+    for (const rt::AnsiString& key : {k + suffix, "E" + suffix})
+        if (auto found = context.MessageTexts.find(key); found != context.MessageTexts.end())
+            return found->second;
+    for (const auto& [key, text] : context.MessageTexts)
+        if (key.size() > suffix.size() && key.ends_with(suffix))
+            return text;
+    return {};
 }
 
 TValidatorService::TValidatorService(std::shared_ptr<const HostContext> context)

@@ -3,9 +3,11 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "ChildProcess.h"
 #include "HostFixture.h"
 #include "kormel/schema/testing/DemoStore.h"
+#include "kormel/store/Database.h"
 #include "rt/testing/SpreadsheetReader.h"
 #include "rt/testing/TestSupport.h"
 
@@ -51,6 +54,34 @@ protected:
         return std::make_unique<ChildProcess>(KORMEL_HOST_EXE, args, m_root.path().string());
     }
     std::filesystem::path logFile() const { return client() / "Log" / "host.log"; }
+
+    // The demo company's document types as the in-process server stored them: "MB001/MB002"
+    // followed by the asked columns, "|"-separated, in key order.
+    std::vector<std::string> storedTypes(const std::string& columns) const {
+        kormel::store::StoreConfig config;
+        config.folder = store().string();
+        auto db = kormel::store::Database::open(config);
+        db->ensureCompany("DEMO");
+        const kormel::store::ResultSet r =
+            db->query("SELECT \"MB001\" || '/' || \"MB002\", " + columns +
+                      " FROM \"c_demo\".\"AJSMB\" ORDER BY \"MB001\", \"MB002\"");
+        std::vector<std::string> rows;
+        for (const auto& row : r.rows) {
+            std::string line;
+            for (const kormel::store::Value& v : row) {
+                if (!line.empty())
+                    line += "|";
+                if (const auto* text = std::get_if<std::string>(&v))
+                    line += *text;
+                else if (std::holds_alternative<std::monostate>(v))
+                    line += "NULL";
+                else if (const auto* number = std::get_if<std::int64_t>(&v))
+                    line += std::to_string(*number);
+            }
+            rows.push_back(line);
+        }
+        return rows;
+    }
 
     // Runs a script to its end; the exit code.
     int runScript(const std::filesystem::path& script, std::string& output,
@@ -146,6 +177,8 @@ TEST_F(HostProcessTest, TheWorkCentreShowsChineseNamesOnAnEnglishDesktop) {
 TEST_F(HostProcessTest, FailuresEndWithTheirCodeAndReason) {
     const std::filesystem::path unreadable = m_root.path() / "bad.ks";
     writeFile(unreadable, "open AJSI05\nexpect-mode browse\n");
+    const std::filesystem::path refusedCondition = m_root.path() / "condition.ks";
+    writeFile(refusedCondition, "option condition \"MB001 = = 'C4'\"\nopen AJSI05\nclose\n");
     const std::filesystem::path unused = m_root.path() / "unused.ks";
     writeFile(unused, "# an \"odd quote in a comment\nanswer ok\nopen AJSI05\nclose\n");
     struct Case {
@@ -159,6 +192,8 @@ TEST_F(HostProcessTest, FailuresEndWithTheirCodeAndReason) {
         {"a failing expectation", scriptFile("ajsi05_failing.ks"), "ds-demo", 1,
          "line 5: frmKormel is in mode 0, expected 1"},
         {"a wrong password", scriptFile("ajsi05_session.ks"), "wrong", 1, "login refused"},
+        {"an initial condition the server refuses", refusedCondition, "ds-demo", 1,
+         "line 2: The server refused the initial condition: MB001 = = 'C4'"},
         {"an answer left unused", unused, "ds-demo", 1,
          "end of script: the answer queued at line 2 was not used"},
         {"a script that does not read", unreadable, "ds-demo", 2,
@@ -183,12 +218,13 @@ TEST_P(DocumentTypeSessionTest, Passes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scripts, DocumentTypeSessionTest,
-    ::testing::Values("ajsi05_modes.ks", "ajsi05_natures.ks", "ajsi05_codes.ks", "ajsi05_saving.ks",
+    ::testing::Values("ajsi05_modes.ks", "ajsi05_natures.ks", "ajsi05_codes.ks", "ajsi05_fields.ks",
                       "ajsi05_keyboard.ks", "ajsi05_closing.ks", "ajsi05_page_ends.ks",
-                      "ajsi05_f2.ks", "ajsi05_rights_add.ks", "ajsi05_rights_delete.ks",
-                      "ajsi05_posting.ks", "ajsi05_find.ks", "ajsi05_find_scripts.ks",
-                      "ajsi05_query.ks", "ajsi05_query_advanced.ks", "ajsi05_query_saved.ks",
-                      "ajsi05_file_properties.ks"),
+                      "ajsi05_f2.ks", "ajsi05_paging.ks", "ajsi05_condition.ks", "ajsi05_browse.ks",
+                      "ajsi05_stray_keys.ks", "ajsi05_rights_add.ks", "ajsi05_rights_delete.ks",
+                      "ajsi05_rights_owner.ks", "ajsi05_posting.ks", "ajsi05_find.ks",
+                      "ajsi05_find_scripts.ks", "ajsi05_query.ks", "ajsi05_query_advanced.ks",
+                      "ajsi05_query_saved.ks", "ajsi05_file_properties.ks"),
     [](const ::testing::TestParamInfo<const char*>& info) {
         std::string name = info.param;
         return name.substr(7, name.size() - 10);
@@ -224,6 +260,51 @@ TEST_F(HostProcessTest, ExportsToAFolderThatCannotBeMadeWriteNothing) {
     writeFile(client() / "c_Data" / "DS", "not a folder");
     std::string output;
     EXPECT_EQ(runScript(scriptFile("ajsi05_export_unwritable.ks"), output), 0) << output;
+}
+
+// Saves the window refused leave nothing on the server: the checks of the client (E/000003,
+// E/000037) and the server's own refusal of a change the user has no right to.
+TEST_F(HostProcessTest, RefusedSavesLeaveTheServersRowsAsTheyWere) {
+    const std::vector<std::string> before = storedTypes("\"MB003\", \"MB019\", \"MODIFIER\"");
+    ASSERT_EQ(before.size(), 30u);
+    std::string output;
+    ASSERT_EQ(runScript(scriptFile("ajsi05_saving.ks"), output), 0) << output;
+    // Only the CE type the script finally saved is new.
+    const std::vector<std::string> after = storedTypes("\"MB003\", \"MB019\", \"MODIFIER\"");
+    ASSERT_EQ(after.size(), 31u);
+    EXPECT_EQ(std::count_if(after.begin(), after.end(),
+                            [](const std::string& row) { return row.rfind("CE/2004|", 0) == 0; }),
+              1);
+    std::vector<std::string> others;
+    std::copy_if(after.begin(), after.end(), std::back_inserter(others),
+                 [](const std::string& row) { return row.rfind("CE/2004|", 0) != 0; });
+    EXPECT_EQ(others, before);
+
+    ASSERT_EQ(runScript(scriptFile("ajsi05_rights_expower.ks"), output), 0) << output;
+    EXPECT_EQ(storedTypes("\"MB003\", \"MB019\", \"MODIFIER\""), after);
+}
+
+// The server stops while a change is typed: saving and deleting fail with a message, the window
+// keeps what was typed, and the server's store holds the record as it was.
+TEST_F(HostProcessTest, AServerGoneDuringSaveOrDeleteLosesNothingTyped) {
+    const std::vector<std::string> before = storedTypes("\"MB019\", \"MODIFIER\"");
+    auto server = std::make_unique<ChildProcess>(
+        KORMEL_SERVER_EXE,
+        std::vector<std::string>{"--folder", store().string(), "--listen", "127.0.0.1:0"});
+    const std::string listening = server->WaitForLine("port ", kStartMs);
+    ASSERT_FALSE(listening.empty()) << server->Output();
+    writeFile(client() / "VantorC.ini",
+              "[Server Information]\nComputerName=localhost\nServerPort=" +
+                  std::to_string(std::stoi(listening)) +
+                  "\n[CodePage]\nUICodePage=936\n[WorkDLLPath]\nP=" + moduleFolder() + "\n");
+    auto host = startHost({"--script", scriptFile("ajsi05_server_gone.ks").string()});
+    ASSERT_TRUE(host->WaitFor("awaiting server-stopped", kStartMs)) << host->Output();
+    server->Signal(SIGKILL);
+    server->Wait(kStartMs);
+    server.reset();
+    writeFile(m_root.path() / "server-stopped", "");
+    EXPECT_EQ(host->Wait(kStartMs), 0) << host->Output();
+    EXPECT_EQ(storedTypes("\"MB019\", \"MODIFIER\""), before);
 }
 
 TEST_F(HostProcessTest, DocumentTypesAreSavedOverTcpOnPostgres) {

@@ -78,7 +78,11 @@ TEST(ScriptReader, RefusesBadLinesNamingTheLine) {
         {"open A\nexpect-event\nclose", "line 2: expect-event takes 1 argument(s), not 0"},
         {"option rights 70000", "line 1: \"70000\" is no rights mask (0 to 65535)"},
         {"option mode x", "line 1: \"x\" is no open mode (0 to 255)"},
-        {"option colour 1", "line 1: unknown option \"colour\" (rights, mode or condition)"},
+        {"option colour 1",
+         "line 1: unknown option \"colour\" (rights, mode, condition, user or password)"},
+        {"option user \"L I N\"", "line 1: \"L I N\" is no user ID"},
+        {"await", "line 1: await takes 1 argument(s), not 0"},
+        {"in-modal TfrmX\n  await go\nend", "line 2: await cannot run inside an in-modal block"},
         {"option rights", "line 1: option takes 2 argument(s), not 1"},
         {"open A\noption rights 1", "line 2: options come before the first command"},
         {"select cboKind", "line 1: select takes 2 argument(s), not 1"},
@@ -182,6 +186,8 @@ TEST(ScriptReader, ModalBlocksNestAndOptionsComeFirst) {
     const std::vector<ScriptLine> lines = ParseScript("option rights 511\n"
                                                       "option condition \"MQ001 = 'A'\"\n"
                                                       "option mode 2\n"
+                                                      "option user LIN\n"
+                                                      "option password \"lin demo\"\n"
                                                       "open AJSI05\n"
                                                       "in-modal TfrmCalculator\n"
                                                       "  type edtDisplay \"1+2\"\n"
@@ -191,17 +197,17 @@ TEST(ScriptReader, ModalBlocksNestAndOptionsComeFirst) {
                                                       "  click btnEquals\n"
                                                       "end\n"
                                                       "key F9\n");
-    ASSERT_EQ(lines.size(), 6u);
-    const ScriptLine& block = lines[4];
+    ASSERT_EQ(lines.size(), 8u);
+    const ScriptLine& block = lines[6];
     EXPECT_EQ(block.Words, (std::vector<rt::AnsiString>{"in-modal", "TfrmCalculator"}));
     ASSERT_EQ(block.Block.size(), 3u);
-    EXPECT_EQ(block.Block[0].Line, 6);
+    EXPECT_EQ(block.Block[0].Line, 8);
     ASSERT_EQ(block.Block[1].Block.size(), 1u);
     EXPECT_EQ(block.Block[1].Block[0].Words, (std::vector<rt::AnsiString>{"click", "OK"}));
-    EXPECT_EQ(block.Block[1].Block[0].Line, 8);
-    EXPECT_EQ(block.Block[2].Line, 10);
-    EXPECT_EQ(lines[5].Line, 12);
-    EXPECT_TRUE(lines[5].Block.empty());
+    EXPECT_EQ(block.Block[1].Block[0].Line, 10);
+    EXPECT_EQ(block.Block[2].Line, 12);
+    EXPECT_EQ(lines[7].Line, 14);
+    EXPECT_TRUE(lines[7].Block.empty());
 
     HostOptions options;
     options.Rights = 3;
@@ -210,6 +216,8 @@ TEST(ScriptReader, ModalBlocksNestAndOptionsComeFirst) {
     EXPECT_EQ(options.Mode, 2);
     EXPECT_TRUE(options.HasCondition);
     EXPECT_EQ(options.Condition, "MQ001 = 'A'");
+    EXPECT_EQ(options.User, "LIN");
+    EXPECT_EQ(options.Password, "lin demo");
     // Without option lines the command line's options stay.
     HostOptions unchanged;
     unchanged.Rights = 7;

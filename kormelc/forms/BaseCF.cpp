@@ -15,6 +15,7 @@
 #include "rt/SysUtils.h"
 #include "rt/data/ClientDataSet.h"
 #include "rt/ui/ComCtrls.h"
+#include "rt/ui/Dialogs.h"
 #include "rt/ui/ImgList.h"
 #include "rt/ui/Menus.h"
 
@@ -467,6 +468,9 @@ bool TfrmBase::DoAdd(bool) {
     if (!module)
         return false;
     module->RefreshServerDate();
+    // The next record after a save keeps the list of the first add.
+    if (FormMode == 0)
+        rememberBrowseList();
     OpenMain(module->cdsMain, "1=2", module->KeyFields);
     SetMode(2);
     module->cdsMain->Append();
@@ -502,6 +506,9 @@ bool TfrmBase::DoDelete(bool ask) {
         throw;
     } catch (const std::exception& e) {
         WriteAlert(DeleteAlertSource, e.what(), "D");
+        // Not the server's refusal, which its reconcile handler shows: the server is gone or
+        // failed, and the user learns why before the code of the failure.
+        rt::MessageDlg(ToDisplayText(e.what()), rt::mtError, {rt::mbOK});
     }
     if (!deleted) {
         // The server still holds the record: show it again, where it was.
@@ -509,13 +516,42 @@ bool TfrmBase::DoDelete(bool ask) {
         if (!keys.empty())
             data->Locate(keys, keyValues, {});
         Brokers()->ShowMessageCode("E", "000007");
+    } else if (module->ServerRecordCount > 0) {
+        --module->ServerRecordCount;
     }
     SetMode(0);
+    RecordChanged(data);
     return deleted;
+}
+
+void TfrmBase::rememberBrowseList() {
+    TdmBase* module = BaseModule();
+    rt::TClientDataSet* data = MainDataSet();
+    if (!module || !data || !data->Active())
+        return;
+    const AnsiString keys = rt::StringReplace(module->KeyFields, ",", ";", rt::rfReplaceAll);
+    m_browseList.Kept = true;
+    m_browseList.Where = LastWhere;
+    m_browseList.Order = LastOrder;
+    m_browseList.Key = keys.empty() || data->IsEmpty() ? rt::Variant() : data->FieldValues(keys);
+}
+
+void TfrmBase::restoreBrowseList() {
+    TdmBase* module = BaseModule();
+    if (!m_browseList.Kept || !module)
+        return;
+    m_browseList.Kept = false;
+    rt::TClientDataSet* data = module->cdsMain;
+    OpenMain(data, m_browseList.Where, m_browseList.Order);
+    const AnsiString keys = rt::StringReplace(module->KeyFields, ",", ";", rt::rfReplaceAll);
+    if (data->Active() && !keys.empty() && !rt::VarIsEmptyOrNull(m_browseList.Key))
+        data->Locate(keys, m_browseList.Key, {});
+    RecordChanged(data);
 }
 
 void TfrmBase::cancelChanges() {
     rt::TClientDataSet* data = MainDataSet();
+    const bool adding = FormMode == 2;
     if (data && data->Active()) {
         data->Cancel();
         data->CancelUpdates();
@@ -525,6 +561,8 @@ void TfrmBase::cancelChanges() {
         ResultValue.Clear();
         if (data)
             data->Close();
+    } else if (adding) {
+        restoreBrowseList();
     }
 }
 

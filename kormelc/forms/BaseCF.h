@@ -240,8 +240,19 @@ private:
     bool hasRight(std::uint16_t bit) const { return (Rights & bit) != 0; }
     // Cancels the record's changes and returns to browse mode.
     void cancelChanges();
+    // Adding empties the list; leaving add mode without a save brings back what it showed.
+    void rememberBrowseList();
+    void restoreBrowseList();
 
     std::unique_ptr<TMT_Doc> m_settings;
+    // The list shown before add mode: its query and the record the user was on.
+    struct TBrowseList {
+        bool Kept = false;
+        rt::AnsiString Where;
+        rt::AnsiString Order;
+        rt::Variant Key;
+    };
+    TBrowseList m_browseList;
 };
 
 } // namespace kc

@@ -6,6 +6,7 @@
 #include "query/QBEForm.h"
 
 #include <memory>
+#include <utility>
 
 #include "controls/FDBGrid.h"
 #include "controls/ZevEdit.h"
@@ -404,7 +405,7 @@ void TfrmSingle::installSingleHooks() {
             QueryColors(LastWhere, LastOrder);
     };
     hooks.AllowsSorting = [] { return true; };
-    hooks.InitialConditionPending = [] { return false; };
+    hooks.InitialConditionPending = [this] { return !InitialCondition.empty() && OpenMode != 11; };
     hooks.IsRecordSelected = [this] {
         rt::TClientDataSet* data = MainDataSet();
         return data && data->Active() && !data->IsEmpty() &&
@@ -521,9 +522,29 @@ void TfrmSingle::ApplyFieldRights() {
 
 void TfrmSingle::AfterShow() {
     TfrmBase::AfterShow();
+    applyInitialCondition();
     colourEntryControls();
     setupQueryWindow();
     BuildConditionMenu();
+}
+
+void TfrmSingle::applyInitialCondition() {
+    // Open mode 11 carries an import text in the condition, no where clause.
+    if (InitialCondition.empty() || OpenMode == 11)
+        return;
+    OpenedWithCondition = true;
+    const AnsiString condition = std::exchange(InitialCondition, {});
+    rt::TClientDataSet* data = MainDataSet();
+    try {
+        OpenMain(data, condition, "");
+        // The query logs the server's refusal and leaves the list closed: the caller must
+        // learn that its condition was not applied.
+        if (data && !data->Active())
+            throw rt::Exception("The server refused the initial condition: " + condition);
+    } catch (const std::exception& e) {
+        WriteAlert(InitialConditionAlertSource, e.what(), "D");
+        throw;
+    }
 }
 
 // ---- Mode operations ----
@@ -575,6 +596,8 @@ bool TfrmSingle::DoSave() {
         saved = false;
     }
     if (saved) {
+        if (mode == 2)
+            ++module->ServerRecordCount;
         if (CloseAfterSave) {
             SetMode(0);
             Close();
@@ -582,6 +605,7 @@ bool TfrmSingle::DoSave() {
             DoAdd(false);
         } else {
             SetMode(0);
+            RecordChanged(data);
         }
     } else {
         Brokers()->ShowMessageCode("E", "000008");

@@ -39,6 +39,8 @@ inline constexpr int MaxEndControlPages = 16;
 // The colours of key and required entry controls.
 inline constexpr rt::TColor KeyFieldColor = rt::RGB(0, 200, 200);
 inline constexpr rt::TColor RequiredEntryColor = rt::RGB(255, 255, 175);
+// The alert-log place of an initial condition the server refused.
+inline constexpr std::string_view InitialConditionAlertSource = "Class BaseCF-476";
 
 // The end control of each page of pages (see TfrmSingle::PageEndControls), in page order.
 std::vector<rt::TWinControl*> FindPageEndControls(rt::TPageControl& pages);
@@ -105,6 +107,8 @@ public:
     // The settings IsColorManage and FastInputEnabled (ApplyFieldRights).
     bool IsColorManage = false;
     bool FastInput = true;
+    // The caller's initial condition was applied when the window was shown.
+    bool OpenedWithCondition = false;
 
     // The data module as the single-table data module; nullptr without one.
     TdmSingle* SingleModule() const;
@@ -188,6 +192,8 @@ private:
     void bindComponents();
     void installSingleHooks();
     void addRunTimeButtons();
+    // Opens cdsMain with the caller's initial condition (SetQueryCondition), once.
+    void applyInitialCondition();
     // Fills the key and required colours of the entry controls.
     void colourEntryControls();
     bool isSelectionColumn() const;

@@ -6,6 +6,7 @@
 #include "controls/FDBGrid.h"
 #include "data/SingleCD.h"
 #include "forms/SingleCF.h"
+#include "rt/Exceptions.h"
 #include "rt/SysUtils.h"
 #include "rt/data/ClientDataSet.h"
 #include "rt/data/Field.h"
@@ -13,6 +14,7 @@
 #include "rt/ui/ComCtrls.h"
 #include "rt/ui/DBCtrls.h"
 #include "rt/ui/ExtCtrls.h"
+#include "rt/ui/Forms.h"
 #include "rt/ui/StdCtrls.h"
 
 namespace kc {
@@ -104,7 +106,22 @@ void TfrmSingle::selectPage(rt::TTabSheet* page) {
     pgHeadChange(pgHead);
 }
 
-void TfrmSingle::pgHeadChanging(rt::TObject*, bool&) {
+void TfrmSingle::pgHeadChanging(rt::TObject*, bool& AllowChange) {
+    // However the page changes (keys, a click on a tab), the focused control's value goes into
+    // the record before its page is hidden, as leaving the control would do; a value the field
+    // refuses keeps the user on the page.
+    rt::TClientDataSet* data = MainDataSet();
+    if (data && data->Active() && (data->State() == rt::dsEdit || data->State() == rt::dsInsert)) {
+        try {
+            data->UpdateRecord();
+        } catch (const rt::Exception& e) {
+            // The page stays and the refusal is shown as any handler's error would be (a
+            // message the check showed itself ends in a silent abort).
+            AllowChange = false;
+            rt::Application()->HandleException(this, e);
+            return;
+        }
+    }
     m_previousPage = pgHead->ActivePage();
 }
 
@@ -121,6 +138,14 @@ void TfrmSingle::pgHeadChange(rt::TObject*) {
         refused = true;
     if (refused && m_previousPage && m_previousPage != page)
         pgHead->SetActivePage(m_previousPage);
+    // A focus left on the hidden page (or on no control the Tab key reaches, such as the tool
+    // bar) moves to the first control of the shown page, so the keyboard goes on there: the
+    // grid on the browse page.
+    rt::TTabSheet* shown = pgHead->ActivePage();
+    rt::TWinControl* active = ActiveControl();
+    const bool stranded = !active || !active->CanFocus() || !active->TabStop();
+    if (shown && shown->CanFocus() && stranded && !shown->ContainsControl(active))
+        shown->SelectNext(nullptr, true, true);
 }
 
 void TfrmSingle::FormKeyDown(rt::TObject* Sender, rt::Word& Key, rt::TShiftState Shift) {

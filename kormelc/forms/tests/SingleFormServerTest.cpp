@@ -347,9 +347,13 @@ TEST_F(SingleFormSocketTest, AServerGoneDuringDeleteKeepsTheRecord) {
     start("DS");
     gotoRecord("C0", "1102");
     servers.front()->Stop();
-    door.Answer(rt::mrOk).Answer(rt::mrOk);
+    door.Answer(rt::mrOk).Answer(rt::mrOk).Answer(rt::mrOk);
     key(rt::VK_F8);
-    EXPECT_EQ(asked(), (std::vector<AnsiString>{"C;000001", "E;000007"}));
+    ASSERT_EQ(door.Asked().size(), 3u);
+    EXPECT_EQ(door.Asked()[1].DlgType, rt::mtError) << "why the delete failed";
+    EXPECT_FALSE(door.Asked()[1].Text.empty());
+    EXPECT_EQ(asked()[0], "C;000001");
+    EXPECT_EQ(asked()[2], "E;000007");
     EXPECT_EQ(form->FormMode, 0);
     EXPECT_EQ(field("MB002"), "1102") << "the record is still shown";
 }

@@ -183,6 +183,15 @@ void TDBGrid::SetAvgCharWidth(int v) {
     }
 }
 
+void TDBGrid::SetTextMetrics(int charWidth, int cellPadding,
+                             std::function<int(std::string_view)> titleWidth) {
+    if (charWidth > 0)
+        m_avgCharWidth = charWidth;
+    m_cellPadding = std::max(cellPadding, 0);
+    m_titleWidth = std::move(titleWidth);
+    LayoutChanged();
+}
+
 void TDBGrid::Loaded() {
     TCustomControl::Loaded();
     LayoutChanged();
@@ -251,9 +260,11 @@ int TDBGrid::ColumnWidth(int index) const {
     if (s >= 0 && m_columns->Items(s)->Width() > 0)
         return m_columns->Items(s)->Width();
     TField* f = Fields(index);
-    int chars =
-        f ? std::max<int>(f->DisplayWidth(), static_cast<int>(ColumnTitle(index).size())) : 10;
-    return chars * m_avgCharWidth + 4;
+    const AnsiString title = ColumnTitle(index);
+    const int cells = (f ? f->DisplayWidth() : 10) * m_avgCharWidth + m_cellPadding;
+    const int titleWidth =
+        m_titleWidth ? m_titleWidth(title) : static_cast<int>(title.size()) * m_avgCharWidth + 4;
+    return std::max(cells, titleWidth);
 }
 
 TAlignment TDBGrid::ColumnAlignment(int index) const {

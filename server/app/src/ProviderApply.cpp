@@ -246,7 +246,9 @@ private:
     sql::ExprPtr matchOriginal(const rt::DeltaEntry& e) const {
         std::vector<sql::ExprPtr> terms;
         for (std::size_t d = 0; d < m_delta.Defs.size(); ++d) {
-            if (!written(d))
+            // The stamped audit columns are the server's: the client's copy of a row it added
+            // does not hold them, so they cannot tell whether the row changed since it was read.
+            if (!clientWrites(d))
                 continue;
             const auto& def = m_p.m_columns[m_columnOf[d]].def;
             if (!(def.ProviderFlags & rt::PacketProviderFlags::InWhere))

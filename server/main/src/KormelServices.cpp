@@ -76,6 +76,7 @@ void TKormelServices::registerMembers() {
     method("GETCOUNTER", &TKormelServices::GETCOUNTER);
     method("GetSysInfo", &TKormelServices::GetSysInfo);
     method("GetMessage", &TKormelServices::GetMessage);
+    method("GetMessages", &TKormelServices::GetMessages);
     rawMethod("UserPrograms", &TKormelServices::UserPrograms);
     rawMethod("GetPhrases", &TKormelServices::GetPhrases);
 }
@@ -258,21 +259,43 @@ rt::Variant TKormelServices::GetSysInfo(rt::Variant& companyID) {
     });
 }
 
+NamedServices& TKormelServices::messageServices(std::unique_ptr<NamedServices>& scratch) {
+    // Messages are shared by every company; a trusted object without a company yet still reads
+    // them through its store connection.
+    if (m_services)
+        return *m_services;
+    scratch = std::make_unique<NamedServices>(*m_db, m_identity);
+    return *scratch;
+}
+
 rt::AnsiString TKormelServices::GetMessage(const rt::AnsiString& kind, const rt::AnsiString& code,
                                            const rt::AnsiString& codePage) {
     return guarded(m_identity.company.codePage, [&] {
-        // Messages are shared by every company; a trusted object without a company yet still
-        // reads them through its store connection.
         std::unique_ptr<NamedServices> scratch;
-        NamedServices* s = m_services.get();
-        if (!s) {
-            scratch = std::make_unique<NamedServices>(*m_db, m_identity);
-            s = scratch.get();
-        }
-        std::string text = s->message(kind, code, codePage);
+        std::string text = messageServices(scratch).message(kind, code, codePage);
         // Chinese templates are GB text (code page 936); the client converts for Big5 screens.
         app::CodeBorder border(936);
         return rt::AnsiString(border.toClient(text));
+    });
+}
+
+rt::Variant TKormelServices::GetMessages(const rt::AnsiString& codePage) {
+    return guarded(m_identity.company.codePage, [&] {
+        std::unique_ptr<NamedServices> scratch;
+        const std::vector<std::array<std::string, 3>> texts =
+            messageServices(scratch).messages(codePage);
+        if (texts.empty())
+            return rt::Variant();
+        // As GetMessage: GB templates, converted by the client for Big5 screens.
+        app::CodeBorder border(936);
+        const int n = static_cast<int>(texts.size());
+        rt::Variant table = rt::VarArrayCreate({0, n - 1, 0, 2}, rt::varVariant);
+        for (int i = 0; i < n; ++i) {
+            rt::VarArrayPut(table, rt::AnsiString(texts[i][0]), {i, 0});
+            rt::VarArrayPut(table, rt::AnsiString(texts[i][1]), {i, 1});
+            rt::VarArrayPut(table, rt::AnsiString(border.toClient(texts[i][2])), {i, 2});
+        }
+        return table;
     });
 }
 

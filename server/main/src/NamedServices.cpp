@@ -524,6 +524,20 @@ std::string NamedServices::message(std::string_view kind, std::string_view code,
     return fallback;
 }
 
+std::vector<std::array<std::string, 3>> NamedServices::messages(std::string_view codePage) {
+    std::string cp(trimBlanks(codePage));
+    std::string language = (cp == "936" || cp == "950" || cp.empty()) ? "936" : "437";
+    std::string sql = "SELECT \"MS001\", \"MS002\", \"MS004\" FROM " + systemTable("SYSMSG") +
+                      " WHERE \"MS003\" = " + placeholder(m_db, 1) +
+                      " ORDER BY \"MS002\", \"MS001\"";
+    store::ResultSet rs = m_db.query(sql, {language});
+    std::vector<std::array<std::string, 3>> texts;
+    texts.reserve(rs.rows.size());
+    for (const auto& row : rs.rows)
+        texts.push_back({valueText(row[0]), valueText(row[1]), valueText(row[2])});
+    return texts;
+}
+
 std::optional<CompanyInfo> findCompanyById(store::Database& db, std::string_view id) {
     store::ResultSet rs = db.query("SELECT \"COMPANY_ID\", \"DB_NAME\", \"CODE_PAGE\" FROM " +
                                        systemTable(schema::table::Companies) +

@@ -126,7 +126,7 @@ TEST_F(TransactionSqlTest, RefusesOtherWritesAndCommitsNothingOfARefusedBatch) {
     EXPECT_ANY_THROW(m_services->transactionSql({clientDelete("DEMO"), refused[0]}));
     EXPECT_EQ(attachments("DEMO"), 1);
     auto users = m_db->query("SELECT COUNT(*) FROM \"sys\".\"USERS\"");
-    EXPECT_EQ(std::get<std::int64_t>(users.rows[0][0]), 4);
+    EXPECT_EQ(std::get<std::int64_t>(users.rows[0][0]), 5);
 }
 
 TEST_F(DemoStoreTest, QueryUdfDataRunsValueQueriesWithTheirParameters) {

@@ -142,6 +142,19 @@ TEST_F(ServicesDispatchTest, MessagesInBothLanguages) {
     std::vector<rt::Variant> english{"E", "000003", "437"};
     EXPECT_EQ(call("GetMessage", chinese).AsString(), gbk("[%s]不可空白!"));
     EXPECT_EQ(call("GetMessage", english).AsString(), "[%s] may not be blank!");
+    // All of a language at once, for a client that keeps them.
+    std::vector<rt::Variant> all{"437"};
+    const rt::Variant table = call("GetMessages", all);
+    ASSERT_EQ(rt::VarArrayDimCount(table), 2);
+    EXPECT_EQ(rt::VarArrayHighBound(table, 2), 2);
+    bool seen = false;
+    for (int i = 0; i <= rt::VarArrayHighBound(table, 1); ++i)
+        if (rt::VarArrayGet(table, {i, 0}).AsString() == "E" &&
+            rt::VarArrayGet(table, {i, 1}).AsString() == "000003") {
+            EXPECT_EQ(rt::VarArrayGet(table, {i, 2}).AsString(), "[%s] may not be blank!");
+            seen = true;
+        }
+    EXPECT_TRUE(seen);
 }
 
 TEST_F(ServicesDispatchTest, UnknownCompanyAndUnknownKeyAreAutomationErrors) {

@@ -47,7 +47,7 @@ TEST_P(DemoCompany, RowCounts) {
         std::int64_t rows;
     };
     for (const Count& c : {Count{"\"c_demo\".\"AJSMB\"", 30}, Count{"\"sys\".\"COMPANIES\"", 1},
-                           Count{"\"sys\".\"USERS\"", 4}, Count{"\"sys\".\"USER_GROUPS\"", 2},
+                           Count{"\"sys\".\"USERS\"", 5}, Count{"\"sys\".\"USER_GROUPS\"", 2},
                            Count{"\"c_demo\".\"CMSMF\"", 4}, Count{"\"c_demo\".\"ADMNH\"", 1}}) {
         SCOPED_TRACE(c.table);
         EXPECT_EQ(c.rows, scalar(std::string("SELECT COUNT(*) FROM ") + c.table));
@@ -174,7 +174,8 @@ TEST_P(DemoCompany, RightsDifferByUserAndGroup) {
     };
     for (const Expect& e : {Expect{"G", "ADMIN", "*", "N", "YYYYYYYYYYYY"},
                             Expect{"G", "ACCT", "AJSI05", "Y", "YYYYYYYYYNNN"},
-                            Expect{"U", "ZHAO", "AJSI05", "N", "YNNNNYYYNNNN"}}) {
+                            Expect{"U", "ZHAO", "AJSI05", "N", "YNNNNYYYNNNN"},
+                            Expect{"U", "ZHOU", "AJSI05", "N", "YNYYYYYYYNNN"}}) {
         SCOPED_TRACE(e.subject);
         const auto r = rows("SELECT \"OWNER_RIGHTS\", \"ACTIONS\" FROM \"sys\".\"PROGRAM_RIGHTS\" "
                             "WHERE \"SUBJECT_KIND\" = ?1 AND \"SUBJECT_ID\" = ?2 AND "
@@ -193,7 +194,8 @@ TEST_P(DemoCompany, DocumentedPasswordsLogIn) {
          std::vector<std::pair<std::string, std::string>>{{"DS", "ds-demo"},
                                                           {"LIN", "lin-demo"},
                                                           {"CHEN", "chen-demo"},
-                                                          {"ZHAO", "zhao-demo"}}) {
+                                                          {"ZHAO", "zhao-demo"},
+                                                          {"ZHOU", "zhou-demo"}}) {
         SCOPED_TRACE(user);
         const auto ticket = login.login(user, password, "DEMO");
         ASSERT_TRUE(ticket.has_value());

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QStyle>
 #include <QStyleOptionHeader>
 #include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
@@ -306,7 +307,22 @@ protected:
 
     void UpdateFont() override {
         QtControlPeer::UpdateFont();
-        grid().SetAvgCharWidth(QFontMetrics(view().font()).averageCharWidth());
+        // Widths count characters of the field's declared display width: a digit of the
+        // cells' font each (a double-byte character takes two), plus the item's text margins
+        // and the rule; a title needs its own text and the header's margins.
+        QStyle* style = view().style();
+        const int textMargin =
+            style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view()) + 1;
+        const int headerMargin =
+            style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, view().horizontalHeader());
+        const QFont headerFont = view().horizontalHeader()->font();
+        TDBGrid* g = &grid();
+        grid().SetTextMetrics(
+            QFontMetrics(view().font()).horizontalAdvance(QLatin1Char('0')), 2 * textMargin + 2,
+            [g, headerFont, headerMargin](std::string_view title) {
+                return QFontMetrics(headerFont).horizontalAdvance(ToQString(*g, title)) +
+                       2 * headerMargin + 2;
+            });
     }
 
     void UpdateState() override {

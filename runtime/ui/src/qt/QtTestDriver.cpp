@@ -93,6 +93,23 @@ void SendKeyTo(TWinControl* control, Word key, TShiftState shift) {
     SendKey(key, shift);
 }
 
+namespace {
+
+void postCharacter(TWinControl* target, char16_t ch) {
+    QChar c(ch);
+    int qtKey = 0;
+    if (c.isLetter() && c.unicode() < 0x80)
+        qtKey = Qt::Key_A + (c.toUpper().unicode() - 'A');
+    else if (c.isDigit() && c.unicode() < 0x80)
+        qtKey = Qt::Key_0 + (c.unicode() - '0');
+    else if (c == u' ')
+        qtKey = Qt::Key_Space;
+    Qt::KeyboardModifiers mods = c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier;
+    postKey(widgetOf(target), qtKey, mods, QString(c));
+}
+
+} // namespace
+
 void TypeText(std::string_view bytes) {
     TWinControl* first = FocusedControl();
     if (!first)
@@ -102,17 +119,15 @@ void TypeText(std::string_view bytes) {
         TWinControl* target = FocusedControl();
         if (!target)
             return;
-        QChar c(ch);
-        int qtKey = 0;
-        if (c.isLetter() && c.unicode() < 0x80)
-            qtKey = Qt::Key_A + (c.toUpper().unicode() - 'A');
-        else if (c.isDigit() && c.unicode() < 0x80)
-            qtKey = Qt::Key_0 + (c.unicode() - '0');
-        else if (c == u' ')
-            qtKey = Qt::Key_Space;
-        Qt::KeyboardModifiers mods = c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier;
-        postKey(widgetOf(target), qtKey, mods, QString(c));
+        postCharacter(target, ch);
     }
+}
+
+void TypeTextInto(TWinControl* control, std::string_view bytes) {
+    if (!control)
+        throw EInvalidArgument("No control to type into");
+    for (char16_t ch : AnsiToWide(bytes, control->CodePage()))
+        postCharacter(control, ch);
 }
 
 void Focus(TWinControl* control) {

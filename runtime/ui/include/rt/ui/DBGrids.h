@@ -238,6 +238,12 @@ public:
     // The average character width the window system measured for the font.
     int AvgCharWidth() const { return m_avgCharWidth; }
     void SetAvgCharWidth(int v);
+    // How the window system measures a column: the width of one of DisplayWidth's characters
+    // (a digit of the cells' font), the room a cell takes around its text, and the width a
+    // title needs (its text in the titles' font with the title's margins). A column is as wide
+    // as the larger of DisplayWidth characters and its title.
+    void SetTextMetrics(int charWidth, int cellPadding,
+                        std::function<int(std::string_view)> titleWidth);
 
     // ---- painting ----
     // The canvas of the paint in progress (nullptr outside painting).
@@ -341,6 +347,8 @@ private:
     bool m_titleButtons = false;
     TColor m_titleColor = clBtnFace;
     int m_avgCharWidth = 7;
+    int m_cellPadding = 4;
+    std::function<int(std::string_view)> m_titleWidth;
     // Shown columns: index into Columns, or -(field index + 1) for a default column.
     std::vector<int> m_shown;
     std::vector<int> m_widths;

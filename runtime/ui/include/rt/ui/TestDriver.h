@@ -17,6 +17,9 @@ void SendKey(Word key, TShiftState shift = {});
 void SendKeyTo(TWinControl* control, Word key, TShiftState shift = {});
 // Types text (bytes in the focused control's code page) one character at a time.
 void TypeText(std::string_view bytes);
+// Sends the characters of text straight to control's widget, wherever the focus is: stray
+// input, such as keys aimed at a disabled control, which the window system hands no further.
+void TypeTextInto(TWinControl* control, std::string_view bytes);
 // Focuses control (its form becomes the active form) and processes the events.
 void Focus(TWinControl* control);
 // Clicks the middle of control with the left button.

@@ -37,6 +37,8 @@ inline constexpr std::string_view kServicesProgID = "KormelServer.Services";
 //   GETCOUNTER(name, args, [companyID, companyDB]) -> the named service's answer
 //   GetSysInfo(&companyID) -> 2-D array [0..1, 0..n-1]: row 0 names, row 1 values
 //   GetMessage(kind, code, codePage) -> template with %s
+//   GetMessages(codePage) -> 2-D array [0..n-1, 0..2] of [kind, code, template]: every coded
+//       message of the code page's language; Empty when none
 //   UserPrograms([userID, companyID]) -> 2-D array [0..n-1, 0..2] of [program code, name,
 //       rights mask] for the programs the user may run in the company; Empty when none
 //   GetPhrases([userID, companyID]) -> array of the user's common phrases (own ones, then the
@@ -71,6 +73,7 @@ public:
     rt::Variant GetSysInfo(rt::Variant& companyID);
     rt::AnsiString GetMessage(const rt::AnsiString& kind, const rt::AnsiString& code,
                               const rt::AnsiString& codePage);
+    rt::Variant GetMessages(const rt::AnsiString& codePage);
     // Arguments (user ID, company ID) are optional for an authenticated object (they must name
     // its session) and required for a trusted one.
     rt::Variant UserPrograms(std::vector<rt::Variant>& args);
@@ -78,6 +81,8 @@ public:
     rt::Variant GetPhrases(std::vector<rt::Variant>& args);
 
 private:
+    // The services messages are read through: the session's, else one made in scratch.
+    NamedServices& messageServices(std::unique_ptr<NamedServices>& scratch);
     void registerMembers();
     // The services for a call naming company (empty: the session's) and, for trusted objects,
     // the user the call names.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -90,6 +91,9 @@ public:
     // kind "T" reads as "E"; a kind without its own text falls back to the code's "E" text;
     // "" when the code is unknown.
     std::string message(std::string_view kind, std::string_view code, std::string_view codePage);
+    // Every coded message of a code page's language as [kind, code, template], ordered by code
+    // and kind, for a client that keeps them at hand.
+    std::vector<std::array<std::string, 3>> messages(std::string_view codePage);
 
     // The policy of read-only client texts of this identity.
     sql::Policy readPolicy() const;
