@@ -2,6 +2,8 @@
 // What the manager and its services share: the server's services object and who is logged in.
 
 #include <functional>
+#include <map>
+#include <string>
 
 #include "rt/Types.h"
 #include "rt/Variant.h"
@@ -24,6 +26,9 @@ struct HostContext {
     // scripts check it, as the message's text alone does not tell which code it was.
     rt::AnsiString LastMessageKind;
     rt::AnsiString LastMessageCode;
+    // How often each named counter service (GETCOUNTER's name, upper-cased) was called; scripts
+    // check that a window sent nothing, or sent once.
+    mutable std::map<std::string, int> CounterCalls;
 };
 
 // Calls name on the services object with args as they are (by-reference arguments come back in

@@ -13,6 +13,8 @@
 //                                PageUp, PageDown, Insert, Delete, Backspace, Space, A..Z, 0..9
 //   type CONTROL "TEXT"          focuses the form's control and types the text
 //   click NAME                   clicks a menu item (its name) or a control of the form
+//   click MENU "ITEM"            clicks the sub-item of menu item MENU captioned ITEM
+//   popup MENU                   pops up the form's popup menu MENU (its OnPopup runs)
 //   select CONTROL "ITEM"        picks the item of a combo box, list box or radio group
 //   answer RESULT                the next modal ends with ok, cancel, yes, no, abort, retry,
 //                                ignore, all, notoall or yestoall
@@ -37,6 +39,9 @@
 //   expect-status PANEL "TEXT"   panel PANEL (0-based) of the form's first status bar
 //   expect-property CONTROL PROP "TEXT"  a published property (Font.Name paths too) as text
 //   expect-event CODE            the program raised event CODE (256 created, 272 shown...)
+//   expect-menu MENU "ITEMS"     the sub-items of menu item MENU, "|" between them, each its
+//                                caption with " [x]" when checked and " [off]" when disabled
+//   expect-counter-calls NAME N  the counter service NAME was called N times so far
 //   screenshot FILE              PNG of the program's window
 //   close                        closes the program's window
 //

@@ -14,6 +14,7 @@
 #include "rt/ui/DBGrids.h"
 #include "rt/ui/ExtCtrls.h"
 #include "rt/ui/Grids.h"
+#include "rt/ui/Menus.h"
 #include "rt/ui/StdCtrls.h"
 #include "rt/ui/TestDriver.h"
 
@@ -242,6 +243,26 @@ void ExpectItem(const rt::TControl& control, int index, std::string_view text) {
 }
 
 void SelectItem(rt::TControl& control, std::string_view item) {
+    if (auto* pages = dynamic_cast<rt::TPageControl*>(&control)) {
+        rt::AnsiString tabs;
+        int tab = 0;
+        for (int p = 0; p < pages->PageCount(); ++p) {
+            const rt::TTabSheet* page = pages->Pages(p);
+            if (!page->TabVisible())
+                continue;
+            const rt::AnsiString caption = rt::StripHotkey(page->Caption());
+            if (caption == item) {
+                if (!control.Enabled())
+                    throw rt::Exception(control.Name() + " is disabled");
+                if (!pages->TabClickedByWindow(tab))
+                    throw rt::Exception(control.Name() + " refused the page " + quoted(item));
+                return;
+            }
+            tabs += (tab++ == 0 ? "" : ", ") + quoted(caption);
+        }
+        throw rt::Exception(control.Name() + " has no page " + quoted(item) + " (pages: " + tabs +
+                            ")");
+    }
     const rt::TStrings& items = itemsOf(control);
     int index = 0;
     while (index < items.Count() && items.Strings(index) != item)
@@ -291,6 +312,57 @@ void ExpectRows(rt::TControl& grid, int rows) {
     if (actual != rows)
         throw rt::Exception(grid.Name() + " has " + rowsText(actual) + ", expected " +
                             std::to_string(rows));
+}
+
+namespace {
+
+rt::TMenuItem* menuRoot(const rt::TComponent& menu) {
+    if (auto* item = dynamic_cast<const rt::TMenuItem*>(&menu))
+        return const_cast<rt::TMenuItem*>(item);
+    if (auto* whole = dynamic_cast<const rt::TMenu*>(&menu))
+        return whole->Items();
+    throw rt::Exception(quoted(menu.Name()) + " is no menu or menu item");
+}
+
+} // namespace
+
+rt::AnsiString MenuItemsText(const rt::TComponent& menu) {
+    const rt::TMenuItem* root = menuRoot(menu);
+    rt::AnsiString text;
+    bool first = true;
+    for (int i = 0; i < root->Count(); ++i) {
+        const rt::TMenuItem* item = root->Items(i);
+        if (!item->Visible())
+            continue;
+        text += (first ? "" : "|") + rt::StripHotkey(item->Caption());
+        if (item->Checked())
+            text += " [x]";
+        if (!item->Enabled())
+            text += " [off]";
+        first = false;
+    }
+    return text;
+}
+
+void ExpectMenu(const rt::TComponent& menu, std::string_view text) {
+    const rt::AnsiString items = MenuItemsText(menu);
+    if (items != text)
+        throw rt::Exception(menu.Name() + " lists " + quoted(items) + ", expected " + quoted(text));
+}
+
+void ClickMenuSubItem(rt::TComponent& menu, std::string_view caption) {
+    rt::TMenuItem* root = menuRoot(menu);
+    for (int i = 0; i < root->Count(); ++i) {
+        rt::TMenuItem* item = root->Items(i);
+        if (!item->Visible() || rt::StripHotkey(item->Caption()) != caption)
+            continue;
+        if (!item->Enabled())
+            throw rt::Exception(quoted(caption) + " of " + menu.Name() + " is disabled");
+        item->Click();
+        return;
+    }
+    throw rt::Exception(menu.Name() + " has no item " + quoted(caption) + " (it lists " +
+                        quoted(MenuItemsText(menu)) + ")");
 }
 
 } // namespace host

@@ -180,16 +180,18 @@ TEST_P(DocumentTypeSessionTest, Passes) {
     EXPECT_EQ(runScript(scriptFile(GetParam()), output), 0) << output;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Scripts, DocumentTypeSessionTest,
-    ::testing::Values("ajsi05_modes.ks", "ajsi05_natures.ks", "ajsi05_codes.ks", "ajsi05_saving.ks",
-                      "ajsi05_keyboard.ks", "ajsi05_closing.ks", "ajsi05_page_ends.ks",
-                      "ajsi05_f2.ks", "ajsi05_rights_add.ks", "ajsi05_rights_delete.ks",
-                      "ajsi05_posting.ks", "ajsi05_find.ks", "ajsi05_find_scripts.ks"),
-    [](const ::testing::TestParamInfo<const char*>& info) {
-        std::string name = info.param;
-        return name.substr(7, name.size() - 10);
-    });
+INSTANTIATE_TEST_SUITE_P(Scripts, DocumentTypeSessionTest,
+                         ::testing::Values("ajsi05_modes.ks", "ajsi05_natures.ks",
+                                           "ajsi05_codes.ks", "ajsi05_saving.ks",
+                                           "ajsi05_keyboard.ks", "ajsi05_closing.ks",
+                                           "ajsi05_page_ends.ks", "ajsi05_f2.ks",
+                                           "ajsi05_rights_add.ks", "ajsi05_rights_delete.ks",
+                                           "ajsi05_posting.ks", "ajsi05_find.ks",
+                                           "ajsi05_find_scripts.ks", "ajsi05_options.ks"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             return name.substr(7, name.size() - 10);
+                         });
 
 TEST_F(HostProcessTest, DocumentTypesAreSavedOverTcpOnPostgres) {
     runOverTcpOnPostgres("ajsi05_saving.ks");

@@ -51,7 +51,7 @@ constexpr std::u8string_view optionsLayout = u8R"(object frmOptions: TfrmOptions
       object chkKeepOnAdd: TCheckBox
         Left = 16
         Top = 16
-        Width = 260
+        Width = 200
         Height = 20
         Caption = '保存后继续录入下一笔(&N)'
         Checked = True
@@ -60,7 +60,7 @@ constexpr std::u8string_view optionsLayout = u8R"(object frmOptions: TfrmOptions
       object chkFocusPageOne: TCheckBox
         Left = 16
         Top = 44
-        Width = 260
+        Width = 200
         Height = 20
         Caption = '修改时转至第一页(&F)'
         Checked = True
@@ -148,7 +148,7 @@ constexpr std::u8string_view optionsLayout = u8R"(object frmOptions: TfrmOptions
         object chkNumberThousand: TCheckBox
           Left = 8
           Top = 62
-          Width = 300
+          Width = 170
           Height = 20
           Caption = '使用(,)千位分隔符(&U)'
           Checked = True
@@ -158,7 +158,7 @@ constexpr std::u8string_view optionsLayout = u8R"(object frmOptions: TfrmOptions
         object chkNumberAutoZero: TCheckBox
           Left = 8
           Top = 88
-          Width = 300
+          Width = 170
           Height = 20
           Caption = '小数位自动补零(&Z)'
           Checked = True
@@ -189,7 +189,7 @@ constexpr std::u8string_view optionsLayout = u8R"(object frmOptions: TfrmOptions
         object chkMoneyThousand: TCheckBox
           Left = 8
           Top = 62
-          Width = 300
+          Width = 170
           Height = 20
           Caption = '使用千位分隔符(,)(&U)'
           Checked = True
@@ -199,7 +199,7 @@ constexpr std::u8string_view optionsLayout = u8R"(object frmOptions: TfrmOptions
         object chkMoneyAutoZero: TCheckBox
           Left = 8
           Top = 88
-          Width = 300
+          Width = 170
           Height = 20
           Caption = '小数位自动补零(&Z)'
           Checked = True
