@@ -6,13 +6,13 @@
 #include <string>
 #include <utility>
 
+#include "InProcessServer.h"
 #include "PickWindow.h"
 #include "Programs.h"
 #include "ScriptChecks.h"
 #include "WorkCentreWindow.h"
 #include "rt/Exceptions.h"
 #include "rt/SysUtils.h"
-#include "rt/ui/ComCtrls.h"
 #include "rt/ui/Controls.h"
 #include "rt/ui/Menus.h"
 #include "rt/ui/Messages.h"
@@ -233,9 +233,7 @@ void TScriptRunner::runLine(const ScriptLine& line) {
                                 std::to_string(expected));
     } else if (command == "select") {
         rt::TControl& c = control(w[1]);
-        // A page control's tab is clicked without taking the focus.
-        if (auto* focusable = dynamic_cast<rt::TWinControl*>(&c);
-            focusable && c.Enabled() && !dynamic_cast<rt::TPageControl*>(&c))
+        if (auto* focusable = dynamic_cast<rt::TWinControl*>(&c); focusable && c.Enabled())
             rt::testdriver::Focus(focusable);
         SelectItem(c, w[2]);
     } else if (command == "answer") {
@@ -269,6 +267,14 @@ void TScriptRunner::runLine(const ScriptLine& line) {
         int row = 0;
         ParseScriptNumber(w[2], 0, 999999999, row);
         ExpectCell(control(w[1]), row, w[3], w[4]);
+    } else if (command == "cell") {
+        int row = 0;
+        ParseScriptNumber(w[2], 1, 999999999, row);
+        EnterCell(control(w[1]), row, w[3], w[4]);
+    } else if (command == "expect-store-count") {
+        const long long stored =
+            StoreCount(m_session.StoreFolder(), m_session.Context().Company, w[2]);
+        ExpectRows(control(w[1]), static_cast<int>(stored));
     } else if (command == "expect-rows") {
         int rows = 0;
         ParseScriptNumber(w[2], 0, 999999999, rows);

@@ -186,6 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "ajsi05_keyboard.ks", "ajsi05_closing.ks", "ajsi05_page_ends.ks",
                       "ajsi05_f2.ks", "ajsi05_rights_add.ks", "ajsi05_rights_delete.ks",
                       "ajsi05_posting.ks", "ajsi05_find.ks", "ajsi05_find_scripts.ks",
+                      "ajsi05_query.ks", "ajsi05_query_advanced.ks", "ajsi05_query_saved.ks",
                       "ajsi05_options.ks", "ajsi05_print.ks"),
     [](const ::testing::TestParamInfo<const char*>& info) {
         std::string name = info.param;

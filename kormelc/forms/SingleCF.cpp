@@ -3,6 +3,8 @@
 
 #include "forms/SingleCF.h"
 
+#include "query/QBEForm.h"
+
 #include <memory>
 
 #include "controls/FDBGrid.h"
@@ -61,6 +63,7 @@ RT_REGISTER_CLASS(TfrmSingle, [](rt::ClassBuilder<TfrmSingle>& b) {
     b.method<&TfrmSingle::MenuItem1Click>("MenuItem1Click");
     b.method<&TfrmSingle::popPrintPopup>("popPrintPopup");
     b.method<&TfrmSingle::MenuItemVoucherFormatClick>("MenuItemVoucherFormatClick");
+    b.method<&TfrmSingle::mnConditionClick>("mnConditionClick");
 })
 
 namespace {
@@ -521,6 +524,8 @@ void TfrmSingle::ApplyFieldRights() {
 void TfrmSingle::AfterShow() {
     TfrmBase::AfterShow();
     colourEntryControls();
+    setupQueryWindow();
+    BuildConditionMenu();
 }
 
 // ---- Mode operations ----
