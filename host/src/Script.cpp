@@ -53,6 +53,8 @@ constexpr CommandShape kCommands[] = {
     {"expect-event", 2, 2},
     {"expect-menu", 3, 3},
     {"expect-counter-calls", 3, 3},
+    {"expect-file", 2, 2},
+    {"expect-no-file", 2, 2},
     {"screenshot", 2, 2},
     {"close", 1, 1},
     {"close-window", 1, 1},

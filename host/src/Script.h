@@ -42,6 +42,8 @@
 //   expect-menu MENU "ITEMS"     the sub-items of menu item MENU, "|" between them, each its
 //                                caption with " [x]" when checked and " [off]" when disabled
 //   expect-counter-calls NAME N  the counter service NAME was called N times so far
+//   expect-file PATTERN          one complete file matches (relative: under the client folder)
+//   expect-no-file PATTERN       no file matches
 //   screenshot FILE              PNG of the program's window
 //   close                        closes the program's window
 //
