@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <map>
+#include <string>
 
 #include "rt/Types.h"
 #include "rt/Variant.h"
@@ -28,6 +29,9 @@ struct HostContext {
     // The coded messages of the interface's language, read at login ("KIND;CODE" to template),
     // so a message still reads right when the server is out of reach.
     std::map<rt::AnsiString, rt::AnsiString> MessageTexts;
+    // How often each named counter service (GETCOUNTER's name, upper-cased) was called; scripts
+    // check that a window sent nothing, or sent once.
+    mutable std::map<std::string, int> CounterCalls;
 };
 
 // The kept template of a coded message: kind "T" reads as "E", a kind without its own text

@@ -27,7 +27,8 @@ constexpr CommandShape kCommands[] = {
     {"work-centre", 1, 1},
     {"key", 2, 2},
     {"type", 3, 3},
-    {"click", 2, 2},
+    {"click", 2, 3},
+    {"popup", 2, 2},
     {"select", 3, 3},
     {"answer", 2, 3},
     {"in-modal", 2, 2},
@@ -51,6 +52,8 @@ constexpr CommandShape kCommands[] = {
     {"expect-status", 3, 3},
     {"expect-property", 4, 4},
     {"expect-event", 2, 2},
+    {"expect-menu", 3, 3},
+    {"expect-counter-calls", 3, 3},
     {"expect-file", 2, 2},
     {"expect-no-file", 2, 2},
     {"screenshot", 2, 2},
@@ -215,6 +218,14 @@ void checkArguments(int line, const std::vector<rt::AnsiString>& words) {
     if (command == "expect-fits" && !ParseScriptNumber(words[2], 1, 99999, number) &&
         (!isName(words[2]) || (words[2][0] >= '0' && words[2][0] <= '9')))
         fail(line, "\"" + words[2] + "\" is no column (a number from 1, or a field name)");
+    if ((command == "popup" || command == "expect-menu") && !isName(words[1]))
+        fail(line, "\"" + words[1] + "\" is no menu name");
+    if (command == "expect-counter-calls") {
+        if (!isName(words[1]))
+            fail(line, "\"" + words[1] + "\" is no counter service name");
+        if (!ParseScriptNumber(words[2], 0, 999999, number))
+            fail(line, "\"" + words[2] + "\" is no call count");
+    }
     if (command == "expect-rows" && !ParseScriptNumber(words[2], 0, 999999999, number))
         fail(line, "\"" + words[2] + "\" is no row count");
 }

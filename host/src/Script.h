@@ -14,6 +14,8 @@
 //   type CONTROL "TEXT"          focuses the form's control and types the text (one that cannot
 //                                take the focus gets the characters as stray input)
 //   click NAME                   clicks a menu item (its name) or a control of the form
+//   click MENU "ITEM"            clicks the sub-item of menu item MENU captioned ITEM
+//   popup MENU                   pops up the form's popup menu MENU (its OnPopup runs)
 //   select CONTROL "ITEM"        picks the item of a combo box, list box or radio group
 //   answer RESULT                the next modal ends with ok, cancel, yes, no, abort, retry,
 //                                ignore, all, notoall or yestoall
@@ -39,6 +41,9 @@
 //   expect-status PANEL "TEXT"   panel PANEL (0-based) of the form's first status bar
 //   expect-property CONTROL PROP "TEXT"  a published property (Font.Name paths too) as text
 //   expect-event CODE            the program raised event CODE (256 created, 272 shown...)
+//   expect-menu MENU "ITEMS"     the sub-items of menu item MENU, "|" between them, each its
+//                                caption with " [x]" when checked and " [off]" when disabled
+//   expect-counter-calls NAME N  the counter service NAME was called N times so far
 //   expect-file PATTERN          one complete file matches (relative: under the client folder)
 //   expect-no-file PATTERN       no file matches
 //   screenshot FILE              PNG of the program's window

@@ -20,6 +20,7 @@
 #include "rt/ui/ExtCtrls.h"
 #include "rt/ui/Grids.h"
 #include "rt/ui/ListView.h"
+#include "rt/ui/Menus.h"
 #include "rt/ui/Messages.h"
 #include "rt/ui/StdCtrls.h"
 #include "rt/ui/TestDriver.h"
@@ -460,6 +461,57 @@ void ExpectColumnFits(rt::TControl& control, std::string_view column) {
     for (int row = 0; row < grid->RowCount(); ++row)
         check(*grid->Font(), grid->CellText(row, col), kCellTextRoom,
               "row " + std::to_string(row + 1));
+}
+
+namespace {
+
+rt::TMenuItem* menuRoot(const rt::TComponent& menu) {
+    if (auto* item = dynamic_cast<const rt::TMenuItem*>(&menu))
+        return const_cast<rt::TMenuItem*>(item);
+    if (auto* whole = dynamic_cast<const rt::TMenu*>(&menu))
+        return whole->Items();
+    throw rt::Exception(quoted(menu.Name()) + " is no menu or menu item");
+}
+
+} // namespace
+
+rt::AnsiString MenuItemsText(const rt::TComponent& menu) {
+    const rt::TMenuItem* root = menuRoot(menu);
+    rt::AnsiString text;
+    bool first = true;
+    for (int i = 0; i < root->Count(); ++i) {
+        const rt::TMenuItem* item = root->Items(i);
+        if (!item->Visible())
+            continue;
+        text += (first ? "" : "|") + rt::StripHotkey(item->Caption());
+        if (item->Checked())
+            text += " [x]";
+        if (!item->Enabled())
+            text += " [off]";
+        first = false;
+    }
+    return text;
+}
+
+void ExpectMenu(const rt::TComponent& menu, std::string_view text) {
+    const rt::AnsiString items = MenuItemsText(menu);
+    if (items != text)
+        throw rt::Exception(menu.Name() + " lists " + quoted(items) + ", expected " + quoted(text));
+}
+
+void ClickMenuSubItem(rt::TComponent& menu, std::string_view caption) {
+    rt::TMenuItem* root = menuRoot(menu);
+    for (int i = 0; i < root->Count(); ++i) {
+        rt::TMenuItem* item = root->Items(i);
+        if (!item->Visible() || rt::StripHotkey(item->Caption()) != caption)
+            continue;
+        if (!item->Enabled())
+            throw rt::Exception(quoted(caption) + " of " + menu.Name() + " is disabled");
+        item->Click();
+        return;
+    }
+    throw rt::Exception(menu.Name() + " has no item " + quoted(caption) + " (it lists " +
+                        quoted(MenuItemsText(menu)) + ")");
 }
 
 } // namespace host

@@ -58,4 +58,12 @@ void EnterCell(rt::TControl& grid, int row, std::string_view column, std::string
 // rows).
 void ExpectRows(rt::TControl& grid, int rows);
 
+// The sub-items of a menu item (or of a menu's top level) as "|"-separated captions, each with
+// " [x]" when checked and " [off]" when disabled; hidden items are left out.
+rt::AnsiString MenuItemsText(const rt::TComponent& menu);
+// The menu's sub-items read text (see MenuItemsText).
+void ExpectMenu(const rt::TComponent& menu, std::string_view text);
+// Clicks the visible, enabled sub-item of menu captioned caption (accelerator marks ignored).
+void ClickMenuSubItem(rt::TComponent& menu, std::string_view caption);
+
 } // namespace host

@@ -248,8 +248,27 @@ void TScriptRunner::runLine(const ScriptLine& line) {
         }
     } else if (command == "click") {
         rt::TCustomForm& f = form();
-        if (!rt::testdriver::ClickMenuItem(&f, w[1]))
+        if (w.size() == 3)
+            ClickMenuSubItem(FindScriptComponent(f, w[1]), w[2]);
+        else if (!rt::testdriver::ClickMenuItem(&f, w[1]))
             rt::testdriver::Click(&control(w[1]));
+    } else if (command == "popup") {
+        auto* menu = dynamic_cast<rt::TPopupMenu*>(&FindScriptComponent(form(), w[1]));
+        if (!menu)
+            throw rt::Exception(w[1] + " is no popup menu");
+        menu->Popup(0, 0);
+    } else if (command == "expect-menu") {
+        ExpectMenu(FindScriptComponent(form(), w[1]), w[2]);
+    } else if (command == "expect-counter-calls") {
+        int expected = 0;
+        ParseScriptNumber(w[2], 0, 999999, expected);
+        const auto& calls = m_session.Context().CounterCalls;
+        const auto it = calls.find(rt::UpperCase(w[1]));
+        const int made = it == calls.end() ? 0 : it->second;
+        if (made != expected)
+            throw rt::Exception("the counter service " + w[1] + " was called " +
+                                std::to_string(made) + " time(s), expected " +
+                                std::to_string(expected));
     } else if (command == "select") {
         rt::TControl& c = control(w[1]);
         if (auto* focusable = dynamic_cast<rt::TWinControl*>(&c); focusable && c.Enabled())

@@ -65,6 +65,8 @@ rt::Variant TCounterService::GETCOUNTER(std::vector<rt::Variant>& args) {
     if (args.size() == 2)
         args.push_back(
             rt::VarArrayOf({rt::Variant(m_context->Company), rt::Variant(m_context->CompanyDB)}));
+    if (!args.empty())
+        ++m_context->CounterCalls[rt::UpperCase(rt::Trim(rt::VarToStr(args[0])))];
     std::vector<rt::Variant> call(args);
     rt::Variant answer = ForwardToServices(*m_context, "GETCOUNTER", call);
     for (std::size_t i = 0; i < args.size() && i < call.size(); ++i)

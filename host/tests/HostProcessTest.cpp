@@ -224,7 +224,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "ajsi05_stray_keys.ks", "ajsi05_rights_add.ks", "ajsi05_rights_delete.ks",
                       "ajsi05_rights_owner.ks", "ajsi05_posting.ks", "ajsi05_find.ks",
                       "ajsi05_find_scripts.ks", "ajsi05_query.ks", "ajsi05_query_advanced.ks",
-                      "ajsi05_query_saved.ks", "ajsi05_file_properties.ks"),
+                      "ajsi05_query_saved.ks", "ajsi05_file_properties.ks", "ajsi05_options.ks",
+                      "ajsi05_print.ks"),
     [](const ::testing::TestParamInfo<const char*>& info) {
         std::string name = info.param;
         return name.substr(7, name.size() - 10);
@@ -337,6 +338,17 @@ TEST_F(HostProcessTest, TheCompletenessCheckListsImportedFaultsAndGoesToThem) {
 
 TEST_F(HostProcessTest, TheCompletenessCheckRunsOverTcpOnPostgres) {
     runOverTcpOnPostgres("ajsi05_check.ks", breakDocumentTypes);
+}
+
+TEST_F(HostProcessTest, VoucherFormatsWithoutAFileToKeepThemOrWithoutFormats) {
+    // A folder in the place of UserDef.ini: the default format cannot be kept.
+    std::filesystem::create_directories(client() / "UserDef.ini");
+    std::string output;
+    EXPECT_EQ(runScript(scriptFile("ajsi05_print_failing.ks"), output), 0) << output;
+    kormel::store::StoreConfig sqlite;
+    sqlite.folder = store().string();
+    kormel::store::Database::open(sqlite)->execute("DELETE FROM \"sys\".\"WARRANT\"");
+    EXPECT_EQ(runScript(scriptFile("ajsi05_print_none.ks"), output), 0) << output;
 }
 
 TEST_F(HostProcessTest, TerminationSignalsCloseTheProgramAndExitZero) {

@@ -262,6 +262,9 @@ rt::AnsiString ProgramCodeOf(std::string_view fileName);
 rt::AnsiString HelpTopicBaseOf(std::string_view programCode);
 // The alert log source of FillFromPick's failures.
 inline constexpr std::string_view PickAlertSource = "Class RadicalCF-461";
+// The control a message's long parameter names: a control form owns (compared by address,
+// never dereferenced before it is found) or a window handle; nullptr for anything else.
+rt::TWinControl* MessageControl(rt::TComponent& form, rt::LPARAM lParam);
 // True when control is a grid or sits in one.
 bool IsInGrid(const rt::TControl* control);
 

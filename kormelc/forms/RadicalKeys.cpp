@@ -29,9 +29,9 @@ bool isGrid(const rt::TControl* control) {
            dynamic_cast<const rt::TStringGrid*>(control) != nullptr;
 }
 
-// The control a message's long parameter names: a control the form owns (compared by address,
-// never dereferenced before it is found) or a window handle; nullptr for anything else.
-rt::TWinControl* messageControl(rt::TComponent& form, rt::LPARAM lParam) {
+} // namespace
+
+rt::TWinControl* MessageControl(rt::TComponent& form, rt::LPARAM lParam) {
     if (lParam == 0)
         return nullptr;
     for (int i = 0; i < form.ComponentCount(); ++i) {
@@ -43,8 +43,6 @@ rt::TWinControl* messageControl(rt::TComponent& form, rt::LPARAM lParam) {
     rt::TWinControl* byHandle = rt::TWinControl::FindControl(static_cast<rt::HWND>(lParam));
     return byHandle && rt::GetParentForm(byHandle) == &form ? byHandle : nullptr;
 }
-
-} // namespace
 
 bool IsInGrid(const rt::TControl* control) {
     for (const rt::TControl* c = control; c != nullptr; c = c->Parent())
@@ -68,7 +66,7 @@ void TfrmRadical::installMessageHandlers() {
     for (rt::UINT msg = msgOpenF2; msg <= msgOpenF11; ++msg) {
         SetMessageHandler(msg, [this, msg](rt::WPARAM, rt::LPARAM lParam) -> rt::LRESULT {
             rt::Word key = functionKeys[msg - msgOpenF2];
-            rt::TWinControl* control = messageControl(*this, lParam);
+            rt::TWinControl* control = MessageControl(*this, lParam);
             switch (msg - msgOpenF2) {
             case 0:
                 PickState = TPickPhase::Idle;

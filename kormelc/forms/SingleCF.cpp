@@ -13,6 +13,7 @@
 #include "data/Brokers.h"
 #include "data/KnlBase.h"
 #include "data/SingleCD.h"
+#include "forms/OptionsDlg.h"
 #include "lang/CodeConverter.h"
 #include "lang/LangController.h"
 #include "lib/AlertLog.h"
@@ -59,6 +60,10 @@ RT_REGISTER_CLASS(TfrmSingle, [](rt::ClassBuilder<TfrmSingle>& b) {
     b.method<&TfrmSingle::miPrintClick>("miPrintClick");
     b.method<&TfrmSingle::miPreviewClick>("miPreviewClick");
     b.method<&TfrmSingle::P1Click>("P1Click");
+    b.method<&TfrmSingle::miBBPrintClick>("miBBPrintClick");
+    b.method<&TfrmSingle::MenuItem1Click>("MenuItem1Click");
+    b.method<&TfrmSingle::popPrintPopup>("popPrintPopup");
+    b.method<&TfrmSingle::MenuItemVoucherFormatClick>("MenuItemVoucherFormatClick");
     b.method<&TfrmSingle::mnConditionClick>("mnConditionClick");
     b.method<&TfrmSingle::miTable2ExcelClick>("miTable2ExcelClick");
     b.method<&TfrmSingle::miTable2Excel2Click>("miTable2Excel2Click");
@@ -72,6 +77,7 @@ constexpr std::u8string_view singleLayoutHead = u8R"(inherited frmSingle: TfrmSi
   OnResize = FormResize
   inherited MainMenu1: TMainMenu
     inherited MenuItem1: TMenuItem
+      OnClick = MenuItem1Click
       inherited miAdd: TMenuItem
       end
       inherited miQuery: TMenuItem
@@ -142,6 +148,7 @@ constexpr std::u8string_view singleLayoutHead = u8R"(inherited frmSingle: TfrmSi
       object miBBPrint: TMenuItem
         Caption = '整批打印'
         Enabled = False
+        OnClick = miBBPrintClick
       end
       object miBBSelectAll: TMenuItem
         Caption = '全选'
@@ -160,7 +167,6 @@ constexpr std::u8string_view singleLayoutHead = u8R"(inherited frmSingle: TfrmSi
       end
       object miOptions: TMenuItem
         Caption = '选项(&O)'
-        Enabled = False
         OnClick = miOptionsClick
       end
     end
@@ -257,6 +263,7 @@ constexpr std::u8string_view singleLayoutTail = u8R"(    end
     OwnerDraw = True
   end
   object popPrint: TPopupMenu
+    OnPopup = popPrintPopup
     object miDirectPrint: TMenuItem
       Caption = '直接打印'
       OnClick = miPrintClick
@@ -686,7 +693,8 @@ void TfrmSingle::RefreshActionStates() {
     const bool print = btnPrint->Enabled() && !PrintReportName.empty() && browseMode &&
                        hasRecords && ActionRights.Print && (Rights & RIGHT_PRINT) != 0;
     btnPrint->SetEnabled(print);
-    for (rt::TMenuItem* item : {miPrint, miPreview, miDirectPrint, miPriewPrint})
+    for (rt::TMenuItem* item :
+         {miPrint, miPreview, miDirectPrint, miPriewPrint, miVoucherFormats, miVoucherFormatsPrint})
         item->SetEnabled(print);
     enableAction(miOK, btnOK, editMode);
     enableAction(miCancel, btnCancel, editMode);
@@ -780,7 +788,34 @@ void TfrmSingle::btnColorQueryClick(rt::TObject*) {
 }
 
 void TfrmSingle::miOptionsClick(rt::TObject*) {
-    // The options window is not built yet; the menu item stays disabled until it is.
+    TfrmOptions options(this);
+    if (options.ShowModal() != rt::mrOk)
+        return;
+    IsKeepOnAdd = options.KeepOnAdd();
+    IsFocusPageOne = options.FocusPageOne();
+    if (!options.ColorManage() && IsColorManage) {
+        pmColorCondition->Items()->Clear();
+        IsColorManage = false;
+        if (btnColorQuery)
+            btnColorQuery->SetVisible(false);
+        ToolBar1->LayoutButtons();
+        if (TdmSingle* module = SingleModule())
+            module->RefreshRowColour();
+    }
+    TdmBase* module = BaseModule();
+    if (!module)
+        return;
+    module->QuantityFieldThousand = options.NumberThousand();
+    module->QuantityFieldAutoZero = options.NumberAutoZero();
+    module->MoneyFieldThousand = options.MoneyThousand();
+    module->MoneyFieldAutoZero = options.MoneyAutoZero();
+    // Attached again, every control of a source shows its fields with the new formats.
+    for (int i = 0; i < module->ComponentCount(); ++i)
+        if (auto* source = dynamic_cast<rt::TDataSource*>(module->Components(i))) {
+            rt::TDataSet* data = source->DataSet();
+            source->SetDataSet(nullptr);
+            source->SetDataSet(data);
+        }
 }
 
 void TfrmSingle::FormResize(rt::TObject* Sender) {

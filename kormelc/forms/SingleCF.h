@@ -6,7 +6,7 @@
 // columns; plus, asterisk and slash typed into a numeric field open the calculator on it.
 //
 // The layout and handlers are in SingleCF.cpp, the keys and pages in SingleKeys.cpp, the grid
-// and the calculator in SingleGrid.cpp.
+// and the calculator in SingleGrid.cpp, printing and the voucher formats in SinglePrint.cpp.
 
 #include <memory>
 #include <string_view>
@@ -124,6 +124,12 @@ public:
     virtual void NextKeyNumber(rt::AnsiString& number);
     // Runs the calculator on control (see CalculatorFieldValue); nullptr shows it empty.
     virtual void Calculate(rt::TWinControl* control);
+    // The cdsMain field whose value the default voucher format is kept under; "" for the data
+    // module's first key field.
+    virtual rt::AnsiString DefaultFormatKeyField() const { return {}; }
+    // Fills menu with the print formats of the report (when forced or empty) and ticks this
+    // machine's default for the current record.
+    virtual void FillVoucherFormats(rt::TMenuItem* menu, bool force);
 
     // ---- Overrides ----
     void FormCreate(rt::TObject* Sender) override;
@@ -167,6 +173,12 @@ public:
     void miPrintClick(rt::TObject* Sender);
     void miPreviewClick(rt::TObject* Sender);
     void P1Click(rt::TObject* Sender);
+    void miBBPrintClick(rt::TObject* Sender);
+    // The voucher format menus, filled when their menu opens.
+    void MenuItem1Click(rt::TObject* Sender);
+    void popPrintPopup(rt::TObject* Sender);
+    // A format item: asks, then makes it this machine's default format or no longer.
+    void MenuItemVoucherFormatClick(rt::TObject* Sender);
     // A saved condition of btnQuery's menu: queries cdsMain with it.
     void mnConditionClick(rt::TObject* Sender);
 
@@ -198,6 +210,8 @@ private:
     void colourEntryControls();
     bool isSelectionColumn() const;
     void toggleSelection();
+    // The current record's value of the default-format key field.
+    rt::AnsiString defaultFormatKey() const;
 
     // Makes the query window (once) and sets it up on cdsMain.
     void setupQueryWindow();

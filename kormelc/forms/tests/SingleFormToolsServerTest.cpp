@@ -8,7 +8,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "data/SingleCD.h"
+#include "forms/OptionsDlg.h"
 #include "forms/tests/SingleProbe.h"
+#include "rt/ui/StdCtrls.h"
 
 namespace kc::testing {
 namespace {
@@ -232,6 +235,46 @@ TEST_F(SingleFormTest, InputSettingsComeFromTheUsersDefinitions) {
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(Texts(calls[0].Args.at(1)),
               (std::vector<AnsiString>{"DEMO", "DS", "AJSI05", "InputSettings001"}));
+}
+
+TEST_F(SingleFormTest, OptionsChangeTheNumberFormatAtOnceAndSendOnlyWhatChanged) {
+    start("DS");
+    TdmBase* module = form->BaseModule();
+    // UDF51 as a number of two decimals.
+    module->AddNumberClass(2, "cdsMain:UDF51", 2);
+    module->BindNumberFormats("cdsMain:UDF51", 2, false);
+    data()->Edit();
+    data()->FieldByName("UDF51")->SetAsFloat(1234.5);
+    EXPECT_EQ(data()->FieldByName("UDF51")->DisplayText(), "1,234.50");
+    // The currency's decimals are known now; the options' calls go to a recording counter.
+    auto counter = std::make_shared<TScriptedObject>();
+    counter->On("GETCOUNTER", [](std::vector<Variant>&) { return Variant(""); });
+    form->Brokers()->Counter = Variant(rt::DispatchRef(counter));
+    auto setCalls = [&] {
+        std::vector<std::vector<AnsiString>> sent;
+        for (const auto& call : counter->CallsOf("GETCOUNTER"))
+            if (rt::VarToStr(call.Args.at(0)) == "SetUserDefine")
+                sent.push_back(Texts(call.Args.at(1)));
+        return sent;
+    };
+    // OK without a change sends nothing.
+    door.Answer(rt::mrOk);
+    form->miOptionsClick(nullptr);
+    EXPECT_TRUE(setCalls().empty());
+    door.Answer([](rt::TCustomForm& shown) {
+        auto& options = dynamic_cast<TfrmOptions&>(shown);
+        options.chkNumberThousand->SetChecked(false);
+        options.btnOK->Click();
+    });
+    form->miOptionsClick(nullptr);
+    const auto sent = setCalls();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].at(2), AnsiString(AllProgramsScope));
+    EXPECT_EQ(sent[0].at(3), ".");
+    EXPECT_EQ(sent[0].at(4), NumberSettingsDocument(true, false, true, true));
+    EXPECT_FALSE(module->QuantityFieldThousand);
+    EXPECT_EQ(data()->FieldByName("UDF51")->DisplayText(), "1234.50");
+    data()->Cancel();
 }
 
 TEST_F(SingleFormTest, ColourRowsOfTheCurrentRecordAreAskedByItsKeys) {

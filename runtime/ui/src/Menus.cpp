@@ -442,6 +442,10 @@ bool TMainMenu::OpenMenu(TMenuItem* topItem) {
         topItem->Click();
         return true;
     }
+    // As on the platform, an item's OnClick runs as its sub-menu opens (it may fill it).
+    topItem->Click();
+    if (topItem->Count() == 0 || !MenuItemSelectable(topItem))
+        return true;
     m_open.assign(1, topItem);
     m_hot = -1;
     moveHot(1);
@@ -472,6 +476,9 @@ void TMainMenu::choose(TMenuItem* item) {
     if (!MenuItemSelectable(item))
         return;
     if (item->Count() > 0) {
+        item->Click();
+        if (item->Count() == 0 || !MenuItemSelectable(item))
+            return;
         m_open.push_back(item);
         m_hot = -1;
         moveHot(1);

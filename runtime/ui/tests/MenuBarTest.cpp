@@ -149,6 +149,20 @@ TEST_F(MenuBarTest, KeysWalkTheMenusPastLinesAndDisabledItems) {
     EXPECT_EQ(form->previewed, (std::vector<Word>{'F', 'F'}));
 }
 
+TEST_F(MenuBarTest, AnItemWithASubMenuRunsItsOnClickAsItOpens) {
+    for (const char* name : {"miTools", "miExport"})
+        dynamic_cast<TMenuItem*>(form->FindComponent(name))->OnClick =
+            TNotifyEvent::bind<&TfrmMenuBar::ItemClick>(form);
+    key('T', {ssAlt});
+    EXPECT_EQ(path(), "miTools/miCalc");
+    key(VK_ESCAPE);
+    key('F', {ssAlt});
+    key(VK_DOWN);
+    key(VK_RIGHT);
+    EXPECT_EQ(path(), "miFile/miExport/miExcel");
+    EXPECT_EQ(form->ran, (std::vector<std::string>{"miTools", "miExport"}));
+}
+
 TEST_F(MenuBarTest, EnterAndAcceleratorLettersRunTheChosenItemAndCloseTheMenu) {
     struct Case {
         std::vector<std::pair<Word, TShiftState>> keys;

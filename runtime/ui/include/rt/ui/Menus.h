@@ -5,6 +5,8 @@
 // (and its parents'), then the form's main menu. The first enabled, visible item (whose parent
 // items are enabled and visible too) with that shortcut runs its Click and the key is used up.
 // As on the platform this happens before the form's key preview and the control's OnKeyDown.
+// An item with a sub-menu runs its OnClick as the sub-menu opens (from the bar or a menu), so a
+// handler can fill it first.
 //
 // Deviations from the platform:
 // - A form without a Menu property set takes the first TMainMenu it owns as its main menu.
