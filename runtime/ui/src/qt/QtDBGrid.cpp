@@ -53,45 +53,21 @@ public:
     QVariant data(const QModelIndex& index, int role) const override {
         if (!m_grid || !index.isValid())
             return {};
-        int row = index.row();
-        int col = index.column();
-        bool check = m_grid->ColumnControlType(col).kind == TGridControlType::CheckBox;
-        switch (role) {
-        case Qt::DisplayRole:
-            if (check && !(m_grid->EditorMode() && row == m_grid->CurrentRow()))
-                return {};
-            return ToQString(*m_grid, m_grid->CellText(row, col));
-        case Qt::CheckStateRole:
-            if (!check)
-                return {};
-            switch (m_grid->CellCheckState(row, col)) {
-            case cbChecked:
-                return Qt::Checked;
-            case cbUnchecked:
-                return Qt::Unchecked;
-            default:
-                return Qt::PartiallyChecked;
-            }
-        case Qt::TextAlignmentRole:
-            return QVariant::fromValue(horizontalOf(m_grid->ColumnAlignment(col)) |
-                                       Qt::AlignVCenter);
-        case Qt::BackgroundRole:
-        case Qt::ForegroundRole:
-        case Qt::FontRole: {
-            TFont font;
-            TColor brush = clWindow;
-            m_grid->CellColors(row, col, &font, brush);
-            if (role == Qt::BackgroundRole)
-                return QBrush(ToQColor(brush));
-            if (role == Qt::ForegroundRole)
-                return QBrush(ToQColor(font.Color()));
-            return ToQFont(font);
-        }
-        default:
-            return {};
-        }
+        CellColors colors;
+        return cellData(index.row(), index.column(), role, colors);
     }
 
+    // The delegate asks for all roles of a cell at once: the colour events run once a cell.
+    void multiData(const QModelIndex& index, QModelRoleDataSpan roles) const override {
+        if (!m_grid || !index.isValid()) {
+            for (QModelRoleData& data : roles)
+                data.clearData();
+            return;
+        }
+        CellColors colors;
+        for (QModelRoleData& data : roles)
+            data.setData(cellData(index.row(), index.column(), data.role(), colors));
+    }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         if (!m_grid)
             return {};
@@ -127,6 +103,51 @@ public:
     }
 
 private:
+    // A cell's colours, worked out on the first role that needs them.
+    struct CellColors {
+        bool known = false;
+        TFont font;
+        TColor brush = clWindow;
+    };
+
+    QVariant cellData(int row, int col, int role, CellColors& colors) const {
+        const bool check = m_grid->ColumnControlType(col).kind == TGridControlType::CheckBox;
+        switch (role) {
+        case Qt::DisplayRole:
+            if (check && !(m_grid->EditorMode() && row == m_grid->CurrentRow()))
+                return {};
+            return ToQString(*m_grid, m_grid->CellText(row, col));
+        case Qt::CheckStateRole:
+            if (!check)
+                return {};
+            switch (m_grid->CellCheckState(row, col)) {
+            case cbChecked:
+                return Qt::Checked;
+            case cbUnchecked:
+                return Qt::Unchecked;
+            default:
+                return Qt::PartiallyChecked;
+            }
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(horizontalOf(m_grid->ColumnAlignment(col)) |
+                                       Qt::AlignVCenter);
+        case Qt::BackgroundRole:
+        case Qt::ForegroundRole:
+        case Qt::FontRole:
+            if (!colors.known) {
+                m_grid->CellColors(row, col, &colors.font, colors.brush);
+                colors.known = true;
+            }
+            if (role == Qt::BackgroundRole)
+                return QBrush(ToQColor(colors.brush));
+            if (role == Qt::ForegroundRole)
+                return QBrush(ToQColor(colors.font.Color()));
+            return ToQFont(colors.font);
+        default:
+            return {};
+        }
+    }
+
     TDBGrid* m_grid;
 };
 
