@@ -2,6 +2,7 @@
 // paints, so only visible rows are ever read from the dataset.
 
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -12,6 +13,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "QtCanvas.h"
@@ -102,6 +104,28 @@ public:
         }
     }
 
+    // What a plain cell shows: answered in one go for the delegate (false for a check-box
+    // column, which the style draws).
+    struct CellLook {
+        QString text;
+        Qt::Alignment alignment;
+        QColor brush;
+        QColor textColor;
+        QFont font;
+    };
+    bool plainLook(int row, int col, CellLook& look) const {
+        if (!m_grid || m_grid->ColumnControlType(col).kind == TGridControlType::CheckBox)
+            return false;
+        CellColors colors;
+        m_grid->CellColors(row, col, &colors.font, colors.brush);
+        look.text = ToQString(*m_grid, m_grid->CellText(row, col));
+        look.alignment = horizontalOf(m_grid->ColumnAlignment(col)) | Qt::AlignVCenter;
+        look.brush = ToQColor(colors.brush);
+        look.textColor = ToQColor(colors.font.Color());
+        look.font = qtFont(colors.font);
+        return true;
+    }
+
 private:
     // A cell's colours, worked out on the first role that needs them.
     struct CellColors {
@@ -142,13 +166,31 @@ private:
                 return QBrush(ToQColor(colors.brush));
             if (role == Qt::ForegroundRole)
                 return QBrush(ToQColor(colors.font.Color()));
-            return ToQFont(colors.font);
+            return qtFont(colors.font);
         default:
             return {};
         }
     }
 
+    // The Qt font of a cell's font; the cells of a grid mostly share one, made once.
+    QFont qtFont(const TFont& font) const {
+        FontKey key{font.Name(), font.Charset(), font.Height(), font.Style(), font.Pitch()};
+        if (!m_lastFont || !(m_lastFont->first == key))
+            m_lastFont.emplace(std::move(key), ToQFont(font));
+        return m_lastFont->second;
+    }
+
+    struct FontKey {
+        AnsiString name;
+        TFontCharset charset;
+        int height;
+        TFontStyles style;
+        TFontPitch pitch;
+        bool operator==(const FontKey&) const = default;
+    };
+
     TDBGrid* m_grid;
+    mutable std::optional<std::pair<FontKey, QFont>> m_lastFont;
 };
 
 // Called after a widget of the view painted, with a painter on it.
@@ -232,21 +274,69 @@ protected:
     }
 };
 
-// Draws each cell the usual way, then lets the grid draw over it.
+// Draws each cell, then lets the grid draw over it. A plain cell is its brush and its text in
+// its font and colour, drawn here directly: the style's item drawing lays the text out three
+// times a cell, and that was most of a grid's painting. Check-box cells go the style's way.
 class CellDelegate : public QStyledItemDelegate {
 public:
     using DrawCell = std::function<void(QPainter&, const QRect& rect, int row, int col)>;
-    CellDelegate(QObject* parent, DrawCell draw)
-        : QStyledItemDelegate(parent), m_draw(std::move(draw)) {}
+    CellDelegate(QObject* parent, const GridModel* model, DrawCell draw)
+        : QStyledItemDelegate(parent), m_model(model), m_draw(std::move(draw)) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
-        QStyledItemDelegate::paint(painter, option, index);
+        GridModel::CellLook look;
+        if (index.isValid() && m_model->plainLook(index.row(), index.column(), look))
+            paintPlain(*painter, option, look);
+        else
+            QStyledItemDelegate::paint(painter, option, index);
         if (m_draw && index.isValid())
             m_draw(*painter, option.rect, index.row(), index.column());
     }
 
 private:
+    static void paintPlain(QPainter& painter, const QStyleOptionViewItem& viewOption,
+                           const GridModel::CellLook& look) {
+        QStyleOptionViewItem option(viewOption);
+        option.backgroundBrush = look.brush;
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        // The background, and the view's selection over it, as the style draws them.
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, &painter, widget);
+        if (!look.text.isEmpty()) {
+            const QPalette::ColorGroup group =
+                !(option.state & QStyle::State_Enabled)  ? QPalette::Disabled
+                : !(option.state & QStyle::State_Active) ? QPalette::Inactive
+                                                         : QPalette::Normal;
+            const int margin =
+                style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+            const QRect textRect = option.rect.adjusted(margin, 0, -margin, 0);
+            const QFontMetrics metrics(look.font);
+            QString text = look.text;
+            if (metrics.horizontalAdvance(text) > textRect.width())
+                text = metrics.elidedText(text, option.textElideMode, textRect.width());
+            painter.save();
+            painter.setClipRect(option.rect);
+            painter.setFont(look.font);
+            painter.setPen(option.state & QStyle::State_Selected
+                               ? option.palette.color(group, QPalette::HighlightedText)
+                               : look.textColor);
+            painter.drawText(textRect, static_cast<int>(look.alignment | Qt::TextSingleLine), text);
+            painter.restore();
+        }
+        if (option.state & QStyle::State_HasFocus) {
+            QStyleOptionFocusRect focus;
+            focus.QStyleOption::operator=(option);
+            focus.rect = style->subElementRect(QStyle::SE_ItemViewItemFocusRect, &option, widget);
+            focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+            focus.backgroundColor = option.palette.color(
+                option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled,
+                option.state & QStyle::State_Selected ? QPalette::Highlight : QPalette::Window);
+            style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, widget);
+        }
+    }
+
+    const GridModel* m_model;
     DrawCell m_draw;
 };
 
@@ -266,9 +356,10 @@ public:
         };
         view().setHorizontalHeader(titles);
         view().setModel(m_model);
-        view().setItemDelegate(
-            new CellDelegate(&view(), [this](QPainter& painter, const QRect& rect, int row,
-                                             int col) { drawCell(painter, rect, row, col); }));
+        view().setItemDelegate(new CellDelegate(
+            &view(), m_model, [this](QPainter& painter, const QRect& rect, int row, int col) {
+                drawCell(painter, rect, row, col);
+            }));
         static_cast<GridView&>(view()).afterPaint = [this](QWidget& target, QPainter& painter) {
             drawEmptyArea(target, painter);
         };
