@@ -5,9 +5,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QHash>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QStaticText>
 #include <QStyleOptionHeader>
 #include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
@@ -295,8 +297,14 @@ public:
     }
 
 private:
-    static void paintPlain(QPainter& painter, const QStyleOptionViewItem& viewOption,
-                           const GridModel::CellLook& look) {
+    // A text laid out once in the cells' font: cells mostly repeat their column's texts.
+    struct ShapedText {
+        QStaticText text;
+        qreal width = 0;
+    };
+
+    void paintPlain(QPainter& painter, const QStyleOptionViewItem& viewOption,
+                    const GridModel::CellLook& look) const {
         QStyleOptionViewItem option(viewOption);
         option.backgroundBrush = look.brush;
         const QWidget* widget = option.widget;
@@ -311,17 +319,20 @@ private:
             const int margin =
                 style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
             const QRect textRect = option.rect.adjusted(margin, 0, -margin, 0);
-            const QFontMetrics metrics(look.font);
-            QString text = look.text;
-            if (metrics.horizontalAdvance(text) > textRect.width())
-                text = metrics.elidedText(text, option.textElideMode, textRect.width());
+            const ShapedText& shown = fitted(look.text, look.font, textRect.width());
+            qreal x = textRect.left();
+            if (look.alignment & Qt::AlignRight)
+                x = textRect.right() + 1 - shown.width;
+            else if (look.alignment & Qt::AlignHCenter)
+                x = textRect.left() + (textRect.width() - shown.width) / 2;
+            const qreal y = textRect.top() + (textRect.height() - m_lineHeight) / 2;
             painter.save();
-            painter.setClipRect(option.rect);
+            painter.setClipRect(option.rect, Qt::IntersectClip);
             painter.setFont(look.font);
             painter.setPen(option.state & QStyle::State_Selected
                                ? option.palette.color(group, QPalette::HighlightedText)
                                : look.textColor);
-            painter.drawText(textRect, static_cast<int>(look.alignment | Qt::TextSingleLine), text);
+            painter.drawStaticText(QPointF(x, y), shown.text);
             painter.restore();
         }
         if (option.state & QStyle::State_HasFocus) {
@@ -336,8 +347,47 @@ private:
         }
     }
 
+    // text laid out in font, elided to width when it is wider.
+    const ShapedText& fitted(const QString& text, const QFont& font, int width) const {
+        if (!(font == m_font) || m_shaped.size() > kShapedLimit) {
+            m_shaped.clear();
+            m_elided.clear();
+            m_font = font;
+            m_lineHeight = QFontMetrics(font).height();
+        }
+        const ShapedText& whole = shaped(text);
+        if (whole.width <= width)
+            return whole;
+        const auto key = std::make_pair(text, width);
+        auto elided = m_elided.find(key);
+        if (elided == m_elided.end())
+            elided =
+                m_elided.insert(key, QFontMetrics(font).elidedText(text, Qt::ElideRight, width));
+        return shaped(*elided);
+    }
+
+    const ShapedText& shaped(const QString& text) const {
+        auto found = m_shaped.find(text);
+        if (found == m_shaped.end()) {
+            ShapedText laid;
+            laid.text.setText(text);
+            laid.text.setTextFormat(Qt::PlainText);
+            laid.text.setPerformanceHint(QStaticText::AggressiveCaching);
+            laid.text.prepare(QTransform(), m_font);
+            laid.width = laid.text.size().width();
+            found = m_shaped.insert(text, std::move(laid));
+        }
+        return *found;
+    }
+
+    static constexpr qsizetype kShapedLimit = 4096;
+
     const GridModel* m_model;
     DrawCell m_draw;
+    mutable QFont m_font;
+    mutable int m_lineHeight = 0;
+    mutable QHash<QString, ShapedText> m_shaped;
+    mutable QHash<std::pair<QString, int>, QString> m_elided;
 };
 
 class DBGridPeer : public QtControlPeer {
