@@ -47,6 +47,9 @@ public:
     // Closes every program (CloseForm(0), then the controller is freed).
     void CloseAll();
 
+    // The SQLite folder of the in-process server; "" when the server is reached over TCP.
+    const rt::AnsiString& StoreFolder() const { return m_storeFolder; }
+
     // Event codes the controllers raised, in order.
     const std::vector<rt::Integer>& Events() const { return m_events; }
 
@@ -64,6 +67,7 @@ private:
     std::vector<rt::Integer> m_events;
     bool m_running = false;
     bool m_endRequested = false;
+    rt::AnsiString m_storeFolder;
 };
 
 } // namespace host

@@ -3,6 +3,8 @@
 
 #include "forms/SingleCF.h"
 
+#include "query/QBEForm.h"
+
 #include <memory>
 
 #include "controls/FDBGrid.h"
@@ -56,6 +58,7 @@ RT_REGISTER_CLASS(TfrmSingle, [](rt::ClassBuilder<TfrmSingle>& b) {
     b.method<&TfrmSingle::miPrintClick>("miPrintClick");
     b.method<&TfrmSingle::miPreviewClick>("miPreviewClick");
     b.method<&TfrmSingle::P1Click>("P1Click");
+    b.method<&TfrmSingle::mnConditionClick>("mnConditionClick");
 })
 
 namespace {
@@ -514,6 +517,8 @@ void TfrmSingle::ApplyFieldRights() {
 void TfrmSingle::AfterShow() {
     TfrmBase::AfterShow();
     colourEntryControls();
+    setupQueryWindow();
+    BuildConditionMenu();
 }
 
 // ---- Mode operations ----

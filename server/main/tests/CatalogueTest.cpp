@@ -42,11 +42,14 @@ const CheckCase kCheckCases[] = {
     {"ACTMA", "79", {"银行"}, true, "100201"},
     {"AJSMB", "01", {"C0", "1101"}, true, "1101"},
     {"AJSMB", "01", {"C4", "1101"}, false, ""},
+    {"AJSMB", "02", {}, true, "C0"}, // every configured type, in key order
     {"ADMMB", "06", {"ajsi05", "DEMO"}, true, "固定资产单据性质设置"},
     {"ADMMB", "06", {"NOPROG", "DEMO"}, false, ""},
     {"NUMFD", "01", {"AJSMB"}, true, "FLAG"},
     {"DOCUS", "01", {"出售类单别", "DS", "AJSI05"}, true, "出售类单别"},
-    {"DOCUS", "01", {"出售类单别", "LIN", "AJSI05"}, false, ""},
+    // The session's own conditions, whatever user the caller names.
+    {"DOCUS", "01", {"出售类单别", "LIN", "AJSI05"}, true, "出售类单别"},
+    {"DOCUS", "01", {"出售类单别", "DS", "CMSI11"}, false, ""},
     {"ADMMD", "03", {"AJSMB"}, true, "UDF01"},
     {"COPMA", "61", {"K00"}, true, "K001"},
     {"COPMA", "62", {"华东"}, true, "K001"},
