@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 
+#include "ExcelApplication.h"
 #include "Manager.h"
 #include "Programs.h"
 #include "rt/Exceptions.h"
@@ -53,6 +54,7 @@ THostSession::THostSession(HostOptions options, HostConfig config, THostLog& log
         return OpenProgram(program, params);
     };
     m_manager = rt::CreateAutoObject<TWorkCenterManager>(m_context);
+    m_excel = RegisterExcelApplication();
 }
 
 THostSession::~THostSession() {

@@ -50,6 +50,8 @@ constexpr CommandShape kCommands[] = {
     {"expect-status", 3, 3},
     {"expect-property", 4, 4},
     {"expect-event", 2, 2},
+    {"expect-file", 2, 2},
+    {"expect-no-file", 2, 2},
     {"screenshot", 2, 2},
     {"close", 1, 1},
     {"close-window", 1, 1},

@@ -2,9 +2,14 @@
 
 #include "ScriptChecks.h"
 
+#include <glob.h>
+#include <sys/stat.h>
+
 #include <string>
+#include <vector>
 
 #include "rt/Exceptions.h"
+#include "rt/FileUtils.h"
 #include "rt/Graphics.h"
 #include "rt/SysUtils.h"
 #include "rt/TypInfo.h"
@@ -143,6 +148,41 @@ rt::TControl& FindScriptControl(rt::TCustomForm& form, const rt::AnsiString& nam
     if (!control)
         throw rt::Exception(quoted(name) + " is not a control");
     return *control;
+}
+
+namespace {
+
+std::vector<std::string> matchingFiles(const std::string& pattern) {
+    std::vector<std::string> files;
+    glob_t found{};
+    if (::glob(pattern.c_str(), 0, nullptr, &found) == 0)
+        for (std::size_t i = 0; i < found.gl_pathc; ++i)
+            files.emplace_back(found.gl_pathv[i]);
+    ::globfree(&found);
+    return files;
+}
+
+} // namespace
+
+void ExpectFiles(std::string_view clientFolder, std::string_view pattern, bool present) {
+    std::string full = rt::ToOsPath(pattern);
+    if (full.empty() || full[0] != '/')
+        full = rt::ToOsPath(rt::IncludeTrailingBackslash(clientFolder)) + full;
+    const std::vector<std::string> files = matchingFiles(full);
+    const std::vector<std::string> partial = matchingFiles(full + ".part");
+    if (!partial.empty())
+        throw rt::Exception("a half-written file was left: " + partial.front());
+    if (!present) {
+        if (!files.empty())
+            throw rt::Exception("expected no file " + full + ", found " + files.front());
+        return;
+    }
+    if (files.size() != 1)
+        throw rt::Exception("expected one file " + full + ", found " +
+                            std::to_string(files.size()));
+    struct stat st {};
+    if (::stat(files.front().c_str(), &st) != 0 || st.st_size == 0)
+        throw rt::Exception("the file " + files.front() + " is empty");
 }
 
 void ExpectEnabled(const rt::TControl& control, bool expected) {

@@ -17,6 +17,10 @@ rt::TComponent& FindScriptComponent(rt::TCustomForm& form, const rt::AnsiString&
 rt::TControl& FindScriptControl(rt::TCustomForm& form, const rt::AnsiString& name);
 
 // The control's Enabled or Visible property is expected.
+// PATTERN (a shell pattern; a relative one under the client folder) names exactly one file,
+// which is not empty and has no temporary ".part" file beside it; with present false, no file
+// matches it.
+void ExpectFiles(std::string_view clientFolder, std::string_view pattern, bool present);
 void ExpectEnabled(const rt::TControl& control, bool expected);
 void ExpectVisible(const rt::TControl& control, bool expected);
 // The control's Color is colour (a name such as clRed or a number).

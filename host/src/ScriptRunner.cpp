@@ -308,6 +308,8 @@ void TScriptRunner::runLine(const ScriptLine& line) {
             throw rt::Exception("the program did not raise event " + w[1] + " (raised: " +
                                 (raised.empty() ? rt::AnsiString("none") : raised) + ")");
         }
+    } else if (command == "expect-file" || command == "expect-no-file") {
+        ExpectFiles(m_session.Config().ClientPath, w[1], command == "expect-file");
     } else if (command == "screenshot") {
         if (!rt::testdriver::GrabToPng(&form(), w[1]))
             throw rt::Exception("cannot write the screenshot " + w[1]);

@@ -169,6 +169,10 @@ public:
     // Rebuilds btnQuery's menu of saved conditions (a plain button without any).
     void BuildConditionMenu();
 
+    // The export menu: the rows to the spreadsheet program with formats, and to a plain file.
+    void miTable2ExcelClick(rt::TObject* Sender);
+    void miTable2Excel2Click(rt::TObject* Sender);
+
     // A preview runs (miPreviewClick).
     bool Previewing() const { return m_preview; }
 

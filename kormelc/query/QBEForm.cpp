@@ -67,7 +67,7 @@ namespace {
 constexpr std::u8string_view qbeLayout = u8R"(object QBEForm: TQBEForm
   BorderStyle = bsDialog
   Caption = '设置查询条件'
-  ClientWidth = 650
+  ClientWidth = 710
   ClientHeight = 443
   Position = poScreenCenter
   KeyPreview = True
@@ -102,7 +102,7 @@ constexpr std::u8string_view qbeLayout = u8R"(object QBEForm: TQBEForm
     Height = 40
     BevelOuter = bvNone
     object BBOK: TBitBtn
-      Left = 452
+      Left = 512
       Top = 8
       Width = 88
       Height = 25
@@ -111,7 +111,7 @@ constexpr std::u8string_view qbeLayout = u8R"(object QBEForm: TQBEForm
       OnClick = BBOKClick
     end
     object BBCancel: TBitBtn
-      Left = 548
+      Left = 608
       Top = 8
       Width = 88
       Height = 25
@@ -122,7 +122,7 @@ constexpr std::u8string_view qbeLayout = u8R"(object QBEForm: TQBEForm
   end
   object pnlCondition: TPanel
     Align = alLeft
-    Width = 176
+    Width = 236
     BevelOuter = bvNone
     object lblCondition: TLabel
       Align = alTop
@@ -131,7 +131,7 @@ constexpr std::u8string_view qbeLayout = u8R"(object QBEForm: TQBEForm
     object ToolBar1: TToolBar
       Align = alTop
       ShowCaptions = True
-      ButtonWidth = 44
+      ButtonWidth = 56
       object btnInsert: TToolButton
         Caption = '保存(&N)'
         Hint = '保存'
