@@ -13,9 +13,8 @@
 // counters count the main provider's packet requests (AS_GetRecords on pvdMain) seen by a
 // proxy around each in-process session: "packets", the rows they brought, and the largest
 // request ("all" counts requests for every remaining row at once).
-// The window is the form the module's controller creates. While that form has no browse grid
-// (gdHead), the controller is made to create the framework's single-table probe window over
-// the same table instead; the label says which form was measured.
+// The window is the form the module's controller creates (the label names its class); one
+// without a browse grid (gdHead) cannot be measured.
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 #include <benchmark/benchmark.h>
 #include <gtest/gtest.h>
@@ -45,11 +44,14 @@
 #include "SyntheticStore.h"
 #include "entry/DLLFunc.h"
 #include "entry/DLLMTCtrller.h"
-#include "forms/tests/SingleProbe.h"
+#include "forms/RadicalCF.h"
+#include "kc/testing/ServerScratch.h"
 #include "kormel/app/Session.h"
 #include "kormel/services/KormelServices.h"
 #include "rt/automation/AutoObject.h"
 #include "rt/automation/ComObj.h"
+#include "rt/data/ClientDataSet.h"
+#include "rt/ui/ComCtrls.h"
 #include "rt/ui/DBGrids.h"
 #include "rt/ui/TestDriver.h"
 
@@ -180,16 +182,12 @@ struct Rig {
                            [] { return rt::DispatchRef(std::make_shared<app::TLookupServer>()); });
         manager = rt::CreateAutoObject<TBenchManager>(store);
 
-        // The controller's own form, unless it has no browse grid yet.
+        // The controller's own form, opened once before any timing.
         {
-            Window probe = open();
-            formClass = probe.form ? probe.form->ClassName() : rt::AnsiString("no form");
-            if (!probe.grid) {
-                kc::frmRadicalClass = &kc::testing::TfrmSingleProbe::StaticClass();
-                label = formClass + " has no gdHead: TfrmSingleProbe measured";
-            } else {
-                label = formClass;
-            }
+            Window first = open();
+            label = first.form ? first.form->ClassName() : rt::AnsiString("no form");
+            if (!first.grid)
+                throw std::runtime_error(label + " has no browse grid (gdHead)");
         }
     }
 
@@ -263,7 +261,6 @@ struct Rig {
     store::StoreConfig store;
     std::string companyFile;
     Variant manager;
-    rt::AnsiString formClass;
     std::string label;
 };
 

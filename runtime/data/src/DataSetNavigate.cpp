@@ -152,7 +152,12 @@ bool TDataSet::BookmarkValid(TBookmark bookmark) const {
 }
 
 void TDataSet::VisitRecord(int recNo, const std::function<void()>& fn) {
-    CheckBrowseMode();
+    // A grid visits a record for every cell it paints: in browse state there is nothing to
+    // post, and no one to ask.
+    if (m_state == dsBrowse)
+        CheckActive();
+    else
+        CheckBrowseMode();
     if (recNo < 1 || recNo > InternalRecordCount() || recNo - 1 == m_curIndex) {
         fn();
         return;

@@ -73,18 +73,25 @@ bool TDataSource::IsLinkedTo(TDataSet* dataSet) const {
 }
 
 void TDataSource::AddDataLink(TDataLink* link) {
-    if (std::find(m_links.begin(), m_links.end(), link) == m_links.end())
+    if (std::find(m_links.begin(), m_links.end(), link) == m_links.end()) {
         m_links.push_back(link);
+        ++m_linksChanged;
+    }
 }
 
 void TDataSource::RemoveDataLink(TDataLink* link) {
-    std::erase(m_links, link);
+    if (std::erase(m_links, link) > 0)
+        ++m_linksChanged;
 }
 
 void TDataSource::notifyLinks(TDataEvent event, TField* field) {
-    std::vector<TDataLink*> links = m_links;
+    // A handler may unlink (and free) links still to be told: once the list changed, each is
+    // looked for before it is told.
+    const std::vector<TDataLink*> links = m_links;
+    const unsigned changed = m_linksChanged;
     for (TDataLink* link : links)
-        if (std::find(m_links.begin(), m_links.end(), link) != m_links.end())
+        if (m_linksChanged == changed ||
+            std::find(m_links.begin(), m_links.end(), link) != m_links.end())
             link->DataEvent(event, field);
 }
 

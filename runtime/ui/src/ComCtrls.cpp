@@ -138,6 +138,8 @@ int TTabSheet::TabIndex() const {
 }
 
 void TTabSheet::SetTabVisible(bool v) {
+    if (m_tabVisible == v)
+        return;
     m_tabVisible = v;
     if (m_pageControl)
         m_pageControl->PeerChanged(PeerChange::State);
@@ -494,6 +496,8 @@ void TToolBar::Loaded() {
 TStatusPanel::TStatusPanel(TCollection* collection) : TCollectionItem(collection) {}
 
 void TStatusPanel::SetText(std::string_view v) {
+    if (m_text == v)
+        return;
     m_text = AnsiString(v);
     Changed(false);
 }

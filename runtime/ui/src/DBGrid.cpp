@@ -155,6 +155,7 @@ void TDBGrid::SetDataSource(TDataSource* source) {
 
 void TDBGrid::Notification(TComponent* component, TOperation operation) {
     TCustomControl::Notification(component, operation);
+    std::fill(m_combos.begin(), m_combos.end(), std::nullopt);
     m_titleImages.Notify(component, operation);
     if (operation == opRemove && m_link && component == m_link->DataSource()) {
         m_link->SetDataSource(nullptr);
@@ -200,6 +201,8 @@ void TDBGrid::Loaded() {
 void TDBGrid::LayoutChanged() {
     if (m_reading)
         return;
+    m_controlTypes.clear();
+    m_combos.clear();
     m_shown.clear();
     TDataSet* ds = m_link->Active() ? m_link->DataSet() : nullptr;
     if (m_columns->Count() > 0) {
@@ -287,35 +290,52 @@ bool TDBGrid::ColumnReadOnly(int index) const {
     return !f || !f->CanModify();
 }
 
-TGridControlType TDBGrid::ColumnControlType(int index) const {
-    TGridControlType t;
-    AnsiString name = ColumnFieldName(index);
-    if (name.empty())
-        return t;
-    for (int i = 0; i < m_controlType->Count(); ++i) {
-        std::vector<AnsiString> parts;
-        AnsiString line = m_controlType->Strings(i);
-        std::size_t start = 0;
-        while (true) {
-            std::size_t end = line.find(';', start);
-            parts.push_back(line.substr(start, end == AnsiString::npos ? end : end - start));
-            if (end == AnsiString::npos)
-                break;
-            start = end + 1;
-        }
-        if (parts.size() < 2 || !SameText(parts[0], name))
-            continue;
-        if (SameText(parts[1], "CheckBox")) {
-            t.kind = TGridControlType::CheckBox;
-            t.checkedValue = parts.size() > 2 ? parts[2] : AnsiString("True");
-            t.uncheckedValue = parts.size() > 3 ? parts[3] : AnsiString("False");
-        } else if (SameText(parts[1], "CustomEdit")) {
-            t.kind = TGridControlType::CustomEdit;
-            t.controlName = parts.size() > 2 ? parts[2] : AnsiString();
-        }
-        return t;
+namespace {
+
+// The control type a line of ControlType gives the column of field name, if it names it.
+bool parseControlType(const AnsiString& line, const AnsiString& name, TGridControlType& t) {
+    std::vector<AnsiString> parts;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t end = line.find(';', start);
+        parts.push_back(line.substr(start, end == AnsiString::npos ? end : end - start));
+        if (end == AnsiString::npos)
+            break;
+        start = end + 1;
     }
-    return t;
+    if (parts.size() < 2 || !SameText(parts[0], name))
+        return false;
+    if (SameText(parts[1], "CheckBox")) {
+        t.kind = TGridControlType::CheckBox;
+        t.checkedValue = parts.size() > 2 ? parts[2] : AnsiString("True");
+        t.uncheckedValue = parts.size() > 3 ? parts[3] : AnsiString("False");
+    } else if (SameText(parts[1], "CustomEdit")) {
+        t.kind = TGridControlType::CustomEdit;
+        t.controlName = parts.size() > 2 ? parts[2] : AnsiString();
+    }
+    return true;
+}
+
+} // namespace
+
+const TGridControlType& TDBGrid::ColumnControlType(int index) const {
+    static const TGridControlType none;
+    if (index < 0 || index >= FieldCount())
+        return none;
+    // Painting asks for every cell: the lines are read once per layout.
+    if (m_controlTypes.size() != m_shown.size()) {
+        m_controlTypes.assign(m_shown.size(), TGridControlType{});
+        m_combos.assign(m_shown.size(), std::nullopt);
+        for (std::size_t c = 0; c < m_shown.size(); ++c) {
+            const AnsiString name = ColumnFieldName(static_cast<int>(c));
+            if (name.empty())
+                continue;
+            for (int i = 0; i < m_controlType->Count(); ++i)
+                if (parseControlType(m_controlType->Strings(i), name, m_controlTypes[c]))
+                    break;
+        }
+    }
+    return m_controlTypes[static_cast<std::size_t>(index)];
 }
 
 void TDBGrid::SetSelectedIndex(int index) {
@@ -380,10 +400,14 @@ void TDBGrid::readRow(int row) {
 }
 
 TDBComboBox* TDBGrid::ColumnCombo(int col) const {
-    TGridControlType t = ColumnControlType(col);
+    const TGridControlType& t = ColumnControlType(col);
     if (t.kind != TGridControlType::CustomEdit || !Owner())
         return nullptr;
-    return dynamic_cast<TDBComboBox*>(Owner()->FindComponent(t.controlName));
+    // Looked up once; the owner's insertions and removals, and a rename, make it look again.
+    std::optional<TDBComboBox*>& combo = m_combos[static_cast<std::size_t>(col)];
+    if (!combo || (*combo && !SameText((*combo)->Name(), t.controlName)))
+        combo = dynamic_cast<TDBComboBox*>(Owner()->FindComponent(t.controlName));
+    return *combo;
 }
 
 AnsiString TDBGrid::shownText(int col, const AnsiString& text) const {

@@ -211,16 +211,23 @@ void TMenuItem::changed() {
 }
 
 void TMenuItem::SetCaption(std::string_view v) {
+    if (m_caption == v)
+        return;
     m_caption = AnsiString(v);
     changed();
 }
 
 void TMenuItem::SetShortCut(TShortCut v) {
+    if (m_shortCut == v)
+        return;
     m_shortCut = v;
     changed();
 }
 
 void TMenuItem::SetChecked(bool v) {
+    // Checking a radio item again still unchecks its group.
+    if (m_checked == v && !(v && m_radioItem))
+        return;
     m_checked = v;
     if (v && m_radioItem && m_parent)
         for (TMenuItem* sibling : m_parent->m_items)
@@ -230,21 +237,29 @@ void TMenuItem::SetChecked(bool v) {
 }
 
 void TMenuItem::SetRadioItem(bool v) {
+    if (m_radioItem == v)
+        return;
     m_radioItem = v;
     changed();
 }
 
 void TMenuItem::SetEnabled(bool v) {
+    if (m_enabled == v)
+        return;
     m_enabled = v;
     changed();
 }
 
 void TMenuItem::SetVisible(bool v) {
+    if (m_visible == v)
+        return;
     m_visible = v;
     changed();
 }
 
 void TMenuItem::SetImageIndex(int v) {
+    if (m_imageIndex == v)
+        return;
     m_imageIndex = v;
     changed();
 }
@@ -386,14 +401,14 @@ bool MenuItemSelectable(const TMenuItem* item) {
     return item && item->Visible() && item->Enabled() && !item->IsLine();
 }
 
-void TMainMenu::changed() {
+void TMainMenu::changed(const TMenuItem* item) {
     if (ComponentState().Contains(csDestroying))
         return;
     // The highlighted item speaks for itself in Application's Hint (a status bar shows it).
     if (TMenuItem* hot = HotItem())
         Application()->SetHint(GetLongHint(hot->Hint()));
     if (hooks().barChanged)
-        hooks().barChanged(*this);
+        hooks().barChanged(*this, item);
 }
 
 void TMainMenu::ItemChanged(TMenuItem* item) {
@@ -410,7 +425,7 @@ void TMainMenu::ItemChanged(TMenuItem* item) {
             m_hot = -1;
         }
     }
-    changed();
+    changed(item);
 }
 
 TMenuItem* TMainMenu::HotItem() const {

@@ -72,9 +72,13 @@ protected:
         int current = pc.ActivePage() ? pc.ActivePage()->TabIndex() : -1;
         if (current >= 0)
             m_tabs->setCurrentIndex(current);
-        if (pc.TabWidth() > 0)
-            m_tabs->setStyleSheet(
-                QStringLiteral("QTabBar::tab { width: %1px; }").arg(pc.TabWidth()));
+        // A style sheet polishes the strip anew, even an unchanged one.
+        if (pc.TabWidth() > 0) {
+            const QString sheet =
+                QStringLiteral("QTabBar::tab { width: %1px; }").arg(pc.TabWidth());
+            if (m_tabs->styleSheet() != sheet)
+                m_tabs->setStyleSheet(sheet);
+        }
         layoutTabs();
     }
 

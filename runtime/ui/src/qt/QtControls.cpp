@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <utility>
 
 #include "QtMenuBar.h"
 #include "QtPeer.h"
@@ -32,7 +33,7 @@ public:
     explicit PlainPeer(TControl& c) : QtControlPeer(c, new QWidget) {}
 };
 
-class FormPeer : public QtControlPeer {
+class FormPeer : public QtControlPeer, public MenuBarOwner {
 public:
     explicit FormPeer(TControl& c) : QtControlPeer(c, new QWidget) {
         // Children sit in a client widget below the menu bar (when the form has one).
@@ -44,6 +45,14 @@ public:
 
     QWidget* ChildParent() const override { return m_client; }
     int NonClientTop() const override { return m_barHeight; }
+
+    void MenuChanged(const TMenuItem* item) override {
+        if (!Control() || !Widget())
+            return;
+        const bool syncing = std::exchange(m_syncing, true);
+        barHeightIs(m_menuBar->ItemChanged(form(), item));
+        m_syncing = syncing;
+    }
 
 protected:
     TCustomForm& form() const { return static_cast<TCustomForm&>(*Control()); }
@@ -102,8 +111,9 @@ protected:
     }
 
 private:
-    void updateMenuBar() {
-        int height = m_menuBar->Update(form());
+    void updateMenuBar() { barHeightIs(m_menuBar->Update(form())); }
+
+    void barHeightIs(int height) {
         if (height == m_barHeight)
             return;
         m_barHeight = height;

@@ -2,17 +2,21 @@
 // paints, so only visible rows are ever read from the dataset.
 
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QHash>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QStaticText>
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "QtCanvas.h"
@@ -54,45 +58,21 @@ public:
     QVariant data(const QModelIndex& index, int role) const override {
         if (!m_grid || !index.isValid())
             return {};
-        int row = index.row();
-        int col = index.column();
-        bool check = m_grid->ColumnControlType(col).kind == TGridControlType::CheckBox;
-        switch (role) {
-        case Qt::DisplayRole:
-            if (check && !(m_grid->EditorMode() && row == m_grid->CurrentRow()))
-                return {};
-            return ToQString(*m_grid, m_grid->CellText(row, col));
-        case Qt::CheckStateRole:
-            if (!check)
-                return {};
-            switch (m_grid->CellCheckState(row, col)) {
-            case cbChecked:
-                return Qt::Checked;
-            case cbUnchecked:
-                return Qt::Unchecked;
-            default:
-                return Qt::PartiallyChecked;
-            }
-        case Qt::TextAlignmentRole:
-            return QVariant::fromValue(horizontalOf(m_grid->ColumnAlignment(col)) |
-                                       Qt::AlignVCenter);
-        case Qt::BackgroundRole:
-        case Qt::ForegroundRole:
-        case Qt::FontRole: {
-            TFont font;
-            TColor brush = clWindow;
-            m_grid->CellColors(row, col, &font, brush);
-            if (role == Qt::BackgroundRole)
-                return QBrush(ToQColor(brush));
-            if (role == Qt::ForegroundRole)
-                return QBrush(ToQColor(font.Color()));
-            return ToQFont(font);
-        }
-        default:
-            return {};
-        }
+        CellColors colors;
+        return cellData(index.row(), index.column(), role, colors);
     }
 
+    // The delegate asks for all roles of a cell at once: the colour events run once a cell.
+    void multiData(const QModelIndex& index, QModelRoleDataSpan roles) const override {
+        if (!m_grid || !index.isValid()) {
+            for (QModelRoleData& data : roles)
+                data.clearData();
+            return;
+        }
+        CellColors colors;
+        for (QModelRoleData& data : roles)
+            data.setData(cellData(index.row(), index.column(), data.role(), colors));
+    }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         if (!m_grid)
             return {};
@@ -127,8 +107,93 @@ public:
         }
     }
 
+    // What a plain cell shows: answered in one go for the delegate (false for a check-box
+    // column, which the style draws).
+    struct CellLook {
+        QString text;
+        Qt::Alignment alignment;
+        QColor brush;
+        QColor textColor;
+        QFont font;
+    };
+    bool plainLook(int row, int col, CellLook& look) const {
+        if (!m_grid || m_grid->ColumnControlType(col).kind == TGridControlType::CheckBox)
+            return false;
+        CellColors colors;
+        m_grid->CellColors(row, col, &colors.font, colors.brush);
+        look.text = ToQString(*m_grid, m_grid->CellText(row, col));
+        look.alignment = horizontalOf(m_grid->ColumnAlignment(col)) | Qt::AlignVCenter;
+        look.brush = ToQColor(colors.brush);
+        look.textColor = ToQColor(colors.font.Color());
+        look.font = qtFont(colors.font);
+        return true;
+    }
+
 private:
+    // A cell's colours, worked out on the first role that needs them.
+    struct CellColors {
+        bool known = false;
+        TFont font;
+        TColor brush = clWindow;
+    };
+
+    QVariant cellData(int row, int col, int role, CellColors& colors) const {
+        const bool check = m_grid->ColumnControlType(col).kind == TGridControlType::CheckBox;
+        switch (role) {
+        case Qt::DisplayRole:
+            if (check && !(m_grid->EditorMode() && row == m_grid->CurrentRow()))
+                return {};
+            return ToQString(*m_grid, m_grid->CellText(row, col));
+        case Qt::CheckStateRole:
+            if (!check)
+                return {};
+            switch (m_grid->CellCheckState(row, col)) {
+            case cbChecked:
+                return Qt::Checked;
+            case cbUnchecked:
+                return Qt::Unchecked;
+            default:
+                return Qt::PartiallyChecked;
+            }
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(horizontalOf(m_grid->ColumnAlignment(col)) |
+                                       Qt::AlignVCenter);
+        case Qt::BackgroundRole:
+        case Qt::ForegroundRole:
+        case Qt::FontRole:
+            if (!colors.known) {
+                m_grid->CellColors(row, col, &colors.font, colors.brush);
+                colors.known = true;
+            }
+            if (role == Qt::BackgroundRole)
+                return QBrush(ToQColor(colors.brush));
+            if (role == Qt::ForegroundRole)
+                return QBrush(ToQColor(colors.font.Color()));
+            return qtFont(colors.font);
+        default:
+            return {};
+        }
+    }
+
+    // The Qt font of a cell's font; the cells of a grid mostly share one, made once.
+    QFont qtFont(const TFont& font) const {
+        FontKey key{font.Name(), font.Charset(), font.Height(), font.Style(), font.Pitch()};
+        if (!m_lastFont || !(m_lastFont->first == key))
+            m_lastFont.emplace(std::move(key), ToQFont(font));
+        return m_lastFont->second;
+    }
+
+    struct FontKey {
+        AnsiString name;
+        TFontCharset charset;
+        int height;
+        TFontStyles style;
+        TFontPitch pitch;
+        bool operator==(const FontKey&) const = default;
+    };
+
     TDBGrid* m_grid;
+    mutable std::optional<std::pair<FontKey, QFont>> m_lastFont;
 };
 
 // Called after a widget of the view painted, with a painter on it.
@@ -212,22 +277,118 @@ protected:
     }
 };
 
-// Draws each cell the usual way, then lets the grid draw over it.
+// Draws each cell, then lets the grid draw over it. A plain cell is its brush and its text in
+// its font and colour, drawn here directly: the style's item drawing lays the text out three
+// times a cell, and that was most of a grid's painting. Check-box cells go the style's way.
 class CellDelegate : public QStyledItemDelegate {
 public:
     using DrawCell = std::function<void(QPainter&, const QRect& rect, int row, int col)>;
-    CellDelegate(QObject* parent, DrawCell draw)
-        : QStyledItemDelegate(parent), m_draw(std::move(draw)) {}
+    CellDelegate(QObject* parent, const GridModel* model, DrawCell draw)
+        : QStyledItemDelegate(parent), m_model(model), m_draw(std::move(draw)) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
-        QStyledItemDelegate::paint(painter, option, index);
+        GridModel::CellLook look;
+        if (index.isValid() && m_model->plainLook(index.row(), index.column(), look))
+            paintPlain(*painter, option, look);
+        else
+            QStyledItemDelegate::paint(painter, option, index);
         if (m_draw && index.isValid())
             m_draw(*painter, option.rect, index.row(), index.column());
     }
 
 private:
+    // A text laid out once in the cells' font: cells mostly repeat their column's texts.
+    struct ShapedText {
+        QStaticText text;
+        qreal width = 0;
+    };
+
+    void paintPlain(QPainter& painter, const QStyleOptionViewItem& viewOption,
+                    const GridModel::CellLook& look) const {
+        QStyleOptionViewItem option(viewOption);
+        option.backgroundBrush = look.brush;
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        // The background, and the view's selection over it, as the style draws them.
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, &painter, widget);
+        if (!look.text.isEmpty()) {
+            const QPalette::ColorGroup group =
+                !(option.state & QStyle::State_Enabled)  ? QPalette::Disabled
+                : !(option.state & QStyle::State_Active) ? QPalette::Inactive
+                                                         : QPalette::Normal;
+            const int margin =
+                style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+            const QRect textRect = option.rect.adjusted(margin, 0, -margin, 0);
+            const ShapedText& shown = fitted(look.text, look.font, textRect.width());
+            qreal x = textRect.left();
+            if (look.alignment & Qt::AlignRight)
+                x = textRect.right() + 1 - shown.width;
+            else if (look.alignment & Qt::AlignHCenter)
+                x = textRect.left() + (textRect.width() - shown.width) / 2;
+            const qreal y = textRect.top() + (textRect.height() - m_lineHeight) / 2;
+            painter.save();
+            painter.setClipRect(option.rect, Qt::IntersectClip);
+            painter.setFont(look.font);
+            painter.setPen(option.state & QStyle::State_Selected
+                               ? option.palette.color(group, QPalette::HighlightedText)
+                               : look.textColor);
+            painter.drawStaticText(QPointF(x, y), shown.text);
+            painter.restore();
+        }
+        if (option.state & QStyle::State_HasFocus) {
+            QStyleOptionFocusRect focus;
+            focus.QStyleOption::operator=(option);
+            focus.rect = style->subElementRect(QStyle::SE_ItemViewItemFocusRect, &option, widget);
+            focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+            focus.backgroundColor = option.palette.color(
+                option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled,
+                option.state & QStyle::State_Selected ? QPalette::Highlight : QPalette::Window);
+            style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, widget);
+        }
+    }
+
+    // text laid out in font, elided to width when it is wider.
+    const ShapedText& fitted(const QString& text, const QFont& font, int width) const {
+        if (!(font == m_font) || m_shaped.size() > kShapedLimit) {
+            m_shaped.clear();
+            m_elided.clear();
+            m_font = font;
+            m_lineHeight = QFontMetrics(font).height();
+        }
+        const ShapedText& whole = shaped(text);
+        if (whole.width <= width)
+            return whole;
+        const auto key = std::make_pair(text, width);
+        auto elided = m_elided.find(key);
+        if (elided == m_elided.end())
+            elided =
+                m_elided.insert(key, QFontMetrics(font).elidedText(text, Qt::ElideRight, width));
+        return shaped(*elided);
+    }
+
+    const ShapedText& shaped(const QString& text) const {
+        auto found = m_shaped.find(text);
+        if (found == m_shaped.end()) {
+            ShapedText laid;
+            laid.text.setText(text);
+            laid.text.setTextFormat(Qt::PlainText);
+            laid.text.setPerformanceHint(QStaticText::AggressiveCaching);
+            laid.text.prepare(QTransform(), m_font);
+            laid.width = laid.text.size().width();
+            found = m_shaped.insert(text, std::move(laid));
+        }
+        return *found;
+    }
+
+    static constexpr qsizetype kShapedLimit = 4096;
+
+    const GridModel* m_model;
     DrawCell m_draw;
+    mutable QFont m_font;
+    mutable int m_lineHeight = 0;
+    mutable QHash<QString, ShapedText> m_shaped;
+    mutable QHash<std::pair<QString, int>, QString> m_elided;
 };
 
 class DBGridPeer : public QtControlPeer {
@@ -246,9 +407,10 @@ public:
         };
         view().setHorizontalHeader(titles);
         view().setModel(m_model);
-        view().setItemDelegate(
-            new CellDelegate(&view(), [this](QPainter& painter, const QRect& rect, int row,
-                                             int col) { drawCell(painter, rect, row, col); }));
+        view().setItemDelegate(new CellDelegate(
+            &view(), m_model, [this](QPainter& painter, const QRect& rect, int row, int col) {
+                drawCell(painter, rect, row, col);
+            }));
         static_cast<GridView&>(view()).afterPaint = [this](QWidget& target, QPainter& painter) {
             drawEmptyArea(target, painter);
         };

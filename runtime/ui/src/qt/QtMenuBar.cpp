@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QListWidget>
 #include <QMenuBar>
+#include <algorithm>
 
 #include "QtImages.h"
 #include "QtPeer.h"
@@ -35,13 +36,14 @@ FormMenuBar::~FormMenuBar() = default;
 
 int FormMenuBar::Update(TCustomForm& form) {
     TMainMenu* menu = FormMenu(&form);
-    bool any = false;
+    std::vector<TMenuItem*> visible;
     if (menu)
         for (int i = 0; i < menu->Items()->Count(); ++i)
-            any = any || menu->Items()->Items(i)->Visible();
+            if (TMenuItem* item = menu->Items()->Items(i); item->Visible())
+                visible.push_back(item);
     if (!m_window)
         return 0;
-    if (!any) {
+    if (visible.empty()) {
         if (m_bar)
             m_bar->hide();
         for (QListWidget* l : m_lists)
@@ -55,6 +57,10 @@ int FormMenuBar::Update(TCustomForm& form) {
         m_bar->setNativeMenuBar(false);
         m_bar->setFocusPolicy(Qt::NoFocus);
     }
+    const bool same =
+        m_menu == menu && visible.size() == m_shown.size() &&
+        std::equal(visible.begin(), visible.end(), m_shown.begin(),
+                   [](const TMenuItem* item, const Shown& shown) { return item == shown.item; });
     if (m_menu != menu) {
         // The lists' click handlers belong to the old menu.
         for (QListWidget* l : m_lists)
@@ -62,35 +68,77 @@ int FormMenuBar::Update(TCustomForm& form) {
         m_lists.clear();
     }
     m_menu = menu;
-    m_bar->clear();
     m_bar->setFont(ToQFont(*form.Font()));
-    TCustomImageList* images = menu->Images();
-    for (int i = 0; i < menu->Items()->Count(); ++i) {
-        TMenuItem* item = menu->Items()->Items(i);
-        if (!item->Visible())
-            continue;
+    if (same) {
+        for (Shown& shown : m_shown) {
+            // The image list's pictures may be what changed.
+            shown.images = nullptr;
+            refresh(form, *menu, shown);
+        }
+    } else {
+        rebuild(form, *menu, visible);
+    }
+    m_bar->setGeometry(0, 0, m_window->width(), BarHeight);
+    if (m_bar->isHidden() || !same) {
+        m_bar->show();
+        m_bar->raise();
+    }
+    showOpenMenus(form, *menu);
+    return BarHeight;
+}
+
+int FormMenuBar::ItemChanged(TCustomForm& form, const TMenuItem* item) {
+    TMainMenu* menu = FormMenu(&form);
+    if (!item || !m_window || !m_bar || !menu || menu != m_menu || item == menu->Items())
+        return Update(form);
+    if (item->Parent() == menu->Items()) {
+        const auto shown = std::find_if(m_shown.begin(), m_shown.end(),
+                                        [item](const Shown& s) { return s.item == item; });
+        if (item->Visible() != (shown != m_shown.end()))
+            return Update(form);
+        if (shown != m_shown.end())
+            refresh(form, *menu, *shown);
+    }
+    // A change below the top items shows only in the open menus.
+    if (menu->MenuOpen() || !m_lists.empty())
+        showOpenMenus(form, *menu);
+    return BarHeight;
+}
+
+void FormMenuBar::rebuild(TCustomForm& form, TMainMenu& menu,
+                          const std::vector<TMenuItem*>& visible) {
+    m_bar->clear();
+    m_shown.clear();
+    for (TMenuItem* item : visible) {
         QAction* action = m_bar->addAction(captionOf(form, *item));
-        action->setEnabled(item->Enabled());
-        if (images && item->ImageIndex() >= 0)
-            action->setIcon(IconOf(images, item->ImageIndex()));
-        QObject::connect(action, &QAction::triggered, m_bar, [f = &form, menu, item] {
+        QObject::connect(action, &QAction::triggered, m_bar, [f = &form, m = &menu, item] {
             // The menu or the item may be gone by the time a queued click arrives.
-            if (FormMenu(f) != menu)
+            if (FormMenu(f) != m)
                 return;
-            for (int k = 0; k < menu->Items()->Count(); ++k)
-                if (menu->Items()->Items(k) == item) {
-                    menu->ItemPickedByWindow(item);
+            for (int k = 0; k < m->Items()->Count(); ++k)
+                if (m->Items()->Items(k) == item) {
+                    m->ItemPickedByWindow(item);
                     return;
                 }
         });
-        if (menu->MenuOpen() && menu->OpenItems().front() == item)
-            m_bar->setActiveAction(action);
+        m_shown.push_back(Shown{item, action, nullptr, -1});
+        refresh(form, menu, m_shown.back());
     }
-    m_bar->setGeometry(0, 0, m_window->width(), BarHeight);
-    m_bar->show();
-    m_bar->raise();
-    showOpenMenus(form, *menu);
-    return BarHeight;
+}
+
+void FormMenuBar::refresh(TCustomForm& form, TMainMenu& menu, Shown& shown) {
+    const QString text = captionOf(form, *shown.item);
+    if (shown.action->text() != text)
+        shown.action->setText(text);
+    if (shown.action->isEnabled() != shown.item->Enabled())
+        shown.action->setEnabled(shown.item->Enabled());
+    TCustomImageList* images = menu.Images();
+    if (images != shown.images || shown.item->ImageIndex() != shown.imageIndex) {
+        shown.images = images;
+        shown.imageIndex = shown.item->ImageIndex();
+        shown.action->setIcon(images && shown.imageIndex >= 0 ? IconOf(images, shown.imageIndex)
+                                                              : QIcon());
+    }
 }
 
 void FormMenuBar::Place(int width) {
@@ -100,6 +148,14 @@ void FormMenuBar::Place(int width) {
 
 void FormMenuBar::showOpenMenus(TCustomForm& form, TMainMenu& menu) {
     const auto& open = menu.OpenItems();
+    // The open bar item is the active one.
+    QAction* active = nullptr;
+    for (const Shown& shown : m_shown)
+        if (!open.empty() && open.front() == shown.item)
+            active = shown.action;
+    if (active ? m_bar->activeAction() != active : m_opened && m_bar->activeAction() == m_opened)
+        m_bar->setActiveAction(active);
+    m_opened = active;
     while (m_lists.size() > open.size()) {
         delete m_lists.back();
         m_lists.pop_back();

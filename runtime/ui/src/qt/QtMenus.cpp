@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include "QtImages.h"
+#include "QtMenuBar.h"
 #include "QtPeer.h"
 #include "WindowSystem.h"
 #include "rt/ui/Forms.h"
@@ -74,11 +75,15 @@ protected:
     }
 };
 
-void barChanged(TMainMenu& menu) {
+void barChanged(TMainMenu& menu, const TMenuItem* item) {
     TScreen* screen = Screen();
     for (int i = 0; i < screen->FormCount(); ++i) {
         TCustomForm* form = screen->Forms(i);
-        if (form->Peer() && FormMenu(form) == &menu)
+        if (!form->Peer() || FormMenu(form) != &menu)
+            continue;
+        if (auto* owner = dynamic_cast<MenuBarOwner*>(form->Peer()))
+            owner->MenuChanged(item);
+        else
             form->Peer()->Changed(PeerChange::State);
     }
 }

@@ -57,6 +57,8 @@ private:
     bool m_autoEdit = true;
     TDataSetState m_state = dsInactive;
     std::vector<TDataLink*> m_links;
+    // Counts additions to and removals from m_links.
+    unsigned m_linksChanged = 0;
 };
 
 // Receives a data source's notifications; controls and detail links derive from it.

@@ -33,6 +33,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -212,7 +213,8 @@ public:
     int ColumnWidth(int index) const;
     TAlignment ColumnAlignment(int index) const;
     bool ColumnReadOnly(int index) const;
-    TGridControlType ColumnControlType(int index) const;
+    // The column's line of ControlType (kind Text when none names it or out of range).
+    const TGridControlType& ColumnControlType(int index) const;
     int SelectedIndex() const { return m_col; }
     void SetSelectedIndex(int index);
     TField* SelectedField() const { return Fields(m_col); }
@@ -362,6 +364,10 @@ private:
     int m_layoutVersion = 0;
     TImageListRef m_titleImages;
     TCanvas* m_canvas = nullptr;
+    // Per shown column, worked out on first use after a layout change: its control type and
+    // the combo of a CustomEdit column (nullopt: not looked up yet).
+    mutable std::vector<TGridControlType> m_controlTypes;
+    mutable std::vector<std::optional<TDBComboBox*>> m_combos;
 };
 
 } // namespace rt

@@ -200,7 +200,8 @@ private:
     // Runs item after closing the menus; opens it when it has sub-items.
     void choose(TMenuItem* item);
     void moveHot(int step);
-    void changed();
+    // Tells the window side: item's own state changed, or (nullptr) the open menus did.
+    void changed(const TMenuItem* item = nullptr);
 
     std::vector<TMenuItem*> m_open;
     int m_hot = -1;
@@ -258,8 +259,10 @@ using PopupShower = void (*)(TPopupMenu& popup, int x, int y);
 // the window system is not running yet (asked again for the next menu).
 using KeyHookInstaller = bool (*)();
 void SetWindowHooks(PopupShower shower, KeyHookInstaller installer);
-// Set by the window system: a main menu's items or its open menus changed.
-using BarChanged = void (*)(TMainMenu& menu);
+// Set by the window system: a main menu's item changed (its state, or its sub-items when they
+// were added or removed), or with item nullptr, the open menus or the highlighted item did.
+// Setting a property to the value it has calls nothing.
+using BarChanged = void (*)(TMainMenu& menu, const TMenuItem* item);
 void SetBarHook(BarChanged changed);
 } // namespace menuwindow
 
