@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,8 +59,13 @@ int serve(const services::ServerConfig& config, int signalFd) {
     services::ServerContext context;
     context.store = config.store;
     context.log = [&log](const std::string& line) { log.write(line); };
+    context.throttle = std::make_shared<services::LoginThrottle>(config.loginThrottle);
+    rt::SocketServerOptions options;
+    options.PreLoginTimeoutMs = config.preLoginTimeoutMs;
+    options.MaxConnectionsPerAddress = config.maxConnectionsPerAddress;
+    options.MaxPreLoginPerAddress = config.maxPreLoginPerAddress;
     rt::TSocketServer server(rt::AnsiString(config.listen.host), config.listen.port,
-                             services::makeSessionFactory(context));
+                             services::makeSessionFactory(context), options);
     server.Start();
     log.write("kormel-server listening on " + config.listen.host + ":" +
               std::to_string(server.Port()) + " (" +

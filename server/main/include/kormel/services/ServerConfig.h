@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "kormel/services/LoginThrottle.h"
 #include "kormel/store/StoreConfig.h"
 
 namespace kormel::services {
@@ -47,12 +48,20 @@ struct ServerConfig {
     ListenAddress listen;
     // Folder of the plain text log; empty: log to standard error only.
     std::string logFolder;
+    // Before login: a connection's time without a call, and the connections one address may
+    // hold in all and before login (rt::SocketServerOptions).
+    int preLoginTimeoutMs = 15000;
+    int maxConnectionsPerAddress = 64;
+    int maxPreLoginPerAddress = 8;
+    LoginThrottleLimits loginThrottle;
 };
 
 // Builds the settings from a decoded configuration file. Sections and keys:
 //   [DBPasswordCtrl] ServerPort (the launcher's port, default 211), ComputerName (listen address)
 //   [KormelServer] Backend=sqlite|postgres, Folder, Connection, Listen=ADDR:PORT, LogFolder,
-//                  StatementTimeoutMs, MaxResultRows
+//                  StatementTimeoutMs, MaxResultRows, PreLoginTimeoutMs,
+//                  MaxConnectionsPerAddress, MaxPreLoginPerAddress, LoginFailuresPerUser,
+//                  LoginFailuresPerAddress, LoginLockSeconds
 // Relative folders are taken from baseFolder (the configuration file's folder). Throws
 // std::runtime_error naming the key for a value it cannot use.
 ServerConfig configFromIni(const IniDocument& ini, std::string_view baseFolder);
