@@ -64,6 +64,9 @@ int serve(const services::ServerConfig& config, int signalFd) {
     options.PreLoginTimeoutMs = config.preLoginTimeoutMs;
     options.MaxConnectionsPerAddress = config.maxConnectionsPerAddress;
     options.MaxPreLoginPerAddress = config.maxPreLoginPerAddress;
+    if (!config.tlsCertificate.empty())
+        options.Tls = rt::TlsServerContext::Load(rt::AnsiString(config.tlsCertificate),
+                                                 rt::AnsiString(config.tlsKey));
     rt::TSocketServer server(rt::AnsiString(config.listen.host), config.listen.port,
                              services::makeSessionFactory(context), options);
     server.Start();
@@ -73,6 +76,9 @@ int serve(const services::ServerConfig& config, int signalFd) {
                                                               : std::string("postgres")) +
               ")");
     // The bound port, for scripts that start the server on port 0.
+    if (!options.Tls && config.listen.host.rfind("127.", 0) != 0 && config.listen.host != "::1")
+        log.write("warning: no TLS certificate is configured: passwords and tickets from other "
+                  "computers travel in clear");
     std::printf("port %d\n", server.Port());
     std::fflush(stdout);
 

@@ -356,6 +356,35 @@ void TSocketServer::acceptLoop() {
     }
 }
 
+bool TSocketServer::secure(Connection& c) {
+    if (!waitReadable(c.Fd, m_options.HandshakeTimeoutMs)) {
+        serverLog(c.Peer + ": no handshake within " + std::to_string(m_options.HandshakeTimeoutMs) +
+                  " ms");
+        return false;
+    }
+    if (!PeekTlsHandshake(c.Fd, m_options.HandshakeTimeoutMs)) {
+        if (IsLoopbackPeer(c.Fd))
+            return true;
+        serverLog(c.Peer + ": refused: a plain connection from another computer");
+        WelcomeMessage refusal;
+        refusal.Reason = "This server accepts connections from other computers only over TLS";
+        sendMessage(c.Fd, refusal);
+        return false;
+    }
+    try {
+        auto link = TlsLink::Accept(*m_options.Tls, c.Fd, m_options.HandshakeTimeoutMs);
+        setTimeouts(link->PlainFd(), m_options.SendTimeoutMs);
+        // The link owns the socket now; the connection reads and writes the plain end.
+        std::lock_guard guard(m_lock);
+        c.Fd = link->PlainFd();
+        c.Tls = std::move(link);
+        return true;
+    } catch (const Exception& e) {
+        serverLog(c.Peer + ": " + LogSafe(e.Message()));
+        return false;
+    }
+}
+
 DispatchRef TSocketServer::handshake(Connection& c) {
     std::string payload;
     AnsiString error;
@@ -423,6 +452,10 @@ DispatchRef TSocketServer::handshake(Connection& c) {
 }
 
 void TSocketServer::serve(Connection& c) {
+    if (m_options.Tls && !secure(c)) {
+        shutdown(c.Fd, SHUT_RDWR);
+        return;
+    }
     DispatchRef session = handshake(c);
     if (!session) {
         shutdown(c.Fd, SHUT_RDWR);

@@ -199,6 +199,12 @@ ServerConfig configFromIni(const IniDocument& ini, std::string_view baseFolder) 
     positive("LoginLockSeconds", 24 * 3600, config.loginThrottle.lockSeconds);
     config.loginThrottle.maxLockSeconds =
         std::max(config.loginThrottle.maxLockSeconds, config.loginThrottle.lockSeconds);
+    if (auto cert = ini.value("KormelServer", "TlsCertificate"); cert && !cert->empty())
+        config.tlsCertificate = resolveFolder(*cert, baseFolder);
+    if (auto key = ini.value("KormelServer", "TlsKey"); key && !key->empty())
+        config.tlsKey = resolveFolder(*key, baseFolder);
+    if (config.tlsCertificate.empty() != config.tlsKey.empty())
+        fail("[KormelServer] TlsCertificate and TlsKey go together");
     if (config.store.backend == store::Backend::Sqlite && config.store.folder.empty())
         fail("[KormelServer] Folder is needed for the sqlite backend");
     if (config.store.backend == store::Backend::Postgres && config.store.connection.empty())

@@ -27,6 +27,7 @@
 
 #include "rt/Dispatch.h"
 #include "rt/automation/Protocol.h"
+#include "rt/automation/Tls.h"
 #include "rt/automation/WireFormat.h"
 
 namespace rt {
@@ -75,6 +76,9 @@ struct SocketServerOptions {
     int MaxConnectionsPerAddress = 64;
     // Pre-login connections from one address beyond this many are refused.
     int MaxPreLoginPerAddress = 8;
+    // With a certificate: connections that open with a TLS handshake are served over TLS, plain
+    // ones only from loopback peers (the others are refused).
+    std::shared_ptr<TlsServerContext> Tls;
 };
 
 // Where the servers of this process report refused connections and faults; nullptr restores
@@ -113,6 +117,8 @@ private:
         AnsiString Host;
         // Set once the handshake gave a session that is not pre-login.
         std::atomic<bool> LoggedIn{false};
+        // The TLS link whose plain end Fd is, when the client chose TLS.
+        std::unique_ptr<TlsLink> Tls;
         std::thread Thread;
         std::atomic<bool> Done{false};
     };
@@ -121,6 +127,8 @@ private:
     void serve(Connection& connection);
     // Waits for the client's Hello and answers it; the session object, or nullptr when refused.
     DispatchRef handshake(Connection& connection);
+    // Starts TLS when the client opens with it; false when the connection is to be closed.
+    bool secure(Connection& connection);
     void reap(bool all);
     // Why a new connection from host is refused; empty when it may be served.
     AnsiString admission(const AnsiString& host) const;

@@ -33,9 +33,9 @@ struct IniParseResult {
 // key=value pair, a comment nor blank, keys before the first section, and texts over 1 MiB.
 IniParseResult parseIni(std::string_view text);
 
-// Where the server listens.
+// Where the server listens: this computer only unless the settings name another address.
 struct ListenAddress {
-    std::string host = "0.0.0.0";
+    std::string host = "127.0.0.1";
     int port = 211;
 };
 
@@ -54,6 +54,9 @@ struct ServerConfig {
     int maxConnectionsPerAddress = 64;
     int maxPreLoginPerAddress = 8;
     LoginThrottleLimits loginThrottle;
+    // PEM certificate (chain) and key of the TLS the server offers; empty: no TLS.
+    std::string tlsCertificate;
+    std::string tlsKey;
 };
 
 // Builds the settings from a decoded configuration file. Sections and keys:
@@ -61,7 +64,7 @@ struct ServerConfig {
 //   [KormelServer] Backend=sqlite|postgres, Folder, Connection, Listen=ADDR:PORT, LogFolder,
 //                  StatementTimeoutMs, MaxResultRows, PreLoginTimeoutMs,
 //                  MaxConnectionsPerAddress, MaxPreLoginPerAddress, LoginFailuresPerUser,
-//                  LoginFailuresPerAddress, LoginLockSeconds
+//                  LoginFailuresPerAddress, LoginLockSeconds, TlsCertificate, TlsKey
 // Relative folders are taken from baseFolder (the configuration file's folder). Throws
 // std::runtime_error naming the key for a value it cannot use.
 ServerConfig configFromIni(const IniDocument& ini, std::string_view baseFolder);

@@ -1,0 +1,234 @@
+// TLS between a client and a real kormel-server: what travels between them, caught by a relay
+// on loopback, holds neither the password nor the ticket; a client that does not trust the
+// server's certificate does not talk to it.
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509v3.h>
+
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ServerProcess.h"
+#include "ServicesFixture.h"
+#include "rt/automation/SocketConnection.h"
+
+namespace kormel::services {
+namespace {
+
+using testing::ServerProcess;
+
+// A self-signed certificate for 127.0.0.1 and its key, written as PEM files.
+void writeCertificate(const std::string& certFile, const std::string& keyFile) {
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_EC_gen("P-256"), &EVP_PKEY_free);
+    ASSERT_TRUE(key);
+    std::unique_ptr<X509, decltype(&X509_free)> cert(X509_new(), &X509_free);
+    X509_set_version(cert.get(), 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), 1);
+    X509_gmtime_adj(X509_getm_notBefore(cert.get()), -60);
+    X509_gmtime_adj(X509_getm_notAfter(cert.get()), 3600);
+    X509_set_pubkey(cert.get(), key.get());
+    X509_NAME* name = X509_get_subject_name(cert.get());
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>("kormel test"), -1, -1, 0);
+    X509_set_issuer_name(cert.get(), name);
+    X509V3_CTX ctx;
+    X509V3_set_ctx_nodb(&ctx);
+    X509V3_set_ctx(&ctx, cert.get(), cert.get(), nullptr, nullptr, 0);
+    X509_EXTENSION* san = X509V3_EXT_conf_nid(nullptr, &ctx, NID_subject_alt_name, "IP:127.0.0.1");
+    ASSERT_NE(san, nullptr);
+    X509_add_ext(cert.get(), san, -1);
+    X509_EXTENSION_free(san);
+    ASSERT_GT(X509_sign(cert.get(), key.get(), EVP_sha256()), 0);
+    std::unique_ptr<FILE, decltype(&std::fclose)> c(std::fopen(certFile.c_str(), "w"),
+                                                    &std::fclose);
+    std::unique_ptr<FILE, decltype(&std::fclose)> k(std::fopen(keyFile.c_str(), "w"), &std::fclose);
+    ASSERT_TRUE(c && k);
+    ASSERT_EQ(PEM_write_X509(c.get(), cert.get()), 1);
+    ASSERT_EQ(PEM_write_PrivateKey(k.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr), 1);
+}
+
+// A loopback relay in front of the server that keeps a copy of every byte passing either way.
+class CapturingRelay {
+public:
+    explicit CapturingRelay(int serverPort) : m_serverPort(serverPort) {
+        m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        listen(m_listen, 8);
+        socklen_t len = sizeof a;
+        getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len);
+        m_port = ntohs(a.sin_port);
+        m_accepting = std::thread([this] { acceptLoop(); });
+    }
+    ~CapturingRelay() {
+        m_stop = true;
+        shutdown(m_listen, SHUT_RDWR);
+        m_accepting.join();
+        for (auto& t : m_pumps)
+            t.join();
+        close(m_listen);
+    }
+
+    int port() const { return m_port; }
+    std::string captured() {
+        std::lock_guard guard(m_lock);
+        return m_bytes;
+    }
+    void clear() {
+        std::lock_guard guard(m_lock);
+        m_bytes.clear();
+    }
+
+private:
+    void acceptLoop() {
+        while (!m_stop) {
+            const int client = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0)
+                return;
+            const int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(static_cast<std::uint16_t>(m_serverPort));
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            connect(server, reinterpret_cast<sockaddr*>(&a), sizeof a);
+            m_pumps.emplace_back([this, client, server] { pump(client, server); });
+        }
+    }
+
+    // Copies both ways until either side closes.
+    void pump(int client, int server) {
+        pollfd fds[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+        char buffer[16384];
+        for (bool open = true; open && !m_stop;) {
+            if (poll(fds, 2, 200) <= 0)
+                continue;
+            for (int i = 0; i < 2 && open; ++i) {
+                if (!fds[i].revents)
+                    continue;
+                const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+                if (n <= 0) {
+                    open = false;
+                    break;
+                }
+                {
+                    std::lock_guard guard(m_lock);
+                    m_bytes.append(buffer, static_cast<std::size_t>(n));
+                }
+                send(fds[1 - i].fd, buffer, static_cast<std::size_t>(n), MSG_NOSIGNAL);
+            }
+        }
+        close(client);
+        close(server);
+    }
+
+    int m_serverPort;
+    int m_listen = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_accepting;
+    std::vector<std::thread> m_pumps;
+    std::mutex m_lock;
+    std::string m_bytes;
+};
+
+class TlsWire : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_cert = (m_folder.path() / "server.pem").string();
+        m_key = (m_folder.path() / "server.key").string();
+        writeCertificate(m_cert, m_key);
+        auto config =
+            schema::testing::copyDemoStore(testing::demoTemplate(), m_folder.path() / "store");
+        const auto ini = (m_folder.path() / "kormel-server.ini").string();
+        std::ofstream(ini) << "[KormelServer]\nBackend=sqlite\nFolder=" << config.folder
+                           << "\nListen=127.0.0.1:0\nTlsCertificate=" << m_cert
+                           << "\nTlsKey=" << m_key << "\n";
+        m_server = std::make_unique<ServerProcess>(std::vector<std::string>{"--config", ini});
+        m_port = m_server->waitForPort(20000);
+        ASSERT_GT(m_port, 0);
+        m_relay = std::make_unique<CapturingRelay>(m_port);
+    }
+
+    std::shared_ptr<rt::SocketChannel> open(const char* serverName, const std::string& ticket,
+                                            rt::TlsClientSettings tls) {
+        rt::SocketChannelParams params;
+        params.Address = "127.0.0.1";
+        params.Port = m_relay->port();
+        params.ServerName = serverName;
+        params.Ticket = ticket;
+        params.ReadTimeoutMs = 30000;
+        params.Tls = tls;
+        return rt::SocketChannel::Open(params);
+    }
+
+    // Logs in as DS and calls the services with the ticket; the ticket.
+    std::string loginAndCall(const rt::TlsClientSettings& tls) {
+        auto login = open("KormelServer.Login", "", tls);
+        std::vector<rt::Variant> args{"DS", "ds-demo", "DEMO"};
+        const std::string ticket = login->Call("Login", rt::DispatchKind::Method, args).AsString();
+        login->Close();
+        EXPECT_EQ(ticket.size(), 64u);
+        auto services = open("KormelServer.Services", ticket, tls);
+        std::vector<rt::Variant> check{"CMSMQ", "08", "DEMO", rt::VarArrayOf({"1101", "C0"}),
+                                       rt::Variant()};
+        EXPECT_TRUE(services->Call("CheckValue", rt::DispatchKind::Method, check).AsBoolean());
+        services->Close();
+        return ticket;
+    }
+
+    testing::TempFolder m_folder;
+    std::string m_cert;
+    std::string m_key;
+    std::unique_ptr<ServerProcess> m_server;
+    int m_port = 0;
+    std::unique_ptr<CapturingRelay> m_relay;
+};
+
+TEST_F(TlsWire, PasswordAndTicketCannotBeReadOnTheWire) {
+    const std::string ticket = loginAndCall({rt::TlsMode::Required, rt::AnsiString(m_cert)});
+    std::string wire = m_relay->captured();
+    EXPECT_GT(wire.size(), 1000u); // the handshakes and calls went through the relay
+    EXPECT_EQ(wire.find("ds-demo"), std::string::npos);
+    EXPECT_EQ(wire.find(ticket), std::string::npos);
+    EXPECT_EQ(wire.find("KormelServer"), std::string::npos);
+
+    // The same over a plain link (allowed on loopback) shows what the relay would have seen.
+    m_relay->clear();
+    const std::string plainTicket = loginAndCall({rt::TlsMode::Off, ""});
+    wire = m_relay->captured();
+    EXPECT_NE(wire.find("ds-demo"), std::string::npos);
+    EXPECT_NE(wire.find(plainTicket), std::string::npos);
+}
+
+TEST_F(TlsWire, AClientDoesNotTalkToAServerItDoesNotTrust) {
+    const std::string otherCert = (m_folder.path() / "other.pem").string();
+    writeCertificate(otherCert, (m_folder.path() / "other.key").string());
+    try {
+        open("KormelServer.Login", "", {rt::TlsMode::Required, rt::AnsiString(otherCert)});
+        ADD_FAILURE() << "connected to an untrusted server";
+    } catch (const rt::ESocketConnectionError& e) {
+        EXPECT_NE(e.Message().find("not trusted"), rt::AnsiString::npos) << e.Message();
+    }
+    // Nothing of a login was sent.
+    EXPECT_EQ(m_relay->captured().find("KormelServer"), std::string::npos);
+}
+
+} // namespace
+} // namespace kormel::services
