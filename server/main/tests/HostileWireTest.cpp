@@ -24,6 +24,7 @@
 #include "kormel/store/Database.h"
 #include "rt/automation/Frame.h"
 #include "rt/automation/Protocol.h"
+#include "rt/automation/WireFormat.h"
 
 namespace kormel::services {
 namespace {
@@ -149,16 +150,17 @@ std::string varint(std::uint64_t n) {
 // A Hello whose server name is an array of n Empty values, as wire bytes of a frame: each
 // element costs one byte on the wire and a whole Variant once decoded.
 std::string helloOfEmpties(std::size_t n) {
-    std::string payload;
-    payload += '\x01';                         // wire version
-    payload += "\x80\x0C\x01\x00" + varint(6); // array of 6 Variants from 0
-    payload += "\x03" + varint(2);             // Integer 1 (Hello)
-    payload += "\x40" + varint(6) + "KORMEL";  // magic
-    payload += "\x03" + varint(2);             // Integer 1 (version)
-    payload += "\x80\x0C\x01\x00" + varint(n); // the "server name"
+    using namespace std::string_literals;
+    const std::string arrayOfVariants = "\x80\x0C\x01\x00"s; // from 0, one dimension
+    std::string payload = "\x01"s;                           // wire version
+    payload += arrayOfVariants + varint(6);
+    payload += "\x03"s + varint(2);            // Integer 1 (Hello)
+    payload += "\x40"s + varint(6) + "KORMEL"; // magic
+    payload += "\x03"s + varint(2);            // Integer 1 (version)
+    payload += arrayOfVariants + varint(n);    // the "server name"
     payload.append(n, '\x00');
-    payload += "\x40" + varint(0);
-    payload += "\x40" + varint(0);
+    payload += "\x40"s + varint(0);
+    payload += "\x40"s + varint(0);
     return rt::EncodeFrame(payload);
 }
 
@@ -205,6 +207,8 @@ protected:
 // Hello frames that would decode into millions of Variants are refused by size before they are
 // read, two at once; one that fits the frame limit is refused by its element count.
 TEST_F(HostileWire, HugeHellosAreRefusedBeforeTheyCostMemory) {
+    // The attack is well-formed wire: only its size and shape are wrong.
+    ASSERT_TRUE(rt::DecodeVariant(helloOfEmpties(10).substr(rt::kFrameHeaderBytes)));
     start();
     const long before = peakKb();
     ASSERT_GT(before, 0);
