@@ -10,12 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/x509v3.h>
-
 #include <atomic>
-#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -32,34 +27,9 @@ namespace {
 
 using testing::ServerProcess;
 
-// A self-signed certificate for 127.0.0.1 and its key, written as PEM files.
-void writeCertificate(const std::string& certFile, const std::string& keyFile) {
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_EC_gen("P-256"), &EVP_PKEY_free);
-    ASSERT_TRUE(key);
-    std::unique_ptr<X509, decltype(&X509_free)> cert(X509_new(), &X509_free);
-    X509_set_version(cert.get(), 2);
-    ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), 1);
-    X509_gmtime_adj(X509_getm_notBefore(cert.get()), -60);
-    X509_gmtime_adj(X509_getm_notAfter(cert.get()), 3600);
-    X509_set_pubkey(cert.get(), key.get());
-    X509_NAME* name = X509_get_subject_name(cert.get());
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char*>("kormel test"), -1, -1, 0);
-    X509_set_issuer_name(cert.get(), name);
-    X509V3_CTX ctx;
-    X509V3_set_ctx_nodb(&ctx);
-    X509V3_set_ctx(&ctx, cert.get(), cert.get(), nullptr, nullptr, 0);
-    X509_EXTENSION* san = X509V3_EXT_conf_nid(nullptr, &ctx, NID_subject_alt_name, "IP:127.0.0.1");
-    ASSERT_NE(san, nullptr);
-    X509_add_ext(cert.get(), san, -1);
-    X509_EXTENSION_free(san);
-    ASSERT_GT(X509_sign(cert.get(), key.get(), EVP_sha256()), 0);
-    std::unique_ptr<FILE, decltype(&std::fclose)> c(std::fopen(certFile.c_str(), "w"),
-                                                    &std::fclose);
-    std::unique_ptr<FILE, decltype(&std::fclose)> k(std::fopen(keyFile.c_str(), "w"), &std::fclose);
-    ASSERT_TRUE(c && k);
-    ASSERT_EQ(PEM_write_X509(c.get(), cert.get()), 1);
-    ASSERT_EQ(PEM_write_PrivateKey(k.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr), 1);
+// The test certificates (tls/README.md): the server's, and one no server uses.
+std::string tlsFile(const char* name) {
+    return std::string(KORMEL_TLS_TEST_FILES) + "/" + name;
 }
 
 // A loopback relay in front of the server that keeps a copy of every byte passing either way.
@@ -151,15 +121,12 @@ private:
 class TlsWire : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_cert = (m_folder.path() / "server.pem").string();
-        m_key = (m_folder.path() / "server.key").string();
-        writeCertificate(m_cert, m_key);
         auto config =
             schema::testing::copyDemoStore(testing::demoTemplate(), m_folder.path() / "store");
         const auto ini = (m_folder.path() / "kormel-server.ini").string();
         std::ofstream(ini) << "[KormelServer]\nBackend=sqlite\nFolder=" << config.folder
-                           << "\nListen=127.0.0.1:0\nTlsCertificate=" << m_cert
-                           << "\nTlsKey=" << m_key << "\n";
+                           << "\nListen=127.0.0.1:0\nTlsCertificate=" << tlsFile("server.pem")
+                           << "\nTlsKey=" << tlsFile("server.key") << "\n";
         m_server = std::make_unique<ServerProcess>(std::vector<std::string>{"--config", ini});
         m_port = m_server->waitForPort(20000);
         ASSERT_GT(m_port, 0);
@@ -194,15 +161,14 @@ protected:
     }
 
     testing::TempFolder m_folder;
-    std::string m_cert;
-    std::string m_key;
     std::unique_ptr<ServerProcess> m_server;
     int m_port = 0;
     std::unique_ptr<CapturingRelay> m_relay;
 };
 
 TEST_F(TlsWire, PasswordAndTicketCannotBeReadOnTheWire) {
-    const std::string ticket = loginAndCall({rt::TlsMode::Required, rt::AnsiString(m_cert)});
+    const std::string ticket =
+        loginAndCall({rt::TlsMode::Required, rt::AnsiString(tlsFile("server.pem"))});
     std::string wire = m_relay->captured();
     EXPECT_GT(wire.size(), 1000u); // the handshakes and calls went through the relay
     EXPECT_EQ(wire.find("ds-demo"), std::string::npos);
@@ -218,10 +184,9 @@ TEST_F(TlsWire, PasswordAndTicketCannotBeReadOnTheWire) {
 }
 
 TEST_F(TlsWire, AClientDoesNotTalkToAServerItDoesNotTrust) {
-    const std::string otherCert = (m_folder.path() / "other.pem").string();
-    writeCertificate(otherCert, (m_folder.path() / "other.key").string());
     try {
-        open("KormelServer.Login", "", {rt::TlsMode::Required, rt::AnsiString(otherCert)});
+        open("KormelServer.Login", "",
+             {rt::TlsMode::Required, rt::AnsiString(tlsFile("other.pem"))});
         ADD_FAILURE() << "connected to an untrusted server";
     } catch (const rt::ESocketConnectionError& e) {
         EXPECT_NE(e.Message().find("not trusted"), rt::AnsiString::npos) << e.Message();
