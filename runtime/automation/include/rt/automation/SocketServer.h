@@ -73,7 +73,7 @@ struct SocketServerOptions {
     // Connections beyond this many are closed at once.
     int MaxConnections = 256;
     // Connections from one address (any port) beyond this many are refused.
-    int MaxConnectionsPerAddress = 64;
+    int MaxConnectionsPerAddress = 128;
     // Pre-login connections from one address beyond this many are refused.
     int MaxPreLoginPerAddress = 8;
     // With a certificate: connections that open with a TLS handshake are served over TLS, plain

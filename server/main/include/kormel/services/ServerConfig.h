@@ -8,6 +8,7 @@
 
 #include "kormel/services/LoginThrottle.h"
 #include "kormel/store/StoreConfig.h"
+#include "rt/automation/SocketServer.h"
 
 namespace kormel::services {
 
@@ -50,9 +51,9 @@ struct ServerConfig {
     std::string logFolder;
     // Before login: a connection's time without a call, and the connections one address may
     // hold in all and before login (rt::SocketServerOptions).
-    int preLoginTimeoutMs = 15000;
-    int maxConnectionsPerAddress = 64;
-    int maxPreLoginPerAddress = 8;
+    int preLoginTimeoutMs = rt::SocketServerOptions{}.PreLoginTimeoutMs;
+    int maxConnectionsPerAddress = rt::SocketServerOptions{}.MaxConnectionsPerAddress;
+    int maxPreLoginPerAddress = rt::SocketServerOptions{}.MaxPreLoginPerAddress;
     LoginThrottleLimits loginThrottle;
     // PEM certificate (chain) and key of the TLS the server offers; empty: no TLS.
     std::string tlsCertificate;
