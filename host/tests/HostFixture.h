@@ -67,6 +67,11 @@ protected:
                                             "ServerPort=211\n[CodePage]\nUICodePage=936\n"
                                             "DBCodePage=936\n[WorkDLLPath]\nPath1=" +
                                                 moduleFolder() + "\n");
+        // The GB/Big5 mapping file, as an installation has it in the client folder.
+        const std::filesystem::path language =
+            std::filesystem::path(moduleFolder()).parent_path() / "share" / "Language";
+        if (std::filesystem::exists(language))
+            std::filesystem::copy_file(language, client() / "Language");
         writeRegistry(client().string());
         RegisterInProcessServer(store().string());
     }

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -58,6 +59,32 @@ protected:
         const int code = host->Wait(kStartMs);
         output = host->Output();
         return code;
+    }
+
+    // Runs a script against kormel-server over TCP on the demo company in a throwaway
+    // PostgreSQL database, which prepare may change first.
+    void runOverTcpOnPostgres(const char* script,
+                              const std::function<void(kormel::store::Database&)>& prepare = {}) {
+        const kormel::store::StoreConfig pg = kormel::schema::testing::freshStore(
+            kormel::schema::testing::Backend::Postgres, "host-pg");
+        kormel::schema::initDemo(pg);
+        if (prepare)
+            prepare(*kormel::store::Database::open(pg));
+        const std::filesystem::path serverIni = m_root.path() / "server" / "KormelServer.ini";
+        writeFile(serverIni, "[KormelServer]\nBackend=postgres\nConnection=" + pg.connection +
+                                 "\nLogFolder=" + (m_root.path() / "server" / "Log").string() +
+                                 "\n");
+        ChildProcess server(KORMEL_SERVER_EXE,
+                            {"--config", serverIni.string(), "--listen", "127.0.0.1:0"});
+        const std::string listening = server.WaitForLine("port ", kStartMs);
+        ASSERT_FALSE(listening.empty()) << server.Output();
+        writeFile(client() / "VantorC.ini",
+                  "[Server Information]\nComputerName=localhost\nServerPort=" +
+                      std::to_string(std::stoi(listening)) +
+                      "\n[CodePage]\nUICodePage=936\n[WorkDLLPath]\nP=" + moduleFolder() + "\n");
+        std::string output;
+        EXPECT_EQ(runScript(scriptFile(script), output), 0) << output;
+        EXPECT_NE(readAll(logFile()).find("via localhost"), std::string::npos);
     }
 };
 
@@ -153,36 +180,47 @@ TEST_P(DocumentTypeSessionTest, Passes) {
     EXPECT_EQ(runScript(scriptFile(GetParam()), output), 0) << output;
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, DocumentTypeSessionTest,
-                         ::testing::Values("ajsi05_modes.ks", "ajsi05_natures.ks",
-                                           "ajsi05_codes.ks", "ajsi05_saving.ks",
-                                           "ajsi05_keyboard.ks", "ajsi05_closing.ks",
-                                           "ajsi05_page_ends.ks", "ajsi05_f2.ks",
-                                           "ajsi05_rights_add.ks", "ajsi05_rights_delete.ks"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             std::string name = info.param;
-                             return name.substr(7, name.size() - 10);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, DocumentTypeSessionTest,
+    ::testing::Values("ajsi05_modes.ks", "ajsi05_natures.ks", "ajsi05_codes.ks", "ajsi05_saving.ks",
+                      "ajsi05_keyboard.ks", "ajsi05_closing.ks", "ajsi05_page_ends.ks",
+                      "ajsi05_f2.ks", "ajsi05_rights_add.ks", "ajsi05_rights_delete.ks",
+                      "ajsi05_posting.ks", "ajsi05_find.ks", "ajsi05_find_scripts.ks"),
+    [](const ::testing::TestParamInfo<const char*>& info) {
+        std::string name = info.param;
+        return name.substr(7, name.size() - 10);
+    });
 
 TEST_F(HostProcessTest, DocumentTypesAreSavedOverTcpOnPostgres) {
-    // The demo company in a throwaway PostgreSQL database, served by kormel-server.
-    const kormel::store::StoreConfig pg =
-        kormel::schema::testing::freshStore(kormel::schema::testing::Backend::Postgres, "host-pg");
-    kormel::schema::initDemo(pg);
-    const std::filesystem::path serverIni = m_root.path() / "server" / "KormelServer.ini";
-    writeFile(serverIni, "[KormelServer]\nBackend=postgres\nConnection=" + pg.connection +
-                             "\nLogFolder=" + (m_root.path() / "server" / "Log").string() + "\n");
-    ChildProcess server(KORMEL_SERVER_EXE,
-                        {"--config", serverIni.string(), "--listen", "127.0.0.1:0"});
-    const std::string listening = server.WaitForLine("port ", kStartMs);
-    ASSERT_FALSE(listening.empty()) << server.Output();
-    writeFile(client() / "VantorC.ini",
-              "[Server Information]\nComputerName=localhost\nServerPort=" +
-                  std::to_string(std::stoi(listening)) +
-                  "\n[CodePage]\nUICodePage=936\n[WorkDLLPath]\nP=" + moduleFolder() + "\n");
+    runOverTcpOnPostgres("ajsi05_saving.ks");
+}
+
+// Document types that came in past the window, as ajsi05_check.ks expects them: a revaluation
+// without its counter account, a depreciation holding a counter account it never uses, a
+// purchase without its fees account.
+void breakDocumentTypes(kormel::store::Database& db) {
+    db.ensureCompany("DEMO");
+    const std::string table = "\"c_demo\".\"AJSMB\"";
+    db.execute("UPDATE " + table +
+               " SET \"MB006\" = NULL, \"MB006C\" = NULL WHERE \"MB001\" = 'C2' AND "
+               "\"MB002\" = '1302'");
+    db.execute("UPDATE " + table +
+               " SET \"MB006\" = '1606' WHERE \"MB001\" = 'C6' AND \"MB002\" = '1703'");
+    db.execute("UPDATE " + table +
+               " SET \"MB013\" = '', \"MB013C\" = '' WHERE \"MB001\" = 'CC' AND "
+               "\"MB002\" = '1802'");
+}
+
+TEST_F(HostProcessTest, TheCompletenessCheckListsImportedFaultsAndGoesToThem) {
+    kormel::store::StoreConfig sqlite;
+    sqlite.folder = store().string();
+    breakDocumentTypes(*kormel::store::Database::open(sqlite));
     std::string output;
-    EXPECT_EQ(runScript(scriptFile("ajsi05_saving.ks"), output), 0) << output;
-    EXPECT_NE(readAll(logFile()).find("via localhost"), std::string::npos);
+    EXPECT_EQ(runScript(scriptFile("ajsi05_check.ks"), output), 0) << output;
+}
+
+TEST_F(HostProcessTest, TheCompletenessCheckRunsOverTcpOnPostgres) {
+    runOverTcpOnPostgres("ajsi05_check.ks", breakDocumentTypes);
 }
 
 // kormel-server on the demo store with extra [KormelServer] settings, and the client settings

@@ -9,6 +9,8 @@
 #include "data/KnlBase.h"
 #include "lib/AlertLog.h"
 #include "lib/PropUtils.h"
+#include "query/ZvSearch.h"
+#include "query/ZvUserIntl.h"
 #include "rt/Exceptions.h"
 #include "rt/SysUtils.h"
 #include "rt/data/ClientDataSet.h"
@@ -36,6 +38,10 @@ RT_REGISTER_CLASS(TfrmBase, [](rt::ClassBuilder<TfrmBase>& b) {
     b.method<&TfrmBase::miManagerClick>("miManagerClick");
     b.method<&TfrmBase::MenuItem11Click>("MenuItem11Click");
     b.method<&TfrmBase::mnSearchClick>("mnSearchClick");
+    b.method<&TfrmBase::zvSearchDialog1InitDialog>("zvSearchDialog1InitDialog");
+    b.method<&TfrmBase::zvSearchDialog1SelectField>("zvSearchDialog1SelectField");
+    b.method<&TfrmBase::zvSearchDialog1BeforeSearch>("zvSearchDialog1BeforeSearch");
+    b.method<&TfrmBase::zvSearchDialog1AfterSearch>("zvSearchDialog1AfterSearch");
     b.method<&TfrmBase::FormCloseQuery>("FormCloseQuery");
 })
 
@@ -219,6 +225,36 @@ constexpr std::u8string_view baseLayout = u8R"(object frmBase: TfrmBase
   end
   object ImageList1: TImageList
   end
+  object ZvUserIntl1: TZvUserIntl
+    DialogFont.Charset = GB2312_CHARSET
+    DialogFont.Height = -13
+    DialogFont.Name = '宋体'
+    UserMessages.SearchedTextBlank = '查找的值不可为空。'
+    UserMessages.SearchedTextNotFound = '"%s"没有找到'
+    UserDialogInfo.BtnClose = '关闭(&O)'
+    UserDialogInfo.BtnNext = '下一个(&N)'
+    UserDialogInfo.ChkCaseSentitive = '区分大小写(&C)'
+    UserDialogInfo.ChkWholeWords = '全字匹配(&W)'
+    UserDialogInfo.ChkScriptsAlike = '简繁通配'
+    UserDialogInfo.GrpDirection = '方向'
+    UserDialogInfo.GrpFields = '字段(&S)'
+    UserDialogInfo.GrpOptions = '选项'
+    UserDialogInfo.GrpOrigin = '区域'
+    UserDialogInfo.LblSearchText = '查找的值(&T)'
+    UserDialogInfo.RbBackward = '向上(&B)'
+    UserDialogInfo.RbForward = '向下(&D)'
+    UserDialogInfo.RbFromCursor = '从当前位置查找(&F)'
+    UserDialogInfo.RbFromBeginning = '从头开始查找(&E)'
+  end
+  object zvSearchDialog1: TzvSearchDialog
+    Caption = '快速定位'
+    ShowMessages = False
+    UserIntl = ZvUserIntl1
+    BeforeSearch = zvSearchDialog1BeforeSearch
+    AfterSearch = zvSearchDialog1AfterSearch
+    OnInitDialog = zvSearchDialog1InitDialog
+    OnSelectField = zvSearchDialog1SelectField
+  end
 end
 )";
 
@@ -278,6 +314,8 @@ void TfrmBase::bindComponents() {
     ToolButton6 = LayoutComponent<rt::TToolButton>(*this, "ToolButton6");
     ImageList1 = LayoutComponent<rt::TImageList>(*this, "ImageList1");
     Status = LayoutComponent<rt::TStatusBar>(*this, "Status");
+    ZvUserIntl1 = LayoutComponent<TZvUserIntl>(*this, "ZvUserIntl1");
+    zvSearchDialog1 = LayoutComponent<TzvSearchDialog>(*this, "zvSearchDialog1");
 }
 
 TdmBase* TfrmBase::BaseModule() const {
@@ -372,13 +410,6 @@ void TfrmBase::miManagerClick(rt::TObject*) {
 
 void TfrmBase::MenuItem11Click(rt::TObject*) {
     mnSearch->SetEnabled(IsInGrid(ActiveControl()));
-}
-
-void TfrmBase::mnSearchClick(rt::TObject*) {
-    // The find dialog over the grid belongs to the query area; until it is there the command
-    // only checks that the focus is in a grid.
-    if (!IsInGrid(ActiveControl()))
-        return;
 }
 
 // ---- Keys ----

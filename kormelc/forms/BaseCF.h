@@ -6,14 +6,15 @@
 // and applies the per-record rights of records created by other users or groups.
 //
 // The layout's handlers are in BaseCF.cpp, the rights in BaseRights.cpp, the required fields
-// in BaseRequired.cpp and the data operations (open, colours, views, settings) in
-// BaseData.cpp.
+// in BaseRequired.cpp, the data operations (open, colours, views, settings) in BaseData.cpp
+// and the quick find in BaseSearch.cpp.
 
 #include <memory>
 #include <string_view>
 
 #include "data/BaseCD.h"
 #include "forms/RadicalCF.h"
+#include "lib/LayoutText.h"
 
 namespace rt {
 class TClientDataSet;
@@ -29,12 +30,8 @@ class TImageList;
 namespace kc {
 
 class TMT_Doc;
-
-// The bytes of a layout written as a UTF-8 literal (u8R"(...)"): layouts are UTF-8 text, while
-// the framework's plain literals are design text in code page 936.
-inline std::string_view LayoutText(std::u8string_view layout) {
-    return {reinterpret_cast<const char*>(layout.data()), layout.size()};
-}
+class TZvUserIntl;
+class TzvSearchDialog;
 
 // The dataset state codes ShowState takes.
 inline constexpr int StateBrowse = 1;
@@ -110,6 +107,9 @@ public:
     rt::TToolButton* ToolButton6 = nullptr;
     rt::TImageList* ImageList1 = nullptr;
     rt::TStatusBar* Status = nullptr;
+    // The quick find over a grid (Ctrl+F) and its texts.
+    TZvUserIntl* ZvUserIntl1 = nullptr;
+    TzvSearchDialog* zvSearchDialog1 = nullptr;
 
     // ---- State ----
     // "dataset:F1,F2;other:F3": the fields that must not be empty when saving.
@@ -214,6 +214,11 @@ public:
     void miManagerClick(rt::TObject* Sender);
     void MenuItem11Click(rt::TObject* Sender);
     void mnSearchClick(rt::TObject* Sender);
+    void zvSearchDialog1InitDialog(rt::TObject* Dialog);
+    void zvSearchDialog1SelectField(rt::TObject* Dialog, const rt::AnsiString& FieldName,
+                                    const rt::AnsiString& DisplayLabel);
+    void zvSearchDialog1BeforeSearch(rt::TObject* Dialog, bool& Found);
+    void zvSearchDialog1AfterSearch(rt::TObject* Dialog, bool& Found);
     virtual void FormCloseQuery(rt::TObject* Sender, bool& CanClose);
 
     // The form's layout (object text).

@@ -37,8 +37,9 @@ rt::AnsiString FindLanguageFile() {
     return {};
 }
 
-// The loaded tables, loading them on first use; nullptr when the file is missing.
-std::shared_ptr<const TLanguageTables> Tables() {
+} // namespace
+
+std::shared_ptr<const TLanguageTables> LanguageTables() {
     {
         std::lock_guard lock(g_tablesLock);
         if (g_tables)
@@ -59,15 +60,13 @@ std::shared_ptr<const TLanguageTables> Tables() {
     return g_tables;
 }
 
-} // namespace
-
 rt::AnsiString GBToBig5ByTable(std::string_view text) {
-    auto tables = Tables();
+    auto tables = LanguageTables();
     return GBToBig5WithTables(text, tables.get());
 }
 
 rt::AnsiString Big5ToGBByTable(std::string_view text) {
-    auto tables = Tables();
+    auto tables = LanguageTables();
     return Big5ToGBWithTables(text, tables.get());
 }
 

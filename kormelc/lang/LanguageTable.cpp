@@ -176,4 +176,40 @@ rt::AnsiString Big5ToGBWithTables(std::string_view text, const TLanguageTables* 
     return out;
 }
 
+namespace {
+
+// The pair converted by the table alone; "" when the table has no usable entry.
+rt::AnsiString ConvertPairByTable(std::string_view pair, const TLanguageTables* tables,
+                                  bool fromGB) {
+    const auto none = [](std::string_view) { return rt::AnsiString(); };
+    rt::AnsiString out =
+        fromGB ? GBToBig5WithTables(pair, tables, none) : Big5ToGBWithTables(pair, tables, none);
+    return out.size() == 2 && static_cast<unsigned char>(out[0]) >= 0x81 ? out : rt::AnsiString();
+}
+
+} // namespace
+
+rt::AnsiString FoldChineseScripts(std::string_view text, const TLanguageTables* tables,
+                                  unsigned codePage) {
+    if (tables == nullptr || (codePage != 936 && codePage != 950))
+        return rt::AnsiString(text);
+    const bool gbText = codePage == 936;
+    rt::AnsiString out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x81 || lead == 0xFF || i + 1 >= text.size()) {
+            out += static_cast<char>(lead);
+            continue;
+        }
+        const std::string_view pair = text.substr(i, 2);
+        ++i;
+        const rt::AnsiString there = ConvertPairByTable(pair, tables, gbText);
+        const rt::AnsiString back =
+            there.empty() ? rt::AnsiString() : ConvertPairByTable(there, tables, !gbText);
+        out += back.empty() ? rt::AnsiString(pair) : back;
+    }
+    return out;
+}
+
 } // namespace kc

@@ -42,4 +42,12 @@ rt::AnsiString GBToBig5WithTables(std::string_view text, const TLanguageTables* 
 rt::AnsiString Big5ToGBWithTables(std::string_view text, const TLanguageTables* tables,
                                   const TPairFallback& fallback = Big5PairToGBByPlatform);
 
+// Folds the traditional and simplified forms of each double-byte character of text (code page
+// 936 or 950) to one form, so that 国 and 國 read the same: a character goes through the other
+// code page's table and back (GB text to its simplified form, Big5 text to its traditional
+// one). A character the tables cannot carry there and back stays as it is; single bytes are
+// copied, and text in any other code page is returned unchanged.
+rt::AnsiString FoldChineseScripts(std::string_view text, const TLanguageTables* tables,
+                                  unsigned codePage);
+
 } // namespace kc

@@ -16,6 +16,7 @@
 #include "rt/data/ClientDataSet.h"
 #include "rt/ui/ComCtrls.h"
 #include "rt/ui/DBCtrls.h"
+#include "rt/ui/Menus.h"
 #include "rt/ui/StdCtrls.h"
 #include "rt/ui/TextMetrics.h"
 
@@ -27,6 +28,8 @@ RT_REGISTER_CLASS(TfrmKormel, [](rt::ClassBuilder<TfrmKormel>& b) {
     b.method<&TfrmKormel::cboMB001Change>("cboMB001Change");
     b.method<&TfrmKormel::edMB018KeyPress>("edMB018KeyPress");
     b.method<&TfrmKormel::edMB022KeyPress>("edMB022KeyPress");
+    b.method<&TfrmKormel::miTypeCheckClick>("miTypeCheckClick");
+    b.method<&TfrmKormel::miPostingPreviewClick>("miPostingPreviewClick");
     // The mode (0 browse, 1 edit, 2 add) as scripted sessions and tools read it.
     b.integer("FormMode", &TfrmKormel::FormMode);
 })
@@ -63,6 +66,22 @@ constexpr std::u8string_view headPage = u8R"(inherited frmKormel: TfrmKormel
   Caption = '资产单据性质设置'
   Width = 760
   Height = 560
+  inherited MainMenu1: TMainMenu
+    inherited miTools: TMenuItem
+      object miTypeCheck: TMenuItem
+        Caption = '单别完整性检查(&K)'
+        ShortCut = 16459
+        OnClick = miTypeCheckClick
+      end
+      object miPostingPreview: TMenuItem
+        Caption = '分录预览(&V)'
+        ShortCut = 120
+        OnClick = miPostingPreviewClick
+      end
+    end
+    inherited MenuItem16: TMenuItem
+    end
+  end
   inherited pgHead: TPageControl
     TabWidth = 100
     inherited tbsHead1: TTabSheet
@@ -413,6 +432,8 @@ void TfrmKormel::bindComponents() {
     cboMB048G = LayoutComponent<rt::TDBComboBox>(*this, "cboMB048G");
     cboMB001G = LayoutComponent<rt::TDBComboBox>(*this, "cboMB001G");
     cboMB005G = LayoutComponent<rt::TDBComboBox>(*this, "cboMB005G");
+    miTypeCheck = LayoutComponent<rt::TMenuItem>(*this, "miTypeCheck");
+    miPostingPreview = LayoutComponent<rt::TMenuItem>(*this, "miPostingPreview");
 }
 
 TdmKormel* TfrmKormel::KormelModule() const {

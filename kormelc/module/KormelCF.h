@@ -15,6 +15,7 @@
 
 namespace rt {
 class TDBComboBox;
+class TMenuItem;
 class TDBText;
 class TMemo;
 } // namespace rt
@@ -84,6 +85,8 @@ public:
     rt::TDBComboBox* cboMB048G = nullptr;
     rt::TDBComboBox* cboMB001G = nullptr;
     rt::TDBComboBox* cboMB005G = nullptr;
+    rt::TMenuItem* miTypeCheck = nullptr;
+    rt::TMenuItem* miPostingPreview = nullptr;
 
     // The data module as the document-type data module.
     TdmKormel* KormelModule() const;
@@ -105,12 +108,18 @@ public:
     void AfterShow() override;
     bool DoEdit() override;
     bool CheckRequired(rt::TDataSet* dataSet) override;
+    // The base's actions, then the completeness check, which only browsing may open.
+    void RefreshActionStates() override;
     void OpenF2Window(rt::Word& key, rt::TWinControl* control) override;
 
     // ---- Handlers (published) ----
     void cboMB001Change(rt::TObject* Sender);
     void edMB018KeyPress(rt::TObject* Sender, char& Key);
     void edMB022KeyPress(rt::TObject* Sender, char& Key);
+    // The tools (KormelTools.cpp): the completeness check of the saved document types, which
+    // goes to the record chosen, and the posting preview of the current record.
+    void miTypeCheckClick(rt::TObject* Sender);
+    void miPostingPreviewClick(rt::TObject* Sender);
 
     static std::string_view Layout();
 
@@ -127,6 +136,10 @@ private:
     // F2 on an account: the host's account tree; counter says any account may be chosen.
     void pickAccount(TZvBtnDBEdit* edit, bool counter);
     void summaryKeyPress(TZvBtnDBEdit* edit, char& key);
+    // Makes the saved record of nature and type the current one: among the fetched rows and the
+    // packets still to come, else by querying its key. False when the server has no such record
+    // (the list then stays as it was).
+    bool goToType(std::string_view nature, std::string_view type);
 };
 
 } // namespace kc

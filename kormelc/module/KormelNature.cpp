@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <iterator>
 #include <vector>
 
 #include "controls/FDbChkBox.h"
@@ -12,6 +13,7 @@
 #include "lib/DataUtils.h"
 #include "module/KormelCD.h"
 #include "module/KormelCF.h"
+#include "module/KormelNatureRules.h"
 #include "rt/SysUtils.h"
 #include "rt/data/ClientDataSet.h"
 #include "rt/data/Field.h"
@@ -87,16 +89,39 @@ bool SummarySourceKeyAllowed(std::string_view text, char key, std::string_view n
     return key == '\b' || SummarySourceDigits(nature).find(key) != std::string_view::npos;
 }
 
+std::vector<std::string_view> NatureRequiredAccounts(std::string_view nature) {
+    if (nature == "CC")
+        return {"MB012", "MB013"};
+    if (nature == "C4")
+        return {"MB008", "MB014"};
+    if (!isOneOf(nature, {"C1", "C6", "CE"}))
+        return {"MB006"};
+    return {};
+}
+
+bool NatureUsesAccount(std::string_view nature, std::string_view field) {
+    const TNatureState state = stateOf(nature);
+    if (field == "MB006")
+        return state.Counter;
+    if (field == "MB007" || field == "MB012")
+        return state.Purchase;
+    if (field == "MB013")
+        return state.Fees;
+    if (field == "MB008" || field == "MB015")
+        return state.Sale;
+    if (field == "MB014" || field == "MB016")
+        return state.Disposal;
+    return false;
+}
+
+bool IsDocumentNature(std::string_view nature) {
+    return std::find(std::begin(DocumentNatures), std::end(DocumentNatures), nature) !=
+           std::end(DocumentNatures);
+}
+
 AnsiString MissingNatureAccount(std::string_view nature,
                                 const std::function<AnsiString(std::string_view)>& record) {
-    std::vector<std::string_view> needed;
-    if (nature == "CC")
-        needed = {"MB012", "MB013"};
-    else if (nature == "C4")
-        needed = {"MB008", "MB014"};
-    else if (!isOneOf(nature, {"C1", "C6", "CE"}))
-        needed = {"MB006"};
-    for (std::string_view field : needed)
+    for (std::string_view field : NatureRequiredAccounts(nature))
         if (rt::Trim(record(field)).empty())
             return AnsiString(field);
     return {};

@@ -42,6 +42,7 @@ const CheckCase kCheckCases[] = {
     {"ACTMA", "79", {"银行"}, true, "100201"},
     {"AJSMB", "01", {"C0", "1101"}, true, "1101"},
     {"AJSMB", "01", {"C4", "1101"}, false, ""},
+    {"AJSMB", "02", {}, true, "C0"}, // every configured type, in key order
     {"ADMMB", "06", {"ajsi05", "DEMO"}, true, "固定资产单据性质设置"},
     {"ADMMB", "06", {"NOPROG", "DEMO"}, false, ""},
     {"NUMFD", "01", {"AJSMB"}, true, "FLAG"},
