@@ -9,6 +9,8 @@
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <string>
 #include <sys/socket.h>
 #include <time.h>
@@ -67,8 +69,42 @@ struct CtxFree {
 };
 using CtxPtr = std::unique_ptr<SSL_CTX, CtxFree>;
 
+// The library writes to the socket without MSG_NOSIGNAL: a peer that has gone would raise
+// SIGPIPE and end the process. While a guard lives, the calling thread holds SIGPIPE back, and
+// one that arose meanwhile is dropped (the write fails with EPIPE instead).
+class PipeSignalGuard {
+public:
+    PipeSignalGuard() {
+        sigemptyset(&m_pipe);
+        sigaddset(&m_pipe, SIGPIPE);
+        m_wasPending = pending();
+        pthread_sigmask(SIG_BLOCK, &m_pipe, &m_old);
+    }
+    ~PipeSignalGuard() {
+        if (!m_wasPending && pending()) {
+            const timespec none{};
+            sigtimedwait(&m_pipe, nullptr, &none);
+        }
+        pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
+    }
+    PipeSignalGuard(const PipeSignalGuard&) = delete;
+    PipeSignalGuard& operator=(const PipeSignalGuard&) = delete;
+
+private:
+    static bool pending() {
+        sigset_t set;
+        sigpending(&set);
+        return sigismember(&set, SIGPIPE) == 1;
+    }
+
+    sigset_t m_pipe;
+    sigset_t m_old;
+    bool m_wasPending = false;
+};
+
 // Runs a non-blocking handshake step until it completes or the time is up.
 void handshake(SSL* ssl, int fd, int timeoutMs, bool server) {
+    const PipeSignalGuard quiet;
     const long long deadline = linkClockMs() + (timeoutMs > 0 ? timeoutMs : 10000);
     for (;;) {
         ERR_clear_error();
@@ -196,6 +232,8 @@ struct TlsLink::Relay {
 
     // Moves bytes both ways until either side ends or the link stalls.
     void run() {
+        // This thread is the relay's own: SIGPIPE stays held back for its whole life.
+        const PipeSignalGuard quiet;
         setNonBlocking(Tcp, true);
         setNonBlocking(Plain, true);
         SSL* ssl = Ssl;

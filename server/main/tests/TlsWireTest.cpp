@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <ifaddrs.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -30,6 +31,26 @@ using testing::ServerProcess;
 // The test certificates (tls/README.md): the server's, and one no server uses.
 std::string tlsFile(const char* name) {
     return std::string(KORMEL_TLS_TEST_FILES) + "/" + name;
+}
+
+// An IPv4 address of this computer that is not loopback; "" when it has none.
+std::string outsideAddress() {
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0)
+        return {};
+    std::string found;
+    for (const ifaddrs* i = list; i && found.empty(); i = i->ifa_next) {
+        if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET)
+            continue;
+        const in_addr a = reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr;
+        if ((ntohl(a.s_addr) >> 24) == 127)
+            continue;
+        char text[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &a, text, sizeof text);
+        found = text;
+    }
+    freeifaddrs(list);
+    return found;
 }
 
 // A loopback relay in front of the server that keeps a copy of every byte passing either way.
@@ -193,6 +214,56 @@ TEST_F(TlsWire, AClientDoesNotTalkToAServerItDoesNotTrust) {
     }
     // Nothing of a login was sent.
     EXPECT_EQ(m_relay->captured().find("KormelServer"), std::string::npos);
+}
+
+// Reached through an address that is not loopback, the server and the client both insist on
+// TLS: the server refuses a plain client, a client by default refuses a plain server, and it
+// checks that the certificate names the address it connected to.
+TEST_F(TlsWire, AnotherComputerTalksOnlyOverTls) {
+    const std::string address = outsideAddress();
+    if (address.empty())
+        GTEST_SKIP() << "this computer has no address but loopback";
+    auto serve = [&](const std::string& tls) {
+        auto config =
+            schema::testing::copyDemoStore(testing::demoTemplate(), m_folder.path() / "outside");
+        const auto ini = (m_folder.path() / "outside.ini").string();
+        std::ofstream(ini) << "[KormelServer]\nBackend=sqlite\nFolder=" << config.folder
+                           << "\nListen=" << address << ":0\n"
+                           << tls;
+        return std::make_unique<ServerProcess>(std::vector<std::string>{"--config", ini});
+    };
+    auto connect = [&](int port, rt::TlsClientSettings tls) {
+        rt::SocketChannelParams params;
+        params.Address = address;
+        params.Port = port;
+        params.ServerName = "KormelServer.Login";
+        params.Tls = tls;
+        try {
+            rt::SocketChannel::Open(params);
+            return std::string("connected");
+        } catch (const rt::Exception& e) {
+            return std::string(e.Message());
+        }
+    };
+    const rt::TlsClientSettings automatic{rt::TlsMode::Auto, rt::AnsiString(tlsFile("server.pem"))};
+    {
+        auto server = serve("TlsCertificate=" + tlsFile("server.pem") +
+                            "\nTlsKey=" + tlsFile("server.key") + "\n");
+        const int port = server->waitForPort(20000);
+        ASSERT_GT(port, 0);
+        EXPECT_NE(connect(port, {rt::TlsMode::Off, ""})
+                      .find("accepts connections from other computers only over TLS"),
+                  std::string::npos);
+        // The certificate names 127.0.0.1 and localhost, not this address.
+        const std::string mismatch = connect(port, automatic);
+        EXPECT_NE(mismatch.find("certificate is not trusted"), std::string::npos) << mismatch;
+    }
+    auto plainServer = serve("");
+    const int port = plainServer->waitForPort(20000);
+    ASSERT_GT(port, 0);
+    const std::string refused = connect(port, automatic);
+    EXPECT_NE(refused.find("TLS handshake failed"), std::string::npos) << refused;
+    EXPECT_EQ(connect(port, {rt::TlsMode::Off, ""}), "connected");
 }
 
 } // namespace
