@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "../runtime/ui/src/ControlPeer.h"
+#include "InProcessLauncher.h"
 #include "SyntheticStore.h"
 #include "entry/DLLFunc.h"
 #include "entry/DLLMTCtrller.h"
@@ -162,34 +163,11 @@ bool paintedFirstPacket(QTableView& view) {
 // form class the controller creates.
 struct Rig {
     Rig() {
-        if (!std::getenv("QT_QPA_PLATFORM"))
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static int argc = 1;
-        static char name[] = "kormelc_browse_window_bench";
-        static char* argv[] = {name, nullptr};
-        rt::Application()->Initialize(argc, argv);
+        bench::startOffscreenApplication("kormelc_browse_window_bench");
         previousHandler = qInstallMessageHandler(quietOffscreen);
 
-        store.backend = store::Backend::Sqlite;
-        store.folder = bench::kSyntheticSqliteFolder;
-        std::filesystem::create_directories(store.folder);
-        bench::prepareSyntheticStore(store);
-        companyFile = (std::filesystem::path(store.folder) /
-                       (store::Database::companySchema(bench::kSyntheticCompany) + ".db"))
-                          .string();
-
-        // The launcher's registry key and settings: 127.0.0.1 is the in-process server.
-        const std::filesystem::path client = std::filesystem::path(kClientFolder) / "client";
-        std::filesystem::create_directories(client);
-        const std::filesystem::path registry =
-            std::filesystem::path(kClientFolder) / "registry.ini";
-        std::ofstream(registry, std::ios::binary)
-            << "[HKEY_LOCAL_MACHINE\\Software\\ZEV\\Vantor]\nClientPath=" << client.string()
-            << "/\n";
-        std::ofstream(client / "VantorC.ini", std::ios::binary)
-            << "[Server Information]\nComputerName=127.0.0.1\nServerPort=211\n";
-        setenv("KORMEL_REGISTRY", registry.c_str(), 1);
-        setenv("KORMEL_ACP", "936", 1);
+        store = bench::syntheticSqliteStore(companyFile);
+        bench::writeInProcessLauncher(kClientFolder);
 
         rt::RegisterProgID(kc::testing::DemoServerName, [config = store] {
             app::SessionContext context;

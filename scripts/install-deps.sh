@@ -9,7 +9,7 @@ packages=(
     qt6-base-dev libgl-dev fonts-wqy-zenhei xvfb xauth
     libsqlite3-dev libpq-dev postgresql libsodium-dev libssl-dev libpugixml-dev
     libopencc-dev libopencc-data
-    libbz2-dev unicode-data
+    libbz2-dev unicode-data libxlsxwriter-dev python3-openpyxl python3-xlrd
 )
 
 missing=()

@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 
+#include "ExcelApplication.h"
 #include "Manager.h"
 #include "Programs.h"
 #include "rt/Exceptions.h"
@@ -45,11 +46,15 @@ THostSession::THostSession(HostOptions options, HostConfig config, THostLog& log
     : m_options(std::move(options)), m_log(log), m_server(config),
       m_context(std::make_shared<HostContext>()) {
     m_context->UICodePage = config.UICodePage;
+    if (config.InProcess())
+        m_storeFolder = m_options.Store.empty() && !config.ServerPath.empty() ? config.ServerPath
+                                                                              : m_options.Store;
     m_context->DependencyVersion = m_options.DependencyVersion;
     m_context->OpenProgram = [this](const rt::AnsiString& program, const Variant& params) {
         return OpenProgram(program, params);
     };
     m_manager = rt::CreateAutoObject<TWorkCenterManager>(m_context);
+    m_excel = RegisterExcelApplication();
 }
 
 THostSession::~THostSession() {

@@ -11,6 +11,7 @@
 #include "ModuleLoader.h"
 #include "ServerLink.h"
 #include "rt/Variant.h"
+#include "rt/automation/ComObj.h"
 
 namespace host {
 
@@ -28,6 +29,7 @@ public:
     // The manager handed to controllers (a dispatch Variant).
     const rt::Variant& Manager() const { return m_manager; }
     const HostContext& Context() const { return *m_context; }
+    const HostConfig& Config() const { return m_server.Config(); }
 
     // Opens program: 0 when its window was created, else -1 (no file), -2 (not loadable),
     // -3 (loaded, but GetController is missing, raised or answered no controller), -4 (the
@@ -47,6 +49,9 @@ public:
     // Closes every program (CloseForm(0), then the controller is freed).
     void CloseAll();
 
+    // The SQLite folder of the in-process server; "" when the server is reached over TCP.
+    const rt::AnsiString& StoreFolder() const { return m_storeFolder; }
+
     // Event codes the controllers raised, in order.
     const std::vector<rt::Integer>& Events() const { return m_events; }
 
@@ -60,10 +65,13 @@ private:
     TServerLink m_server;
     std::shared_ptr<HostContext> m_context;
     rt::Variant m_manager;
+    // The spreadsheet automation the programs' exports drive, while the session lives.
+    std::unique_ptr<rt::TProgIDRegistrar> m_excel;
     std::vector<std::unique_ptr<OpenedProgram>> m_programs;
     std::vector<rt::Integer> m_events;
     bool m_running = false;
     bool m_endRequested = false;
+    rt::AnsiString m_storeFolder;
 };
 
 } // namespace host

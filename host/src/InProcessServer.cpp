@@ -3,12 +3,15 @@
 #include "InProcessServer.h"
 
 #include <string>
+#include <variant>
 
 #include "kormel/app/Session.h"
 #include "kormel/schema/Demo.h"
 #include "kormel/services/KormelLogin.h"
 #include "kormel/services/KormelServices.h"
+#include "kormel/store/Database.h"
 #include "kormel/store/StoreConfig.h"
+#include "rt/CodePage.h"
 #include "rt/Exceptions.h"
 #include "rt/FileUtils.h"
 
@@ -33,6 +36,27 @@ bool InitDemoStore(std::string_view storeFolder) {
     config.folder = rt::ToOsPath(storeFolder);
     rt::ForceDirectories(storeFolder);
     return kormel::schema::initDemo(config) == kormel::schema::DemoResult::Created;
+}
+
+long long StoreCount(std::string_view storeFolder, std::string_view company, std::string_view sql) {
+    if (storeFolder.empty())
+        throw rt::Exception("The store can only be read directly on the in-process server");
+    kormel::store::StoreConfig config;
+    config.backend = kormel::store::Backend::Sqlite;
+    config.folder = rt::ToOsPath(storeFolder);
+    try {
+        auto db = kormel::store::Database::open(config);
+        db->ensureCompany(company);
+        const kormel::store::ResultSet result = db->query(rt::AnsiToUtf8(sql));
+        if (result.rows.size() != 1 || result.rows[0].size() != 1)
+            throw rt::Exception("The store query answered no single value: " + std::string(sql));
+        const auto* count = std::get_if<std::int64_t>(&result.rows[0][0]);
+        if (!count)
+            throw rt::Exception("The store query answered no number: " + std::string(sql));
+        return *count;
+    } catch (const kormel::store::StoreError& e) {
+        throw rt::Exception("The store refused the query: " + e.message());
+    }
 }
 
 } // namespace host

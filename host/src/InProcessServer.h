@@ -18,3 +18,12 @@ namespace host {
 bool InitDemoStore(std::string_view storeFolder);
 
 } // namespace host
+
+namespace host {
+
+// The single number the query sql answers on the SQLite store in storeFolder, with the
+// company's tables reachable as c_<company> (sql is in the process's code page). Raises with
+// the store's message when it cannot be run or answers anything else.
+long long StoreCount(std::string_view storeFolder, std::string_view company, std::string_view sql);
+
+} // namespace host

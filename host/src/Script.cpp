@@ -40,6 +40,8 @@ constexpr CommandShape kCommands[] = {
     {"expect-data", 3, 3},
     {"expect-item", 4, 4},
     {"expect-cell", 5, 5},
+    {"cell", 5, 5},
+    {"expect-store-count", 3, 3},
     {"expect-rows", 3, 3},
     {"expect-enabled", 3, 3},
     {"expect-visible", 3, 3},
@@ -48,6 +50,8 @@ constexpr CommandShape kCommands[] = {
     {"expect-status", 3, 3},
     {"expect-property", 4, 4},
     {"expect-event", 2, 2},
+    {"expect-file", 2, 2},
+    {"expect-no-file", 2, 2},
     {"screenshot", 2, 2},
     {"close", 1, 1},
     {"close-window", 1, 1},
@@ -193,9 +197,11 @@ void checkArguments(int line, const std::vector<rt::AnsiString>& words) {
         fail(line, "\"" + words[1] + "\" is no field name (FIELD or DATASET.FIELD)");
     if (command == "expect-item" && !ParseScriptNumber(words[2], 0, 999999, number))
         fail(line, "\"" + words[2] + "\" is no item index (0 or more)");
-    if (command == "expect-cell") {
+    if (command == "expect-cell" || command == "cell") {
         if (!ParseScriptNumber(words[2], 0, 999999999, number))
             fail(line, "\"" + words[2] + "\" is no row number (0 for the titles, rows from 1)");
+        if (command == "cell" && number < 1)
+            fail(line, "cell takes a data row (1 or more), not \"" + words[2] + "\"");
         if (!ParseScriptNumber(words[3], 1, 99999, number) &&
             (!isName(words[3]) || (words[3][0] >= '0' && words[3][0] <= '9')))
             fail(line, "\"" + words[3] + "\" is no column (a number from 1, or a field name)");

@@ -37,6 +37,8 @@
 //   expect-status PANEL "TEXT"   panel PANEL (0-based) of the form's first status bar
 //   expect-property CONTROL PROP "TEXT"  a published property (Font.Name paths too) as text
 //   expect-event CODE            the program raised event CODE (256 created, 272 shown...)
+//   expect-file PATTERN          one complete file matches (relative: under the client folder)
+//   expect-no-file PATTERN       no file matches
 //   screenshot FILE              PNG of the program's window
 //   close                        closes the program's window
 //

@@ -2,9 +2,14 @@
 
 #include "ScriptChecks.h"
 
+#include <glob.h>
+#include <sys/stat.h>
+
 #include <string>
+#include <vector>
 
 #include "rt/Exceptions.h"
+#include "rt/FileUtils.h"
 #include "rt/Graphics.h"
 #include "rt/SysUtils.h"
 #include "rt/TypInfo.h"
@@ -14,6 +19,8 @@
 #include "rt/ui/DBGrids.h"
 #include "rt/ui/ExtCtrls.h"
 #include "rt/ui/Grids.h"
+#include "rt/ui/ListView.h"
+#include "rt/ui/Messages.h"
 #include "rt/ui/StdCtrls.h"
 #include "rt/ui/TestDriver.h"
 
@@ -143,6 +150,41 @@ rt::TControl& FindScriptControl(rt::TCustomForm& form, const rt::AnsiString& nam
     return *control;
 }
 
+namespace {
+
+std::vector<std::string> matchingFiles(const std::string& pattern) {
+    std::vector<std::string> files;
+    glob_t found{};
+    if (::glob(pattern.c_str(), 0, nullptr, &found) == 0)
+        for (std::size_t i = 0; i < found.gl_pathc; ++i)
+            files.emplace_back(found.gl_pathv[i]);
+    ::globfree(&found);
+    return files;
+}
+
+} // namespace
+
+void ExpectFiles(std::string_view clientFolder, std::string_view pattern, bool present) {
+    std::string full = rt::ToOsPath(pattern);
+    if (full.empty() || full[0] != '/')
+        full = rt::ToOsPath(rt::IncludeTrailingBackslash(clientFolder)) + full;
+    const std::vector<std::string> files = matchingFiles(full);
+    const std::vector<std::string> partial = matchingFiles(full + ".part");
+    if (!partial.empty())
+        throw rt::Exception("a half-written file was left: " + partial.front());
+    if (!present) {
+        if (!files.empty())
+            throw rt::Exception("expected no file " + full + ", found " + files.front());
+        return;
+    }
+    if (files.size() != 1)
+        throw rt::Exception("expected one file " + full + ", found " +
+                            std::to_string(files.size()));
+    struct stat st {};
+    if (::stat(files.front().c_str(), &st) != 0 || st.st_size == 0)
+        throw rt::Exception("the file " + files.front() + " is empty");
+}
+
 void ExpectEnabled(const rt::TControl& control, bool expected) {
     if (control.Enabled() != expected)
         throw rt::Exception(control.Name() + " is " + (control.Enabled() ? "" : "not ") +
@@ -241,11 +283,55 @@ void ExpectItem(const rt::TControl& control, int index, std::string_view text) {
                             quoted(items.Strings(index)) + ", expected " + quoted(text));
 }
 
+namespace {
+
+// An item's display part: the text before its tab, without trailing blanks.
+rt::AnsiString displayPart(std::string_view item) {
+    return rt::TrimRight(item.substr(0, item.find('\t')));
+}
+
+} // namespace
+
 void SelectItem(rt::TControl& control, std::string_view item) {
+    if (auto* pages = dynamic_cast<rt::TPageControl*>(&control)) {
+        rt::AnsiString tabs;
+        for (int i = 0, tab = 0; i < pages->PageCount(); ++i) {
+            const rt::TTabSheet* page = pages->Pages(i);
+            if (!page->TabVisible())
+                continue;
+            if (page->Caption() == item) {
+                if (!pages->TabClickedByWindow(tab))
+                    throw rt::Exception(control.Name() + " refused the page " + quoted(item));
+                return;
+            }
+            tabs += (tab++ == 0 ? "" : ", ") + quoted(page->Caption());
+        }
+        throw rt::Exception(control.Name() + " has no page " + quoted(item) +
+                            " (pages: " + (tabs.empty() ? rt::AnsiString("none") : tabs) + ")");
+    }
+    if (auto* view = dynamic_cast<rt::TListView*>(&control)) {
+        rt::AnsiString captions;
+        for (int i = 0; i < view->Items()->Count(); ++i) {
+            rt::TListItem* listed = view->Items()->Item(i);
+            if (listed->Caption() == item || displayPart(listed->Caption()) == item) {
+                if (!control.Enabled())
+                    throw rt::Exception(control.Name() + " is disabled");
+                view->ItemClickedByWindow(listed, {});
+                return;
+            }
+            captions += (i == 0 ? "" : ", ") + quoted(listed->Caption());
+        }
+        throw rt::Exception(control.Name() + " has no item " + quoted(item) + " (items: " +
+                            (captions.empty() ? rt::AnsiString("none") : captions) + ")");
+    }
     const rt::TStrings& items = itemsOf(control);
     int index = 0;
     while (index < items.Count() && items.Strings(index) != item)
         ++index;
+    // Items of "display<TAB>value" are chosen by their display part.
+    if (index == items.Count())
+        for (index = 0; index < items.Count() && displayPart(items.Strings(index)) != item;)
+            ++index;
     if (index == items.Count())
         throw rt::Exception(control.Name() + " has no item " + quoted(item) +
                             " (items: " + listItems(items) + ")");
@@ -278,6 +364,54 @@ void ExpectCell(rt::TControl& grid, int row, std::string_view column, std::strin
         throw rt::Exception(grid.Name() + " row " + std::to_string(row) + " column " +
                             rt::AnsiString(column) + " shows " + quoted(actual) + ", expected " +
                             quoted(text));
+}
+
+void EnterCell(rt::TControl& control, int row, std::string_view column, std::string_view text) {
+    auto* grid = dynamic_cast<rt::TStringGrid*>(&control);
+    if (!grid)
+        throw rt::Exception(control.Name() + " (" + control.ClassName() + ") is no string grid");
+    const int col = stringGridColumn(*grid, column);
+    checkRow(*grid, row, grid->RowCount() - grid->FixedRows());
+    const int r = grid->FixedRows() - 1 + row;
+    rt::testdriver::Focus(grid);
+    grid->CellClickedByWindow(col, r);
+    rt::testdriver::ProcessMessages();
+    if (grid->Col() != col || grid->Row() != r)
+        throw rt::Exception(grid->Name() + " did not move to row " + std::to_string(row) +
+                            " column " + rt::AnsiString(column));
+    if (grid->CellCheck(col, r)) {
+        if (text != "1" && text != "0")
+            throw rt::Exception("a check cell reads 1 or 0, not " + quoted(text));
+        if (grid->Cells(col, r) != text)
+            rt::testdriver::TypeText(" ");
+    } else if (const rt::TStrings* list = grid->CellPickList(col, r)) {
+        int index = 0;
+        while (index < list->Count() && list->Strings(index) != text)
+            ++index;
+        if (index == list->Count())
+            throw rt::Exception(grid->Name() + " row " + std::to_string(row) + " column " +
+                                rt::AnsiString(column) + " offers no " + quoted(text) +
+                                " (items: " + listItems(*list) + ")");
+        if (!grid->EditorMode())
+            rt::testdriver::SendKeyTo(grid, rt::VK_F2);
+        int shown = 0;
+        while (shown < list->Count() && list->Strings(shown) != grid->EditText())
+            ++shown;
+        const rt::Word step = shown < list->Count() && shown > index ? rt::VK_UP : rt::VK_DOWN;
+        for (int n = 0; n <= list->Count() && grid->EditText() != text; ++n)
+            rt::testdriver::SendKeyTo(grid, step);
+        // Choosing from the drop-down list ends the edit, as a click on the item does.
+        if (grid->EditorMode())
+            grid->SetEditorMode(false);
+    } else {
+        rt::testdriver::TypeText(text);
+        rt::testdriver::SendKeyTo(grid, rt::VK_RETURN);
+    }
+    rt::testdriver::ProcessMessages();
+    if (grid->Cells(col, r) != text)
+        throw rt::Exception(grid->Name() + " row " + std::to_string(row) + " column " +
+                            rt::AnsiString(column) + " holds " + quoted(grid->Cells(col, r)) +
+                            " after entering " + quoted(text));
 }
 
 void ExpectRows(rt::TControl& grid, int rows) {

@@ -17,6 +17,10 @@ rt::TComponent& FindScriptComponent(rt::TCustomForm& form, const rt::AnsiString&
 rt::TControl& FindScriptControl(rt::TCustomForm& form, const rt::AnsiString& name);
 
 // The control's Enabled or Visible property is expected.
+// PATTERN (a shell pattern; a relative one under the client folder) names exactly one file,
+// which is not empty and has no temporary ".part" file beside it; with present false, no file
+// matches it.
+void ExpectFiles(std::string_view clientFolder, std::string_view pattern, bool present);
 void ExpectEnabled(const rt::TControl& control, bool expected);
 void ExpectVisible(const rt::TControl& control, bool expected);
 // The control's Color is colour (a name such as clRed or a number).
@@ -36,11 +40,17 @@ void ExpectData(rt::TCustomForm& form, std::string_view field, std::string_view 
 // Item index (0-based) of a combo box, list box or radio group is text.
 void ExpectItem(const rt::TControl& control, int index, std::string_view text);
 // Picks the item whose text is item, as the user's click or arrow key would (the control's
-// OnClick/OnSelect/OnChange run); raises when the control is disabled or has no such item.
+// OnClick/OnSelect/OnChange run); a list view's item by its caption. Raises when the control is
+// disabled or has no such item.
 void SelectItem(rt::TControl& control, std::string_view item);
 // A grid's cell shows text: row 1 is the first data row and 0 the titles; column is a number
 // from 1 (fixed columns and the indicator not counted) or a field name (a data grid) or title.
 void ExpectCell(rt::TControl& grid, int row, std::string_view column, std::string_view text);
+// Puts text into a string grid's cell as the user would: the cell is clicked; a pick-list
+// cell's list is opened and stepped with Down to the item text, a check cell toggled with Space
+// until it reads text ("1" or "0"), any other cell typed into and left with Enter. Raises when
+// the grid refuses the cell or the text.
+void EnterCell(rt::TControl& grid, int row, std::string_view column, std::string_view text);
 // The grid has rows data rows (a data grid: those fetched so far; a string grid: its non-fixed
 // rows).
 void ExpectRows(rt::TControl& grid, int rows);

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "InProcessServer.h"
 #include "PickWindow.h"
 #include "Programs.h"
 #include "ScriptChecks.h"
@@ -247,6 +248,14 @@ void TScriptRunner::runLine(const ScriptLine& line) {
         int row = 0;
         ParseScriptNumber(w[2], 0, 999999999, row);
         ExpectCell(control(w[1]), row, w[3], w[4]);
+    } else if (command == "cell") {
+        int row = 0;
+        ParseScriptNumber(w[2], 1, 999999999, row);
+        EnterCell(control(w[1]), row, w[3], w[4]);
+    } else if (command == "expect-store-count") {
+        const long long stored =
+            StoreCount(m_session.StoreFolder(), m_session.Context().Company, w[2]);
+        ExpectRows(control(w[1]), static_cast<int>(stored));
     } else if (command == "expect-rows") {
         int rows = 0;
         ParseScriptNumber(w[2], 0, 999999999, rows);
@@ -299,6 +308,8 @@ void TScriptRunner::runLine(const ScriptLine& line) {
             throw rt::Exception("the program did not raise event " + w[1] + " (raised: " +
                                 (raised.empty() ? rt::AnsiString("none") : raised) + ")");
         }
+    } else if (command == "expect-file" || command == "expect-no-file") {
+        ExpectFiles(m_session.Config().ClientPath, w[1], command == "expect-file");
     } else if (command == "screenshot") {
         if (!rt::testdriver::GrabToPng(&form(), w[1]))
             throw rt::Exception("cannot write the screenshot " + w[1]);

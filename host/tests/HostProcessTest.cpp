@@ -13,6 +13,7 @@
 #include "ChildProcess.h"
 #include "HostFixture.h"
 #include "kormel/schema/testing/DemoStore.h"
+#include "rt/testing/SpreadsheetReader.h"
 #include "rt/testing/TestSupport.h"
 
 namespace host::testing {
@@ -185,11 +186,45 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values("ajsi05_modes.ks", "ajsi05_natures.ks", "ajsi05_codes.ks", "ajsi05_saving.ks",
                       "ajsi05_keyboard.ks", "ajsi05_closing.ks", "ajsi05_page_ends.ks",
                       "ajsi05_f2.ks", "ajsi05_rights_add.ks", "ajsi05_rights_delete.ks",
-                      "ajsi05_posting.ks", "ajsi05_find.ks", "ajsi05_find_scripts.ks"),
+                      "ajsi05_posting.ks", "ajsi05_find.ks", "ajsi05_find_scripts.ks",
+                      "ajsi05_query.ks", "ajsi05_query_advanced.ks", "ajsi05_query_saved.ks",
+                      "ajsi05_file_properties.ks"),
     [](const ::testing::TestParamInfo<const char*>& info) {
         std::string name = info.param;
         return name.substr(7, name.size() - 10);
     });
+
+// Ctrl+F1 and Ctrl+F2 on the demo company; the files are read back by Python's own readers
+// (openpyxl, xlrd): values, types, number formats, the sheet's name, hidden fields left out
+// and codes shown as their descriptions.
+TEST_F(HostProcessTest, ExportsAreReadBackByOtherReaders) {
+    std::string output;
+    ASSERT_EQ(runScript(scriptFile("ajsi05_export.ks"), output), 0) << output;
+    if (!rt::test::HavePython())
+        GTEST_SKIP() << "python3 is missing: the files cannot be read back";
+    std::string xlsx, xls;
+    for (const auto& entry : std::filesystem::directory_iterator(client() / "c_Data" / "DS")) {
+        const std::string name = entry.path().string();
+        (entry.path().extension() == ".xlsx" ? xlsx : xls) = name;
+    }
+    const std::string check = rt::test::Python() + " " + scriptFile("check_export.py").string() +
+                              " '" + xlsx + "' '" + xls + "' 2>&1";
+    std::string report;
+    FILE* pipe = ::popen(check.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        report.append(buffer, n);
+    EXPECT_EQ(::pclose(pipe), 0) << report;
+}
+
+// A file where the user's data folder belongs: both exports report the folder, write nothing.
+TEST_F(HostProcessTest, ExportsToAFolderThatCannotBeMadeWriteNothing) {
+    std::filesystem::create_directories(client() / "c_Data");
+    writeFile(client() / "c_Data" / "DS", "not a folder");
+    std::string output;
+    EXPECT_EQ(runScript(scriptFile("ajsi05_export_unwritable.ks"), output), 0) << output;
+}
 
 TEST_F(HostProcessTest, DocumentTypesAreSavedOverTcpOnPostgres) {
     runOverTcpOnPostgres("ajsi05_saving.ks");

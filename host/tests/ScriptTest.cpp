@@ -112,6 +112,9 @@ TEST(ScriptReader, RefusesBadLinesNamingTheLine) {
         {"expect-cell grd 1 \"Code Name\" \"a\"",
          "line 1: \"Code Name\" is no column (a number from 1, or a field name)"},
         {"expect-rows grd many", "line 1: \"many\" is no row count"},
+        {"cell grd 0 1 \"a\"", "line 1: cell takes a data row (1 or more), not \"0\""},
+        {"cell grd 1 0 \"a\"", "line 1: \"0\" is no column (a number from 1, or a field name)"},
+        {"expect-store-count grd", "line 1: expect-store-count takes 2 argument(s), not 1"},
         {"type edt \"\xFF\xFE\"", "line 1: \"\xFF\xFE\" is not UTF-8 text"},
         {"type edt \"\xC3\"", "line 1: \"\xC3\" is not UTF-8 text"},
     };

@@ -19,19 +19,15 @@ namespace kc {
 using rt::AnsiString;
 using rt::Variant;
 
+TWaitCursor::TWaitCursor() : m_previous(rt::Screen()->Cursor()) {
+    rt::Screen()->SetCursor(rt::crHourGlass);
+}
+
+TWaitCursor::~TWaitCursor() {
+    rt::Screen()->SetCursor(m_previous);
+}
+
 namespace {
-
-// Shows the hourglass for its lifetime and then the cursor it found.
-class TWaitCursor {
-public:
-    TWaitCursor() : m_previous(rt::Screen()->Cursor()) { rt::Screen()->SetCursor(rt::crHourGlass); }
-    ~TWaitCursor() { rt::Screen()->SetCursor(m_previous); }
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
-
-private:
-    rt::TCursor m_previous;
-};
 
 // Disables the dataset's controls for its lifetime.
 class TControlsOff {
@@ -82,7 +78,10 @@ void deleteCurrent(rt::TDataSet* dataSet) {
 
 } // namespace
 
-void ReQuery(rt::TClientDataSet* dataSet, std::string_view condition, std::string_view order) {
+void ReQuery(rt::TClientDataSet* dataSet, std::string_view condition, std::string_view order,
+             AnsiString* failure) {
+    if (failure)
+        failure->clear();
     if (!dataSet)
         return;
     try {
@@ -94,6 +93,8 @@ void ReQuery(rt::TClientDataSet* dataSet, std::string_view condition, std::strin
         dataSet->Open();
     } catch (const std::exception& e) {
         WriteAlert(ReQueryAlertSource, e.what(), "D");
+        if (failure)
+            *failure = e.what();
     }
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "lib/PropUtils.h"
+#include "rt/Graphics.h"
 #include "rt/Types.h"
 
 namespace rt {
@@ -22,9 +23,23 @@ inline constexpr std::string_view AllCondition = "All";
 // The alert log source of a failed re-query.
 inline constexpr std::string_view ReQueryAlertSource = "knlBase-103";
 
+// Shows the hourglass for its lifetime and then the cursor it found.
+class TWaitCursor {
+public:
+    TWaitCursor();
+    ~TWaitCursor();
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
+
+private:
+    rt::TCursor m_previous;
+};
+
 // Closes dataSet, sends [condition, order] to its provider and opens it again under the
-// hourglass cursor. A failure is written to the alert log, not raised.
-void ReQuery(rt::TClientDataSet* dataSet, std::string_view condition, std::string_view order);
+// hourglass cursor. A failure is written to the alert log, not raised; its message goes to
+// failure when given ("" after success).
+void ReQuery(rt::TClientDataSet* dataSet, std::string_view condition, std::string_view order,
+             rt::AnsiString* failure = nullptr);
 
 // Deletes the current record (every record when wholeDataSet is set and dataSet is a nested
 // detail) after deleting, recursively, all records of its nested details. With detachEvents its

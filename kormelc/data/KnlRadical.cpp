@@ -14,6 +14,8 @@
 #include "rt/SysUtils.h"
 #include "rt/data/DataSet.h"
 #include "rt/data/Field.h"
+#include "rt/ui/Dialogs.h"
+#include "rt/ui/FileProperties.h"
 
 namespace kc {
 
@@ -114,8 +116,13 @@ void SaveGridLayout(std::string_view userFolder, std::string_view layoutName, rt
     ini.UpdateFile();
 }
 
-void ShowFileProperties(std::string_view fileName) {
-    rt::ShellExecute("properties", fileName);
+bool ShowFileProperties(std::string_view fileName) {
+    AnsiString reason;
+    if (rt::ShowFileProperties(fileName, &reason))
+        return true;
+    rt::MessageDlg("Cannot show the properties of " + AnsiString(fileName) + ": " + reason,
+                   rt::mtError, {rt::mbOK});
+    return false;
 }
 
 } // namespace kc

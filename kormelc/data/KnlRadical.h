@@ -31,7 +31,8 @@ void LoadGridLayout(std::string_view userFolder, std::string_view layoutName, rt
 void SaveGridLayout(std::string_view userFolder, std::string_view layoutName, rt::TDataSet* dataSet,
                     int detailIndex);
 
-// Opens the shell's properties of the file.
-void ShowFileProperties(std::string_view fileName);
+// Shows the file's properties (name, folder, size, dates) in a window; when the file cannot
+// be read, an error message saying why, and false.
+bool ShowFileProperties(std::string_view fileName);
 
 } // namespace kc

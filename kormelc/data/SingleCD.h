@@ -11,7 +11,7 @@
 // colours, selection, sorting or settings. The carried-over values live in SingleCarryOver.cpp,
 // the defaults in SingleDefaults.cpp, the sorting in SingleSort.cpp, the multi-select column in
 // SingleMultiSelect.cpp, colours and permission in SingleColours.cpp and the helpers of the
-// spreadsheet exports in SingleExportSupport.cpp.
+// spreadsheet exports in SingleExportSupport.cpp and SingleExport.cpp.
 
 #include <functional>
 #include <memory>
@@ -25,6 +25,8 @@
 namespace kc {
 
 class TMT_Doc;
+class TfrmShowStatus;
+class TOLEExcel;
 
 // One user-defined field filled on a new record: the column, the server's value query and the
 // fields whose values are the query's parameters, in order.
@@ -57,6 +59,8 @@ struct TSingleFormHooks {
     // The user's screen settings and the window they apply to (both not owned).
     std::function<const TMT_Doc*()> SettingsDocument;
     std::function<rt::TComponent*()> SettingsForm;
+    // The launcher's client folder, ending with "\" (the exports' folder is below it).
+    std::function<rt::AnsiString()> ClientPath;
 };
 
 // The alert log line tag of the sort's failures.
@@ -100,10 +104,6 @@ public:
     // Assigns each name/value pair of DefaultValues to the cdsMain field of that name.
     virtual void ApplyDefaultValues();
     virtual rt::AnsiString GetAutoNumberField() const { return m_autoNumberField; }
-    // The place of the spreadsheet exports (to a running spreadsheet program and to a file),
-    // which the export area builds over FetchAll, GetClassDecimals and GetComboDisplayText
-    // below; nothing here.
-    virtual void ExportHook() {}
     // The user-defined fields a new record is filled with: the enabled definitions without
     // related fields of the program, read through the counter's SimpleSQL.
     virtual std::vector<TUDFDefault> UserFieldDefaults();
@@ -139,6 +139,20 @@ public:
     // Binds the fields listed under "SYS003" per digit type with the local currency's digits.
     void BindSystemCurrencyFormats();
 
+    // ---- Spreadsheet exports (SingleExport.cpp) ----
+    // The visible fields of dataSet's rows to a workbook of the spreadsheet program
+    // ("Excel.Application"): typed cells, with the number formats of the fields' classes when
+    // numberFormatting; saved as ProgID_yyyymmddhhnnss.xlsx in ExportFolder, then offered to
+    // be shown. Nothing for an empty dataset. False only when an unexpected error ended it.
+    bool ExportToExcel(rt::TClientDataSet* dataSet, bool numberFormatting);
+    // The same rows to a plain .xls file of texts and numbers (ProgID_yyyymmddhhnnss.xls),
+    // then offered to be opened with the desktop's handler.
+    bool ExportToXls(rt::TClientDataSet* dataSet);
+    // The user's data folder: the client folder + "c_Data\" + user ID + "\".
+    rt::AnsiString ExportFolder() const;
+    // Called with the progress window once an export shows it (tests cancel through it).
+    std::function<void(TfrmShowStatus& status)> OnExportProgress;
+
     // ---- Handlers (published) ----
     void cdsMainBeforeOpen(rt::TDataSet* DataSet);
     void cdsMainAfterScroll(rt::TDataSet* DataSet);
@@ -148,6 +162,9 @@ public:
 
 private:
     rt::AnsiString selectedLabel(std::string_view codePage) const;
+    // One cell of ExportToExcel's rows, by the field's type.
+    void writeExcelCell(TOLEExcel& excel, rt::TDataSet* dataSet, rt::TField* field, int row,
+                        int column, bool numberFormatting) const;
     // Writes the carried-over values into cdsMain's current record; failures are ignored.
     void writeCarryOver();
     // Creates the multi-select column on a closed cdsMain with persistent fields.

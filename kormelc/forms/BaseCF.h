@@ -124,6 +124,8 @@ public:
     // The condition and order of the last query of cdsMain.
     rt::AnsiString LastWhere;
     rt::AnsiString LastOrder;
+    // Why the last OpenMain could not open its dataset ("" when it opened).
+    rt::AnsiString LastQueryFailure;
     // The action rights (RightsChanged, RecordChanged).
     TActionRights ActionRights;
 

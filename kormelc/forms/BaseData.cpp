@@ -120,7 +120,7 @@ void TfrmBase::OpenMain(rt::TClientDataSet* dataSet, std::string_view where,
         LastOrder = AnsiString(order);
         QueryColors(where, order);
     }
-    ReQuery(dataSet, where, order);
+    ReQuery(dataSet, where, order, &LastQueryFailure);
     if (main)
         RecordChanged(dataSet);
 }

@@ -1,6 +1,7 @@
 // The maintenance form root's keys, window messages, help and the pick window's exchange.
 
 #include "data/Brokers.h"
+#include "data/KnlRadical.h"
 #include "data/RadicalCD.h"
 #include "forms/RadicalCF.h"
 #include "lang/CodeConverter.h"
@@ -177,8 +178,7 @@ void TfrmRadical::ShowHelp() {
 }
 
 void TfrmRadical::ShowFileProperties() {
-    if (!m_moduleFileName.empty())
-        rt::ShellExecute("properties", m_moduleFileName);
+    kc::ShowFileProperties(m_moduleFileName);
 }
 
 // ---- The pick window's exchange ----

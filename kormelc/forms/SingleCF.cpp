@@ -3,6 +3,8 @@
 
 #include "forms/SingleCF.h"
 
+#include "query/QBEForm.h"
+
 #include <memory>
 
 #include "controls/FDBGrid.h"
@@ -56,6 +58,9 @@ RT_REGISTER_CLASS(TfrmSingle, [](rt::ClassBuilder<TfrmSingle>& b) {
     b.method<&TfrmSingle::miPrintClick>("miPrintClick");
     b.method<&TfrmSingle::miPreviewClick>("miPreviewClick");
     b.method<&TfrmSingle::P1Click>("P1Click");
+    b.method<&TfrmSingle::mnConditionClick>("mnConditionClick");
+    b.method<&TfrmSingle::miTable2ExcelClick>("miTable2ExcelClick");
+    b.method<&TfrmSingle::miTable2Excel2Click>("miTable2Excel2Click");
 })
 
 namespace {
@@ -121,11 +126,13 @@ constexpr std::u8string_view singleLayoutHead = u8R"(inherited frmSingle: TfrmSi
         Caption = '资料转Excel(含格式)'
         ShortCut = 16496
         Enabled = False
+        OnClick = miTable2ExcelClick
       end
       object miTable2Excel2: TMenuItem
         Caption = '资料转Excel(不含格式)'
         ShortCut = 16497
         Enabled = False
+        OnClick = miTable2Excel2Click
       end
     end
     object P1: TMenuItem
@@ -409,6 +416,7 @@ void TfrmSingle::installSingleHooks() {
     };
     hooks.SettingsDocument = [this] { return SettingsDocument(); };
     hooks.SettingsForm = [this]() -> rt::TComponent* { return this; };
+    hooks.ClientPath = [this] { return LauncherSettings.ClientPath; };
 }
 
 void TfrmSingle::FormCreate(rt::TObject* Sender) {
@@ -514,6 +522,8 @@ void TfrmSingle::ApplyFieldRights() {
 void TfrmSingle::AfterShow() {
     TfrmBase::AfterShow();
     colourEntryControls();
+    setupQueryWindow();
+    BuildConditionMenu();
 }
 
 // ---- Mode operations ----
@@ -656,9 +666,10 @@ void TfrmSingle::RefreshActionStates() {
         item->SetEnabled(print);
     enableAction(miOK, btnOK, editMode);
     enableAction(miCancel, btnCancel, editMode);
-    // The spreadsheet exports are not built yet.
-    miTable2Excel->SetEnabled(false);
-    miTable2Excel2->SetEnabled(false);
+    const bool exportable = hasRecords && data->State() != rt::dsEdit &&
+                            data->State() != rt::dsInsert && ActionRights.Print;
+    miTable2Excel->SetEnabled(exportable);
+    miTable2Excel2->SetEnabled(exportable);
     tbsBrowse->SetTabVisible(browseMode);
     if (btnColorQuery)
         btnColorQuery->SetEnabled(btnQuery->Enabled() && btnQuery->Visible());
@@ -723,6 +734,16 @@ void TfrmSingle::miPreviewClick(rt::TObject*) {
     m_preview = true;
     DoPrint();
     m_preview = false;
+}
+
+void TfrmSingle::miTable2ExcelClick(rt::TObject*) {
+    if (TdmSingle* module = SingleModule())
+        module->ExportToExcel(MainDataSet(), true);
+}
+
+void TfrmSingle::miTable2Excel2Click(rt::TObject*) {
+    if (TdmSingle* module = SingleModule())
+        module->ExportToXls(MainDataSet());
 }
 
 void TfrmSingle::P1Click(rt::TObject*) {

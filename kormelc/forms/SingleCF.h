@@ -8,6 +8,7 @@
 // The layout and handlers are in SingleCF.cpp, the keys and pages in SingleKeys.cpp, the grid
 // and the calculator in SingleGrid.cpp.
 
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -24,8 +25,10 @@ class TTabSheet;
 
 namespace kc {
 
+class IQueryFieldSource;
 class TdmSingle;
 class TFDBGrid;
+class TQBEForm;
 
 // The first page of the page-end control search that is left out when named so (ignoring
 // case): the browse page, and before it the user-defined fields' page.
@@ -87,6 +90,8 @@ public:
     // Made at run time after ToolButton6.
     rt::TToolButton* btnColorQuery = nullptr;
     rt::TToolButton* btnCalc = nullptr;
+    // The query window, made when the form is first shown.
+    TQBEForm* QBEForm = nullptr;
 
     // ---- State ----
     // The controls focused after add and after edit (the concrete form sets them).
@@ -125,6 +130,8 @@ public:
     bool DoAdd(bool flag) override;
     bool DoEdit() override;
     bool DoSave() override;
+    // Shows the query window with the row limit SYS151 and, when confirmed, queries cdsMain.
+    bool DoQuery() override;
     bool DoCancel(bool ask) override;
     bool CheckRequired(rt::TDataSet* dataSet) override;
     void ShowState(int state) override;
@@ -156,6 +163,15 @@ public:
     void miPrintClick(rt::TObject* Sender);
     void miPreviewClick(rt::TObject* Sender);
     void P1Click(rt::TObject* Sender);
+    // A saved condition of btnQuery's menu: queries cdsMain with it.
+    void mnConditionClick(rt::TObject* Sender);
+
+    // Rebuilds btnQuery's menu of saved conditions (a plain button without any).
+    void BuildConditionMenu();
+
+    // The export menu: the rows to the spreadsheet program with formats, and to a plain file.
+    void miTable2ExcelClick(rt::TObject* Sender);
+    void miTable2Excel2Click(rt::TObject* Sender);
 
     // A preview runs (miPreviewClick).
     bool Previewing() const { return m_preview; }
@@ -177,8 +193,16 @@ private:
     bool isSelectionColumn() const;
     void toggleSelection();
 
+    // Makes the query window (once) and sets it up on cdsMain.
+    void setupQueryWindow();
+    // Queries cdsMain with the query window's texts and row limit; false (after telling the
+    // user) when the server refused.
+    bool runQuery(std::string_view where, std::string_view order);
+    void showBrowsePage();
+
     rt::TTabSheet* m_previousPage = nullptr;
     bool m_preview = false;
+    std::unique_ptr<IQueryFieldSource> m_queryFields;
 };
 
 } // namespace kc

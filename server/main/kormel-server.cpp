@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "kormel/app/ErrorLog.h"
 #include "kormel/schema/Demo.h"
 #include "kormel/schema/Generator.h"
+#include "kormel/schema/Login.h"
 #include "kormel/schema/Schema.h"
 #include "kormel/services/CommandLine.h"
 #include "kormel/services/ServerConfig.h"
@@ -50,11 +52,14 @@ int runGenerate(const services::ServerConfig& config, const services::CommandLin
 int serve(const services::ServerConfig& config, int signalFd) {
     services::ServerLog log(config.logFolder);
     rt::SetServerLog([&log](const rt::AnsiString& line) { log.write(line); });
+    app::setErrorLog([&log](const std::string& line) { log.write(line); });
 
-    // The schema is created on every start so a new store is usable at once.
+    // The schema is created on every start so a new store is usable at once; tickets that
+    // expired while the server was down go.
     {
         auto db = store::Database::open(config.store);
         schema::createSystemSchema(*db);
+        schema::LoginService(*db).purgeExpired();
     }
     services::ServerContext context;
     context.store = config.store;
@@ -94,6 +99,7 @@ int serve(const services::ServerConfig& config, int signalFd) {
     log.write(std::string("stopping on ") + (signal == SIGTERM ? "SIGTERM" : "SIGINT"));
     server.Stop();
     log.write("kormel-server stopped");
+    app::setErrorLog(nullptr);
     rt::SetServerLog(nullptr);
     return 0;
 }

@@ -30,10 +30,7 @@ protected:
         GiveDemoIdentity(broker);
         module = MakeServerModule<TdmRadical>(broker);
         ASSERT_TRUE(module->ConnectServer());
-        main = new rt::TClientDataSet(module.get());
-        main->SetName("cdsMain");
-        main->SetRemoteServer(module->MIDAS);
-        main->SetProviderName("pvdMain");
+        main = AddMainDataSet(*module);
         // Five document types of two natures.
         main->Open();
         const char* rows[][2] = {

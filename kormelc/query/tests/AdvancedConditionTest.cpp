@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kc/testing/QueryFields.h"
 #include "query/AdvancedCondition.h"
 #include "query/FieldCatalogue.h"
 #include "query/QuerySql.h"
@@ -160,22 +161,6 @@ TEST(QuerySqlTest, NumbersAreWrittenShortOrRefused) {
     }
 }
 
-// A form that binds a combo box to MB001, a check box to MB020 and the date conversion to MB018.
-class FormFields : public IQueryFieldSource {
-public:
-    AnsiString PickList(const rt::TField& field) const override {
-        return field.FieldName() == "MB001" ? "Sale\tC0\nScrap\tC6" : "";
-    }
-    bool IsCheckBox(const rt::TField& field) const override { return field.FieldName() == "MB020"; }
-    FieldEntryKind EntryKind(const rt::TField& field) const override {
-        if (field.FieldName() == "MB018")
-            return FieldEntryKind::Date;
-        if (field.FieldName() == "MB022")
-            return FieldEntryKind::YearMonth;
-        return FieldEntryKind::Plain;
-    }
-};
-
 class CatalogueTest : public ::testing::Test {
 protected:
     CatalogueTest() {
@@ -193,7 +178,9 @@ protected:
 
     rt::TComponent owner;
     rt::TClientDataSet* ds = nullptr;
-    FormFields form;
+    // A form that binds a combo box to MB001, a check box to MB020 and the date conversion to
+    // MB018.
+    TestQueryFields form{{"Sale\tC0\nScrap\tC6", "MB020", "MB018"}};
 };
 
 TEST_F(CatalogueTest, SqlExpressionRules) {

@@ -12,6 +12,7 @@
 #include "data/Brokers.h"
 #include "data/KnlBase.h"
 #include "data/RadicalCD.h"
+#include "kc/testing/QueryFields.h"
 #include "kc/testing/ServerScratch.h"
 #include "query/AdvancedCondition.h"
 #include "query/FieldCatalogue.h"
@@ -24,22 +25,6 @@ namespace {
 
 using Types = std::vector<std::string>;
 
-// The form edits MB006 as a date and MB022 as a year-month and offers MB001 from a combo box.
-class FormFields : public IQueryFieldSource {
-public:
-    rt::AnsiString PickList(const rt::TField& field) const override {
-        return field.FieldName() == "MB001" ? "Sale\tC0\nScrap\tC6" : "";
-    }
-    bool IsCheckBox(const rt::TField&) const override { return false; }
-    FieldEntryKind EntryKind(const rt::TField& field) const override {
-        if (field.FieldName() == "MB006")
-            return FieldEntryKind::Date;
-        if (field.FieldName() == "MB022")
-            return FieldEntryKind::YearMonth;
-        return FieldEntryKind::Plain;
-    }
-};
-
 class QueryServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -47,10 +32,7 @@ protected:
         GiveDemoIdentity(broker);
         module = MakeServerModule<TdmRadical>(broker);
         ASSERT_TRUE(module->ConnectServer());
-        main = new rt::TClientDataSet(module.get());
-        main->SetName("cdsMain");
-        main->SetRemoteServer(module->MIDAS);
-        main->SetProviderName("pvdMain");
+        main = AddMainDataSet(*module);
         main->Open();
         struct Row {
             const char* nature;
@@ -76,7 +58,6 @@ protected:
             main->FieldByName("MB006")->SetAsString(row.date);
             main->FieldByName("MB022")->SetAsString(row.month);
             main->FieldByName("UDF51")->SetAsFloat(row.number);
-            main->FieldByName("CREATE_DATE")->SetAsString(std::string(row.date) + "093000000");
             main->Post();
         }
         ASSERT_TRUE(module->ApplyDataSet(main));
@@ -106,7 +87,8 @@ protected:
     TBrokers broker;
     std::unique_ptr<TdmRadical> module;
     rt::TClientDataSet* main = nullptr;
-    FormFields form;
+    // The form edits MB006 as a date and MB022 as a year-month and offers MB001 from a combo box.
+    TestQueryFields form{{"Sale\tC0\nScrap\tC6", "", "MB006"}};
     TRecordInfoList catalogue;
     GridConditionContext grid;
 };
@@ -189,15 +171,14 @@ TEST_F(QueryServerTest, AdvancedLinesAndOrderAreAccepted) {
     std::vector<rt::AnsiString> memo;
     AppendConditionLine(memo, "AND",
                         *AdvancedLine({"MB001", "MB001", rt::ftString, 0, "C0"}, context));
-    AppendConditionLine(
-        memo, "AND",
-        *AdvancedLine({"CREATE_DATE", "CREATE_DATE", rt::ftString, 1, "20110306"}, context));
+    AppendConditionLine(memo, "AND",
+                        *AdvancedLine({"MB006", "MB006", rt::ftString, 1, "20110306"}, context));
     AppendConditionLine(memo, "OR",
                         *AdvancedLine({"UDF51", "UDF51", rt::ftFloat, 3, "999"}, context));
     const std::string where = memo[0] + "\r\n" + memo[1] + "\r\n" + memo[2];
     const std::string order = OrderByText({{"MB001", true}, {"MB002", false}}, "AJSMB", "");
     EXPECT_EQ(order, "AJSMB.MB001 desc,AJSMB.MB002 asc");
-    // The memo's lines are one text, so AND binds first: (C0 and created on or after
+    // The memo's lines are one text, so AND binds first: (C0 and dated on or after
     // 2011-03-06) or above 999.
     EXPECT_EQ(Select(where, order), (Types{"Q5", "Q2", "Q3"}));
     EXPECT_EQ(Select(*AdvancedLine({"MB019", "MB019", rt::ftString, 0, "O'Brien"}, context)),

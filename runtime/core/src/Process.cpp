@@ -252,8 +252,10 @@ Integer ShellExecute(std::string_view verb, std::string_view file, std::string_v
         return shellOpen(file, params);
     }
     if (lowered == "properties") {
+        // The desktop has no properties dialog to hand a file to (rt/ui/FileProperties.h
+        // shows one of ours).
         LogRuntime.Write("ShellExecute: no properties window for " + std::string(file));
-        return 33;
+        return kErrorNoAssociation;
     }
     return kErrorNoAssociation;
 }

@@ -304,8 +304,9 @@ TEST_F(FileSystemTest, ShellExecuteVerbs) {
     EXPECT_EQ(ShellExecute("open", path("missing.txt")), 2);
     EXPECT_EQ(ShellExecute("open", ""), 2);
     EXPECT_EQ(ShellExecute("frobnicate", path("doc.txt")), 31);
-    EXPECT_EQ(ShellExecute("properties", path("doc.txt")), 33);
-    EXPECT_EQ(ShellExecute("Properties", path("doc.txt")), 33);
+    // No properties dialog to hand the file to: a failure, never a false success.
+    EXPECT_EQ(ShellExecute("properties", path("doc.txt")), 31);
+    EXPECT_EQ(ShellExecute("Properties", path("doc.txt")), 31);
 }
 
 TEST_F(FileSystemTest, ShellExecuteStartsAProgramWithItsParameters) {

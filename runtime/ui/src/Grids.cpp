@@ -37,6 +37,7 @@ RT_REGISTER_CLASS(TStringGrid, [](ClassBuilder<TStringGrid>& b) {
     b.event("OnSelectCell", &TStringGrid::OnSelectCell);
     b.event("OnGetEditText", &TStringGrid::OnGetEditText);
     b.event("OnSetEditText", &TStringGrid::OnSetEditText);
+    b.event("OnCalcCellColors", &TStringGrid::OnCalcCellColors);
 })
 
 TStringGrid::TStringGrid(TComponent* owner) : TCustomControl(owner) {
@@ -513,6 +514,12 @@ void TStringGrid::DoKeyPress(char& key) {
         m_editCaret = 0;
     }
     typeInto(typed);
+}
+
+void TStringGrid::CellColors(int col, int row, TColor& background, TColor& text) const {
+    background = Color();
+    text = Font()->Color();
+    OnCalcCellColors(const_cast<TStringGrid*>(this), col, row, background, text);
 }
 
 void TStringGrid::CellClickedByWindow(int col, int row) {

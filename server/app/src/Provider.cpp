@@ -151,6 +151,9 @@ void Provider::describe() {
         addTable(j.table);
     m_mainName = tables.front().exposed;
     const bool writable = !m_spec.writeTable.empty();
+    if (writable)
+        for (const auto& c : tables.front().columns)
+            m_writeColumns.push_back(upperAscii(c.name));
 
     auto addColumn = [&](const Table& t, const store::ColumnInfo& c, const std::string& name) {
         Column col;
@@ -471,15 +474,32 @@ rt::Variant Provider::getRecords(int count, int options, int& recsOut) {
     }
     std::vector<rt::PacketRow> rows;
     if (count != 0) {
+        // A packet is a result like any other: the store's row limit holds for it too.
+        const std::uint64_t limit = m_env.db->limits().maxRows;
+        auto tooLarge = [&] {
+            m_cursor.open = false;
+            return rt::EOleException("More than " + std::to_string(limit) +
+                                     " rows in one packet: ask for fewer rows at a time or "
+                                     "narrow the condition");
+        };
+        if (limit != 0 && count > 0 && static_cast<std::uint64_t>(count) > limit)
+            throw tooLarge();
         std::uint64_t wanted = count < 0 ? UINT64_MAX : static_cast<std::uint64_t>(count);
         wanted = std::min(wanted, remaining());
         if (wanted == 0)
             m_cursor.exhausted = true;
-        while (rows.size() < wanted && !m_cursor.exhausted) {
-            auto part = fetch(std::min<std::uint64_t>(wanted - rows.size(), kChunk * 10));
+        // One row past the limit shows the packet would be too large.
+        const std::uint64_t reading = limit != 0 ? std::min(wanted, limit + 1) : wanted;
+        // Each query reads one row past its part, which must stay within the limit too.
+        const std::uint64_t partSize =
+            limit > 1 ? std::min<std::uint64_t>(kChunk * 10, limit - 1) : kChunk * 10;
+        while (rows.size() < reading && !m_cursor.exhausted) {
+            auto part = fetch(std::min<std::uint64_t>(reading - rows.size(), partSize));
             for (auto& r : part)
                 rows.push_back(std::move(r));
         }
+        if (limit != 0 && rows.size() > limit)
+            throw tooLarge();
         m_cursor.delivered += rows.size();
         if (remaining() == 0)
             m_cursor.exhausted = true;

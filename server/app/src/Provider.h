@@ -32,6 +32,15 @@ inline constexpr int NotPermitted = 9;
 inline constexpr int NotApplied = 10;
 } // namespace ApplyError
 
+// Who a stored record belongs to: its CREATOR and USR_GROUP.
+struct RecordOwner {
+    std::string creator;
+    std::string group;
+};
+
+// Changes one AS_ApplyUpdates may carry.
+inline constexpr std::size_t kMaxChangesPerApply = 10000;
+
 struct ProviderSpec {
     std::string name;
     // The provider's SELECT in the client dialect (trusted: it comes from the program registry
@@ -46,10 +55,14 @@ struct ProviderSpec {
     bool acceptsRequests = true;
     // Obeys the session's SetTopRow limit.
     bool obeysTopRows = false;
-    // Asked before each change: a non-empty answer refuses it (e.g. missing rights).
-    std::function<std::string(rt::PacketUpdateKind kind, const rt::PacketFieldDefs& defs,
-                              const rt::PacketRow& oldValues)>
-        permission;
+    // Asked before each change with the owner of the stored record it changes or deletes
+    // (nullptr for inserts, for a table that keeps no owner and for a record that is not
+    // there): a non-empty answer refuses the change (e.g. missing rights).
+    std::function<std::string(rt::PacketUpdateKind kind, const RecordOwner* owner)> permission;
+    // The server writes the audit columns of the written table (creator, group, company and
+    // dates on insert; modifier and date on change) from the session, whatever the client
+    // sends.
+    bool stampsAudit = false;
 };
 
 class Provider {
@@ -121,6 +134,8 @@ private:
     // Indices of the key fields in m_columns, and the exposed name of the written table.
     std::vector<std::size_t> m_keys;
     std::string m_mainName;
+    // The columns of the written table (upper case), whether selected or not.
+    std::vector<std::string> m_writeColumns;
     sql::Select m_base;
     Request m_request;
     Cursor m_cursor;

@@ -4,9 +4,9 @@
 
 #include "Provider.h"
 #include "SqlBuild.h"
+#include "kormel/app/ErrorLog.h"
 #include "kormel/store/Transaction.h"
 #include "rt/Exceptions.h"
-#include "rt/Log.h"
 
 namespace kormel::app {
 
@@ -32,6 +32,15 @@ Refusal refusalOf(const store::StoreError& e, const std::string& table) {
     default:
         return {ApplyError::Constraint, "The record breaks a rule of table " + table};
     }
+}
+
+// The audit columns the server writes itself; a client's values for them are ignored.
+constexpr std::string_view kAuditColumns[] = {"COMPANY",     "CREATOR",  "USR_GROUP",
+                                              "CREATE_DATE", "MODIFIER", "MODI_DATE"};
+
+bool isAuditColumn(std::string_view name) {
+    return std::find(std::begin(kAuditColumns), std::end(kAuditColumns), name) !=
+           std::end(kAuditColumns);
 }
 
 } // namespace
@@ -119,9 +128,11 @@ public:
     // Applies one entry; throws RefusedChange or StoreError.
     void apply(const rt::DeltaEntry& e) {
         if (m_p.m_spec.permission) {
-            std::string denied = m_p.m_spec.permission(
-                e.Kind, m_delta.Defs,
-                e.Kind == rt::PacketUpdateKind::Insert ? e.NewValues : e.OldValues);
+            // The owner is the stored record's, never what the delta claims or leaves out.
+            std::optional<RecordOwner> owner;
+            if (e.Kind != rt::PacketUpdateKind::Insert)
+                owner = storedOwner(keyOf(e.OldValues));
+            std::string denied = m_p.m_spec.permission(e.Kind, owner ? &*owner : nullptr);
             if (!denied.empty())
                 throw RefusedChange{{ApplyError::NotPermitted, std::move(denied)}};
         }
@@ -161,6 +172,76 @@ private:
         return m_columnOf[d] != kAbsent && m_p.m_columns[m_columnOf[d]].written;
     }
 
+    // Written from the client's values: stamped audit columns are left out.
+    bool clientWrites(std::size_t d) const {
+        return written(d) &&
+               !(m_p.m_spec.stampsAudit && isAuditColumn(upperAscii(m_delta.Defs[d].Name)));
+    }
+
+    bool tableHas(std::string_view column) const {
+        return std::find(m_p.m_writeColumns.begin(), m_p.m_writeColumns.end(), column) !=
+               m_p.m_writeColumns.end();
+    }
+
+    // The audit values of a change of this kind, for the columns the table has.
+    std::vector<std::pair<std::string, store::Value>> auditStamps(rt::PacketUpdateKind kind) const {
+        std::vector<std::pair<std::string, store::Value>> stamps;
+        if (!m_p.m_spec.stampsAudit)
+            return stamps;
+        const LoginInfo& login = m_p.m_env.login;
+        const std::string date = serverDate();
+        auto add = [&](const char* column, store::Value value) {
+            if (tableHas(column))
+                stamps.emplace_back(column, std::move(value));
+        };
+        if (kind == rt::PacketUpdateKind::Insert) {
+            add("COMPANY", login.companyId);
+            add("CREATOR", login.userId);
+            add("USR_GROUP", login.group);
+            add("CREATE_DATE", date);
+        } else {
+            add("MODIFIER", login.userId);
+            add("MODI_DATE", date);
+        }
+        return stamps;
+    }
+
+    // CREATOR and USR_GROUP of the stored record with this key; nothing when the table keeps
+    // no owner or the record is not there.
+    std::optional<RecordOwner> storedOwner(const std::vector<store::Value>& key) const {
+        if (!tableHas("CREATOR"))
+            return std::nullopt;
+        const bool hasGroup = tableHas("USR_GROUP");
+        sql::Select s;
+        for (const char* column : {"CREATOR", "USR_GROUP"}) {
+            if (std::string_view(column) == "USR_GROUP" && !hasGroup)
+                continue;
+            sql::SelectItem item;
+            item.kind = sql::SelectItem::Kind::Value;
+            item.value = b::column({}, column);
+            s.items.push_back(std::move(item));
+        }
+        s.from = b::tableRef(m_p.m_spec.writeTable);
+        s.where = keyMatch(key);
+        const auto rows =
+            b::query(*m_p.m_env.db, sql::Statement(std::move(s)), m_policy, m_p.m_env.target);
+        if (rows.rows.empty())
+            return std::nullopt;
+        auto textOf = [](const store::Value& v) {
+            const auto* t = std::get_if<std::string>(&v);
+            return t ? *t : std::string();
+        };
+        return RecordOwner{textOf(rows.rows[0][0]), hasGroup ? textOf(rows.rows[0][1]) : ""};
+    }
+
+    sql::ExprPtr keyMatch(const std::vector<store::Value>& key) const {
+        std::vector<sql::ExprPtr> terms;
+        for (std::size_t i = 0; i < key.size(); ++i)
+            terms.push_back(b::sameAs(
+                b::column({}, upperAscii(m_p.m_columns[m_p.m_keys[i]].def.Name)), key[i]));
+        return b::allOf(std::move(terms));
+    }
+
     // Key and original values: the row must still be as the client read it.
     sql::ExprPtr matchOriginal(const rt::DeltaEntry& e) const {
         std::vector<sql::ExprPtr> terms;
@@ -181,10 +262,14 @@ private:
         s.table = b::tableRef(m_p.m_spec.writeTable);
         std::vector<sql::ExprPtr> row;
         for (std::size_t d = 0; d < m_delta.Defs.size(); ++d) {
-            if (!written(d) || e.NewValues[d].IsEmpty())
+            if (!clientWrites(d) || e.NewValues[d].IsEmpty())
                 continue;
             s.columns.push_back(upperAscii(m_p.m_columns[m_columnOf[d]].def.Name));
             row.push_back(b::literal(value(e.NewValues[d], m_columnOf[d])));
+        }
+        for (auto& [column, stamp] : auditStamps(e.Kind)) {
+            s.columns.push_back(column);
+            row.push_back(b::literal(stamp));
         }
         s.rows.push_back(std::move(row));
         b::execute(*m_p.m_env.db, sql::Statement(std::move(s)), m_policy, m_p.m_env.target);
@@ -194,11 +279,13 @@ private:
         sql::Update s;
         s.table = b::tableRef(m_p.m_spec.writeTable);
         for (std::size_t d = 0; d < m_delta.Defs.size(); ++d) {
-            if (!written(d) || e.NewValues[d].IsEmpty())
+            if (!clientWrites(d) || e.NewValues[d].IsEmpty())
                 continue;
             s.assignments.push_back({upperAscii(m_p.m_columns[m_columnOf[d]].def.Name),
                                      b::literal(value(e.NewValues[d], m_columnOf[d]))});
         }
+        for (auto& [column, stamp] : auditStamps(e.Kind))
+            s.assignments.push_back({column, b::literal(stamp)});
         if (s.assignments.empty()) {
             // Nothing of the table changed: the row must still exist unchanged all the same.
             const std::size_t k = m_p.m_keys.front();
@@ -227,12 +314,7 @@ private:
         item.kind = sql::SelectItem::Kind::Star;
         s.items.push_back(std::move(item));
         s.from = b::tableRef(m_p.m_spec.writeTable);
-        std::vector<sql::ExprPtr> terms;
-        const auto key = keyOf(e.OldValues);
-        for (std::size_t i = 0; i < key.size(); ++i)
-            terms.push_back(b::sameAs(
-                b::column({}, upperAscii(m_p.m_columns[m_p.m_keys[i]].def.Name)), key[i]));
-        s.where = b::allOf(std::move(terms));
+        s.where = keyMatch(keyOf(e.OldValues));
         const auto rows =
             b::query(*m_p.m_env.db, sql::Statement(std::move(s)), m_policy, m_p.m_env.target);
         if (rows.rows.empty())
@@ -254,6 +336,12 @@ rt::Variant Provider::applyUpdates(const rt::Variant& packet, int maxErrors, int
     if (!decoded)
         throw rt::EOleException("Invalid delta packet: " + decoded.Description());
     const rt::DeltaPacket& delta = decoded.Packet;
+    // One change set holds the company's write lock while it runs: it stays short.
+    if (delta.Entries.size() > kMaxChangesPerApply)
+        throw rt::EOleException("A change set may hold at most " +
+                                std::to_string(kMaxChangesPerApply) + " changes, this one has " +
+                                std::to_string(delta.Entries.size()) +
+                                ": apply the changes in smaller sets");
     DeltaWriter writer(*this, delta);
 
     rt::ErrorsPacket errors;
@@ -262,7 +350,8 @@ rt::Variant Provider::applyUpdates(const rt::Variant& packet, int maxErrors, int
     Refusal refusal{0, {}};
     std::vector<std::vector<store::Value>> newKeys;
     {
-        store::Transaction tx(*m_env.db);
+        // Only the company's tables are written: other companies and logins go on meanwhile.
+        store::Transaction tx(*m_env.db, store::Database::companySchema(m_env.login.companyDb));
         for (std::size_t i = 0; i < delta.Entries.size() && !refusedAt; ++i) {
             const rt::DeltaEntry& e = delta.Entries[i];
             try {
@@ -274,7 +363,7 @@ rt::Variant Provider::applyUpdates(const rt::Variant& packet, int maxErrors, int
                 refusal = r.refusal;
             } catch (const store::StoreError& s) {
                 if (s.kind() != store::ErrorKind::Constraint)
-                    throw rt::EOleException("Applying changes failed: " + s.message());
+                    throw rt::EOleException(hiddenError("Applying changes", s));
                 refusedAt = i;
                 refusal = refusalOf(s, m_spec.writeTable);
             }
@@ -304,10 +393,10 @@ rt::Variant Provider::applyUpdates(const rt::Variant& packet, int maxErrors, int
             if (auto row = currentRow(writer.oldKey(refused)))
                 entry.CurValues = std::move(*row);
         } catch (const RefusedChange& r) {
-            rt::LogServer.Write(entry.Context + ": current row not read: " + r.refusal.message);
+            logError(entry.Context + ": current row not read: " + r.refusal.message);
         } catch (const std::exception& e) {
             // The refusal matters more than the row it would show.
-            rt::LogServer.Write(entry.Context + ": current row not read: " + e.what());
+            logError(entry.Context + ": current row not read: " + e.what());
         }
     }
     // The client takes the changes it hears nothing about as committed unless the refusals

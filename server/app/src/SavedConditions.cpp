@@ -1,10 +1,9 @@
 // Saved query conditions of a user and program: insert or replace, list, delete, rename.
 // Each method answers "" on success and a readable error text otherwise.
-#include <ctime>
-
 #include "Provider.h"
 #include "SessionState.h"
 #include "SqlBuild.h"
+#include "kormel/app/ErrorLog.h"
 #include "kormel/app/Session.h"
 #include "rt/Exceptions.h"
 #include "rt/VariantItems.h"
@@ -43,15 +42,6 @@ std::vector<rt::Variant> elements(const rt::Variant& array, std::size_t count) {
     return out;
 }
 
-std::string today() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char buffer[16];
-    std::strftime(buffer, sizeof buffer, "%Y%m%d", &local);
-    return buffer;
-}
-
 void checkName(const std::string& name) {
     if (blank(name))
         throw Refused{"The condition name is empty"};
@@ -83,7 +73,7 @@ public:
     }
 
     void checkOwner(const std::string& user) const {
-        if (upperAscii(user) != upperAscii(m_env.login.userId))
+        if (user != m_env.login.userId)
             throw Refused{"Saved conditions can only be changed by their own user"};
     }
 
@@ -129,7 +119,8 @@ rt::AnsiString TKormelSession::InsertConTable(const rt::Variant& values) {
         const auto v = elements(values, 7);
         const std::string name = store.text(v[0]);
         const std::string user = store.text(v[1]);
-        std::string date = store.text(v[2]);
+        // The creation date is the server's, whatever the client sends (element 2).
+        const std::string date = serverDate();
         const std::string program = upperAscii(store.text(v[3]));
         const std::string condition = store.text(v[4]);
         const int page = rt::VarIsEmptyOrNull(v[5]) ? 0 : v[5].AsInteger();
@@ -140,8 +131,6 @@ rt::AnsiString TKormelSession::InsertConTable(const rt::Variant& values) {
             throw Refused{"The program ID is missing or too long"};
         if (page < 0 || page > 2)
             throw Refused{"The page index must be 0, 1 or 2"};
-        if (date.size() != 8 || date.find_first_not_of("0123456789") != std::string::npos)
-            date = today();
         if (store.exists(user, program, name)) {
             if (!replace)
                 throw Refused{"A saved condition named \"" + name + "\" already exists"};
@@ -172,7 +161,7 @@ rt::AnsiString TKormelSession::InsertConTable(const rt::Variant& values) {
     } catch (const Refused& r) {
         return savedConditionError(r.message);
     } catch (const store::StoreError& e) {
-        return savedConditionError("Saving the condition failed: " + e.message());
+        return savedConditionError(hiddenError("Saving the condition", e));
     } catch (const rt::Exception& e) {
         return savedConditionError("Saving the condition failed: " + e.Message());
     }
@@ -213,7 +202,7 @@ rt::AnsiString TKormelSession::DeleteConTable(const rt::Variant& values) {
     } catch (const Refused& r) {
         return savedConditionError(r.message);
     } catch (const store::StoreError& e) {
-        return savedConditionError("Deleting the condition failed: " + e.message());
+        return savedConditionError(hiddenError("Deleting the condition", e));
     } catch (const rt::Exception& e) {
         return savedConditionError("Deleting the condition failed: " + e.Message());
     }
@@ -249,7 +238,7 @@ rt::AnsiString TKormelSession::ChangeConName(const rt::Variant& oldValues,
     } catch (const Refused& r) {
         return savedConditionError(r.message);
     } catch (const store::StoreError& e) {
-        return savedConditionError("Renaming the condition failed: " + e.message());
+        return savedConditionError(hiddenError("Renaming the condition", e));
     } catch (const rt::Exception& e) {
         return savedConditionError("Renaming the condition failed: " + e.Message());
     }

@@ -2,11 +2,10 @@
 // Login lives in SessionLogin.cpp, saved conditions in SavedConditions.cpp.
 #include "kormel/app/Session.h"
 
-#include <ctime>
-
 #include "Provider.h"
 #include "SessionState.h"
 #include "SqlBuild.h"
+#include "kormel/app/ErrorLog.h"
 #include "kormel/store/Database.h"
 #include "rt/Exceptions.h"
 #include "rt/automation/ComObj.h"
@@ -60,6 +59,9 @@ rt::Variant TKormelSession::Invoke(std::string_view name, rt::DispatchKind kind,
     } catch (const rt::EOleException& e) {
         // Messages may quote stored (UTF-8) text; the client reads its code page.
         throw rt::EOleException(m_env->border->toClient(e.Message()), e.ErrorCode(), e.Source());
+    } catch (const store::StoreError& e) {
+        // Statements and schema names stay in the server's log.
+        throw rt::EOleException(hiddenError(name, e));
     }
 }
 
@@ -79,14 +81,8 @@ Provider& TKormelSession::provider(const rt::Variant& name) {
 
 rt::Variant TKormelSession::Whatis(const rt::AnsiString& what) {
     const std::string key = upperAscii(what);
-    if (key == "TODAY") {
-        const std::time_t now = std::time(nullptr);
-        std::tm local{};
-        localtime_r(&now, &local);
-        char buffer[16];
-        std::strftime(buffer, sizeof buffer, "%Y%m%d", &local);
-        return rt::Variant(rt::AnsiString(buffer));
-    }
+    if (key == "TODAY")
+        return rt::Variant(rt::AnsiString(serverDate()));
     if (key == "SQLTYPE")
         return rt::Variant(static_cast<rt::Integer>(0));
     return rt::Variant();

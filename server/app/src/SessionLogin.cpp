@@ -70,7 +70,8 @@ int TKormelSession::Connect(const rt::Variant& loginArray) {
         return ConnectResult::BadLoginArray;
     m_env->loggedIn = false;
     m_providers.clear();
-    if (!m_context.trusted && !sameIgnoringCase(user, m_context.authenticatedUser))
+    // User IDs are exact: "ds" is another user than "DS".
+    if (!m_context.trusted && user != m_context.authenticatedUser)
         return ConnectResult::UnknownUser;
 
     store::Database& db = *m_env->db;
@@ -99,7 +100,7 @@ int TKormelSession::Connect(const rt::Variant& loginArray) {
         return ConnectResult::UnknownCompany;
     login.companyId = textOf(companies.rows[0][0]);
     if (!m_context.trusted && !m_context.authenticatedCompany.empty() &&
-        !sameIgnoringCase(login.companyId, m_context.authenticatedCompany))
+        login.companyId != m_context.authenticatedCompany)
         return ConnectResult::CompanyNotAllowed;
     login.companyDb = textOf(companies.rows[0][1]);
     const int codePage = std::atoi(textOf(companies.rows[0][2]).c_str());
@@ -126,7 +127,8 @@ int TKormelSession::Connect(const rt::Variant& loginArray) {
     login.masterSelect = trimmed(textOf(prog[4]));
     login.detailSelect = trimmed(textOf(prog[5]));
 
-    std::vector<std::string> groups{login.group};
+    std::vector<std::string>& groups = login.groups;
+    groups = {login.group};
     const auto members =
         sys("SELECT GROUP_ID FROM USER_GROUP_MEMBERS WHERE USER_ID = " + b::quoted(login.userId) +
                 " ORDER BY GROUP_ID",
@@ -225,8 +227,9 @@ void TKormelSession::buildProviders() {
         main.policy.limits.maxJoins = std::max<std::size_t>(main.policy.limits.maxJoins, 16);
         main.obeysTopRows = true;
         SessionEnv* env = m_env.get();
-        main.permission = [env](rt::PacketUpdateKind kind, const rt::PacketFieldDefs& defs,
-                                const rt::PacketRow& row) -> std::string {
+        main.stampsAudit = true;
+        main.permission = [env](rt::PacketUpdateKind kind,
+                                const RecordOwner* owner) -> std::string {
             const LoginInfo& l = env->login;
             auto allows = [](const std::string& pieces, std::size_t position) {
                 return pieces.size() >= position && pieces[position - 1] == 'Y';
@@ -239,25 +242,16 @@ void TKormelSession::buildProviders() {
             const char* verb = kind == rt::PacketUpdateKind::Modify ? "change" : "delete";
             if (!allows(l.actions, position))
                 return std::string("You may not ") + verb + " records";
-            if (!l.ownerRights)
+            // The stored record's owner decides; a record without one is nobody's own.
+            if (!l.ownerRights || !owner || owner->creator == l.userId)
                 return "";
-            const int creatorAt = rt::FindPacketField(defs, "CREATOR");
-            const int groupAt = rt::FindPacketField(defs, "USR_GROUP");
-            const std::string creator =
-                creatorAt >= 0 ? env->border->toStore(std::string_view(
-                                     rt::VarToStr(row[static_cast<std::size_t>(creatorAt)])))
-                               : std::string();
-            if (creator.empty() || sameIgnoringCase(creator, l.userId))
-                return "";
-            const std::string group =
-                groupAt >= 0 ? env->border->toStore(std::string_view(
-                                   rt::VarToStr(row[static_cast<std::size_t>(groupAt)])))
-                             : std::string();
             const bool sameGroup =
-                !group.empty() && l.groupList.find("'" + group + "'") != std::string::npos;
+                !owner->group.empty() &&
+                std::find(l.groups.begin(), l.groups.end(), owner->group) != l.groups.end();
             if (allows(sameGroup ? l.groupActions : l.otherActions, position))
                 return "";
-            return std::string("You may not ") + verb + " records of user " + creator;
+            return std::string("You may not ") + verb + " records of " +
+                   (owner->creator.empty() ? std::string("other users") : "user " + owner->creator);
         };
         m_providers.push_back(std::make_unique<Provider>(std::move(main), *m_env));
 

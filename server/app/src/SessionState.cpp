@@ -1,8 +1,19 @@
 #include "SessionState.h"
 
+#include <ctime>
+
 #include "kormel/schema/Schema.h"
 
 namespace kormel::app {
+
+std::string serverDate() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buffer[16];
+    std::strftime(buffer, sizeof buffer, "%Y%m%d", &local);
+    return buffer;
+}
 
 std::vector<std::string> splitNames(std::string_view text) {
     std::vector<std::string> names;

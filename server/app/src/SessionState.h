@@ -20,7 +20,9 @@ struct LoginInfo {
     // The company database name (the client's CompanyDB; the store schema c_<name>).
     std::string companyDb;
     std::string group;
-    // The user's groups, each in single quotes, joined by ",".
+    // The user's groups (the user's own group first), and the same each in single quotes,
+    // joined by ",".
+    std::vector<std::string> groups;
     std::string groupList;
     std::string powerData;
     std::string exPower;
@@ -58,6 +60,8 @@ struct SessionEnv {
 
 // ASCII upper case, from the SQL library where every server library can reach it.
 using sql::upperAscii;
+// Today on the server's clock as YYYYMMDD, the date of audit stamps and of Whatis("TODAY").
+std::string serverDate();
 // Splits "A,B, C" into trimmed upper-case names; empty items are dropped.
 std::vector<std::string> splitNames(std::string_view text);
 

@@ -3,9 +3,11 @@
 #include <utility>
 
 #include "kormel/app/CodeBorder.h"
+#include "kormel/app/ErrorLog.h"
 #include "kormel/schema/Login.h"
 #include "kormel/services/LoginThrottle.h"
 #include "kormel/store/Database.h"
+#include "kormel/store/StoreError.h"
 #include "rt/Exceptions.h"
 #include "rt/Log.h"
 #include "rt/automation/ComObj.h"
@@ -52,7 +54,10 @@ rt::AnsiString TKormelLogin::Login(const rt::AnsiString& user, const rt::AnsiStr
             login.login(border.toStore(user), border.toStore(password), border.toStore(company));
     } catch (const app::BorderError& e) {
         // Bytes that are no text cannot be anyone's name or password.
-        rt::LogServer.Write(std::string("login refused: ") + rt::LogSafe(e.what()));
+        app::logError(std::string("login refused: ") + rt::LogSafe(e.what()));
+    } catch (const store::StoreError& e) {
+        throw rt::EOleException(rt::AnsiString(app::hiddenError("Login", e)), rt::E_UNEXPECTED,
+                                "KormelServer.Login");
     }
     if (!ticket)
         throw rt::EOleException(rt::AnsiString(kLoginRefused), rt::E_UNEXPECTED,
@@ -62,8 +67,13 @@ rt::AnsiString TKormelLogin::Login(const rt::AnsiString& user, const rt::AnsiStr
 }
 
 void TKormelLogin::Logout(const rt::AnsiString& ticket) {
-    schema::LoginService login(*m_db);
-    login.logout(ticket);
+    try {
+        schema::LoginService login(*m_db);
+        login.logout(ticket);
+    } catch (const store::StoreError& e) {
+        throw rt::EOleException(rt::AnsiString(app::hiddenError("Logout", e)), rt::E_UNEXPECTED,
+                                "KormelServer.Login");
+    }
 }
 
 void registerInProcessLogin(const store::StoreConfig& config) {

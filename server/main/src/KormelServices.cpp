@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "Guarded.h"
+#include "ProgramRights.h"
 #include "StoreUtil.h"
 #include "TextUtil.h"
 #include "VariantRows.h"
@@ -43,100 +44,6 @@ std::string contextCompany(const rt::Variant& context, const rt::Variant& fallba
     if (!trimBlanks(id).empty())
         return id;
     return storeText(fallback, ascii);
-}
-
-// Host flag bits of a program's rights, as the host hands them to SetOpenMode: 1 add, 2 delete,
-// 4 query, 8 edit, 16 print; 32, 64 and 128 pass through and are always granted.
-constexpr int kRightAdd = 1, kRightDelete = 2, kRightQuery = 4, kRightEdit = 8, kRightPrint = 16;
-constexpr int kRightsPassThrough = 32 | 64 | 128;
-constexpr int kAllRights = 255;
-// Members of this group run every program with every right.
-constexpr std::string_view kAdminGroup = "ADMIN";
-
-// The host flags of an ACTIONS text (character 1 run, 2 edit, 3 delete, 6 print, 9 add); -1
-// when the user may not run the program at all. Query comes with running.
-int rightsOfActions(std::string_view actions) {
-    auto granted = [&](std::size_t position) {
-        return actions.size() >= position &&
-               (actions[position - 1] == 'Y' || actions[position - 1] == 'y');
-    };
-    if (!granted(1))
-        return -1;
-    int mask = kRightQuery | kRightsPassThrough;
-    if (granted(2))
-        mask |= kRightEdit;
-    if (granted(3))
-        mask |= kRightDelete;
-    if (granted(6))
-        mask |= kRightPrint;
-    if (granted(9))
-        mask |= kRightAdd;
-    return mask;
-}
-
-struct ProgramRight {
-    std::string code;
-    std::string name;
-    int rights = 0;
-};
-
-// The programs user may run in company, ordered by code. The rights row is looked up as the
-// login does: the user's row for the program, the user's row for every program ("*"), then
-// the same for the user's group.
-std::vector<ProgramRight> userPrograms(store::Database& db, std::string_view user,
-                                       const CompanyInfo& company) {
-    const std::string u = upperAscii(trimBlanks(user));
-    store::ResultSet users =
-        db.query("SELECT \"GROUP_ID\", \"DISABLED\" FROM " + systemTable(schema::table::Users) +
-                     " WHERE UPPER(\"USER_ID\") = " + placeholder(db, 1),
-                 {u});
-    if (users.rows.empty() || upperAscii(valueText(users.rows[0][1])) == "Y")
-        return {};
-    const std::string group = valueText(users.rows[0][0]);
-    store::ResultSet allowed =
-        db.query("SELECT \"COMPANY_ID\" FROM " + systemTable(schema::table::UserCompanies) +
-                     " WHERE UPPER(\"USER_ID\") = " + placeholder(db, 1) +
-                     " AND \"COMPANY_ID\" = " + placeholder(db, 2),
-                 {u, company.id});
-    if (allowed.rows.empty())
-        return {};
-
-    const bool admin = upperAscii(group) == kAdminGroup;
-    // (kind, program) -> ACTIONS of the user's and the group's rows.
-    std::map<std::pair<std::string, std::string>, std::string> actions;
-    if (!admin) {
-        store::ResultSet rights = db.query(
-            "SELECT \"SUBJECT_KIND\", \"PROGRAM_ID\", \"ACTIONS\" FROM " +
-                systemTable(schema::table::ProgramRights) + " WHERE (\"SUBJECT_KIND\" = 'U' AND " +
-                "UPPER(\"SUBJECT_ID\") = " + placeholder(db, 1) +
-                ") OR (\"SUBJECT_KIND\" = 'G' AND \"SUBJECT_ID\" = " + placeholder(db, 2) + ")",
-            {u, group});
-        for (const auto& row : rights.rows)
-            actions[{valueText(row[0]), upperAscii(valueText(row[1]))}] = valueText(row[2]);
-    }
-
-    store::ResultSet programs = db.query("SELECT \"MB001\", \"MB002\" FROM " +
-                                         systemTable("ADMMB") + " ORDER BY \"MB001\"");
-    std::vector<ProgramRight> list;
-    for (const auto& row : programs.rows) {
-        ProgramRight p{valueText(row[0]), valueText(row[1]), kAllRights};
-        if (!admin) {
-            const std::string code = upperAscii(p.code);
-            const std::pair<std::string, std::string> order[] = {
-                {"U", code}, {"U", "*"}, {"G", code}, {"G", "*"}};
-            p.rights = -1;
-            for (const auto& key : order) {
-                auto found = actions.find(key);
-                if (found != actions.end()) {
-                    p.rights = rightsOfActions(found->second);
-                    break;
-                }
-            }
-        }
-        if (p.rights >= 0)
-            list.push_back(std::move(p));
-    }
-    return list;
 }
 
 } // namespace
@@ -394,8 +301,7 @@ NamedServices& TKormelServices::servicesForUserCall(const std::vector<rt::Varian
     const std::string user = args.empty() ? std::string() : storeText(args[0], ascii);
     const std::string company = args.size() < 2 ? std::string() : storeText(args[1], ascii);
     if (!m_identity.trusted) {
-        if (!trimBlanks(user).empty() &&
-            upperAscii(trimBlanks(user)) != upperAscii(m_identity.user))
+        if (!trimBlanks(user).empty() && trimBlanks(user) != m_identity.user)
             throw ServiceError("user " + user + " is not the user of this session");
     } else if (trimBlanks(user).empty() || trimBlanks(company).empty()) {
         throw ServiceError(std::string(method) + " needs the user and the company");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "ProgramRights.h"
 #include "StoreUtil.h"
 #include "TextUtil.h"
 #include "kormel/schema/Schema.h"
@@ -95,22 +96,72 @@ sql::ExprPtr makeExpr(sql::Expr::Node node, std::uint32_t height) {
     return expr;
 }
 
-// where AND COMPANYID = 'company': confines a write to the company's own rows.
-sql::ExprPtr confineToCompany(sql::ExprPtr where, const std::string& column,
-                              const std::string& company) {
-    auto left = makeExpr(sql::ColumnRef{"", column}, 1);
-    auto right = makeExpr(sql::Literal{sql::Literal::Kind::Text, company}, 1);
-    auto eq = makeExpr(sql::Binary{sql::BinaryOp::Eq, std::move(left), std::move(right)}, 2);
+// A company of a row (COMPANY_ID, DB_NAME, CODE_PAGE).
+CompanyInfo companyOfRow(const std::vector<store::Value>& row) {
+    CompanyInfo info;
+    info.id = valueText(row[0]);
+    info.dbName = valueText(row[1]);
+    unsigned codePage = 0;
+    for (char c : valueText(row[2]))
+        if (c >= '0' && c <= '9')
+            codePage = codePage * 10 + static_cast<unsigned>(c - '0');
+    info.codePage = codePage ? codePage : 936;
+    return info;
+}
+
+// where AND term (a term of height 2).
+sql::ExprPtr andAlso(sql::ExprPtr where, sql::ExprPtr term) {
     std::uint32_t height = std::max<std::uint32_t>(where ? where->height : 0, 2) + 1;
     sql::Logical both;
     both.isOr = false;
     if (where)
         both.operands.push_back(std::move(where));
-    both.operands.push_back(std::move(eq));
+    both.operands.push_back(std::move(term));
     return makeExpr(std::move(both), height);
 }
 
+// where AND COMPANYID = 'company': confines a write to the company's own rows.
+sql::ExprPtr confineToCompany(sql::ExprPtr where, const std::string& column,
+                              const std::string& company) {
+    auto left = makeExpr(sql::ColumnRef{"", column}, 1);
+    auto right = makeExpr(sql::Literal{sql::Literal::Kind::Text, company}, 1);
+    return andAlso(std::move(where),
+                   makeExpr(sql::Binary{sql::BinaryOp::Eq, std::move(left), std::move(right)}, 2));
+}
+
+// where AND PARENT [NOT] IN (programs): the rows of the listed programs (or of the others).
+sql::ExprPtr confineToPrograms(sql::ExprPtr where, const std::vector<std::string>& programs,
+                               bool outside = false) {
+    sql::InList in;
+    in.value = makeExpr(sql::ColumnRef{"", "PARENT"}, 1);
+    for (const std::string& p : programs)
+        in.items.push_back(makeExpr(sql::Literal{sql::Literal::Kind::Text, p}, 1));
+    in.negated = outside;
+    return andAlso(std::move(where), makeExpr(std::move(in), 2));
+}
+
 } // namespace
+
+// Refuses a delete of attachment rows that would reach a program outside deletable.
+void NamedServices::refuseOtherPrograms(const sql::Delete& del,
+                                        const std::vector<std::string>& deletable,
+                                        const sql::Policy& policy,
+                                        const sql::RenderTarget& target) {
+    sql::Select select;
+    sql::SelectItem item;
+    item.kind = sql::SelectItem::Kind::Value;
+    item.value = makeExpr(sql::ColumnRef{"", "PARENT"}, 1);
+    select.items.push_back(std::move(item));
+    select.from = del.table;
+    select.where = confineToPrograms(del.where ? del.where->copy() : nullptr, deletable, true);
+    select.top = 1;
+    const sql::Statement statement(std::move(select));
+    store::ResultSet rs =
+        store::runQuery(m_db, {sql::renderStatement(statement, policy, target), {}}, policy.limits);
+    if (!rs.rows.empty())
+        throw ServiceError("You may not delete the attachments of program " +
+                           valueText(rs.rows[0][0]));
+}
 
 NamedServices::NamedServices(store::Database& db, SessionIdentity identity)
     : m_db(db), m_identity(std::move(identity)) {}
@@ -164,7 +215,9 @@ Rows projectColumns(const store::ResultSet& rs, const std::vector<std::string>& 
 
 Rows NamedServices::runCatalogue(const CatalogueEntry& entry,
                                  const std::vector<std::string>& values) {
-    BoundText bound = bindPlaceholders(entry.sql, values, {{"COMPANY", m_identity.company.id}});
+    // :USER is the session's user: a caller learns nothing about other users' rows.
+    BoundText bound = bindPlaceholders(
+        entry.sql, values, {{"COMPANY", m_identity.company.id}, {"USER", m_identity.user}});
     if (!bound.error.empty())
         throw ServiceError("catalogue query " + entry.service + " " + entry.key + ": " +
                            bound.error);
@@ -268,6 +321,18 @@ void NamedServices::transactionSql(const std::vector<std::string>& statements) {
     policy.systemTables = {std::string(schema::table::Attachments)};
     policy.writes = {{sql::StatementKind::Delete, std::string(schema::table::Attachments)}};
     sql::RenderTarget target = m_db.renderTarget(m_identity.company.dbName);
+    // An attachment goes with its record: a session deletes only those of the programs in
+    // which its user may delete records. The trusted in-process object names no user.
+    std::optional<std::vector<std::string>> deletable;
+    if (!m_identity.trusted) {
+        deletable.emplace();
+        for (const ProgramRight& p : userPrograms(m_db, m_identity.user, m_identity.company))
+            if (p.rights & kRightDelete)
+                deletable->push_back(p.code);
+        if (deletable->empty())
+            throw ServiceError(
+                "You may not delete attachments: no program lets you delete records");
+    }
 
     std::vector<sql::Translation> translations;
     for (const auto& text : statements) {
@@ -286,9 +351,13 @@ void NamedServices::transactionSql(const std::vector<std::string>& statements) {
             throw ServiceError("refused at line " + std::to_string(refusal.pos.line) + ", column " +
                                std::to_string(refusal.pos.column) + ": " + refusal.reason);
         del->where = confineToCompany(std::move(del->where), "COMPANYID", m_identity.company.id);
+        if (deletable) {
+            refuseOtherPrograms(*del, *deletable, policy, target);
+            del->where = confineToPrograms(std::move(del->where), *deletable);
+        }
         translations.push_back({sql::renderStatement(parsed.statement, policy, target), {}});
     }
-    store::Transaction transaction(m_db);
+    store::Transaction transaction(m_db, store::Database::systemSchema);
     for (const auto& t : translations)
         store::runStatement(m_db, t, policy.limits);
     transaction.commit();
@@ -319,7 +388,7 @@ Rows NamedServices::queryUdfData(std::string_view text, const std::vector<std::s
 
 namespace {
 void requireOwnUser(const SessionIdentity& identity, std::string_view user) {
-    if (!identity.trusted && !sameText(trimBlanks(user), identity.user))
+    if (!identity.trusted && trimBlanks(user) != identity.user)
         throw ServiceError("the options of user " + std::string(user) +
                            " belong to another session");
 }
@@ -332,12 +401,12 @@ std::string NamedServices::userDefine(std::string_view user, std::string_view pr
         "SELECT \"PROGRAM_ID\", \"NAME\", \"VALUE\" FROM " +
         systemTable(schema::table::UserSettings) +
         " WHERE \"COMPANY_ID\" = " + placeholder(m_db, 1) +
-        " AND UPPER(\"USER_ID\") = " + placeholder(m_db, 2) +
+        " AND \"USER_ID\" = " + placeholder(m_db, 2) +
         " AND UPPER(\"SECTION\") = " + placeholder(m_db, 3) +
         " AND (\"PROGRAM_ID\" = '' OR UPPER(\"PROGRAM_ID\") = " + placeholder(m_db, 4) +
         ") ORDER BY \"NAME\"";
     store::ResultSet rs =
-        m_db.query(sql, {m_identity.company.id, upperAscii(trimBlanks(user)),
+        m_db.query(sql, {m_identity.company.id, std::string(trimBlanks(user)),
                          upperAscii(trimBlanks(section)), upperAscii(trimBlanks(program))});
     // A program's own value wins over the all-programs one.
     std::map<std::string, std::pair<bool, std::string>> values;
@@ -397,7 +466,7 @@ void NamedServices::setUserDefine(std::string_view user, std::string_view scope,
     std::string table = systemTable(schema::table::UserSettings);
     store::Params keyParams = {m_identity.company.id, std::string(trimBlanks(user)), program,
                                section, name};
-    store::Transaction transaction(m_db);
+    store::Transaction transaction(m_db, store::Database::systemSchema);
     m_db.execute("DELETE FROM " + table + " WHERE \"COMPANY_ID\" = " + placeholder(m_db, 1) +
                      " AND \"USER_ID\" = " + placeholder(m_db, 2) + " AND \"PROGRAM_ID\" = " +
                      placeholder(m_db, 3) + " AND \"SECTION\" = " + placeholder(m_db, 4) +
@@ -455,6 +524,16 @@ std::string NamedServices::message(std::string_view kind, std::string_view code,
     return fallback;
 }
 
+std::optional<CompanyInfo> findCompanyById(store::Database& db, std::string_view id) {
+    store::ResultSet rs = db.query("SELECT \"COMPANY_ID\", \"DB_NAME\", \"CODE_PAGE\" FROM " +
+                                       systemTable(schema::table::Companies) +
+                                       " WHERE \"COMPANY_ID\" = " + placeholder(db, 1),
+                                   {std::string(id)});
+    if (rs.rows.empty())
+        return std::nullopt;
+    return companyOfRow(rs.rows.front());
+}
+
 std::optional<CompanyInfo> findCompany(store::Database& db, std::string_view name) {
     std::string sql = "SELECT \"COMPANY_ID\", \"DB_NAME\", \"CODE_PAGE\" FROM " +
                       systemTable(schema::table::Companies) +
@@ -463,16 +542,7 @@ std::optional<CompanyInfo> findCompany(store::Database& db, std::string_view nam
     store::ResultSet rs = db.query(sql, {upperAscii(trimBlanks(name))});
     if (rs.rows.empty())
         return std::nullopt;
-    CompanyInfo info;
-    info.id = valueText(rs.rows.front()[0]);
-    info.dbName = valueText(rs.rows.front()[1]);
-    std::string cp = valueText(rs.rows.front()[2]);
-    unsigned codePage = 0;
-    for (char c : cp)
-        if (c >= '0' && c <= '9')
-            codePage = codePage * 10 + static_cast<unsigned>(c - '0');
-    info.codePage = codePage ? codePage : 936;
-    return info;
+    return companyOfRow(rs.rows.front());
 }
 
 bool namesCompany(const CompanyInfo& company, std::string_view name) {

@@ -21,10 +21,10 @@ rt::Variant TKormelServices::GetPhrases(std::vector<rt::Variant>& args) {
         const std::string sql =
             "SELECT \"PH004\" FROM " + systemTable("PHRASES") +
             " WHERE (\"PH001\" = " + placeholder(*m_db, 1) +
-            " OR \"PH001\" = '') AND (UPPER(\"PH002\") = " + placeholder(*m_db, 2) +
+            " OR \"PH001\" = '') AND (\"PH002\" = " + placeholder(*m_db, 2) +
             " OR \"PH002\" = '') ORDER BY \"PH002\" DESC, \"PH001\" DESC, \"PH003\"";
         const store::ResultSet rs =
-            m_db->query(sql, {identity.company.id, upperAscii(trimBlanks(identity.user))});
+            m_db->query(sql, {identity.company.id, std::string(trimBlanks(identity.user))});
         if (rs.rows.empty())
             return rt::Variant();
         app::CodeBorder border(identity.company.codePage);

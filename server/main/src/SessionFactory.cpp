@@ -1,10 +1,12 @@
 #include "kormel/services/SessionFactory.h"
 
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <utility>
 
 #include "TextUtil.h"
+#include "kormel/app/ErrorLog.h"
 #include "kormel/app/Session.h"
 #include "kormel/schema/Login.h"
 #include "kormel/services/KormelLogin.h"
@@ -28,6 +30,53 @@ constexpr std::string_view kLookupProgID = "F2WindowS.Class1";
     throw rt::EOleException(rt::AnsiString(reason));
 }
 
+// An object opened with a ticket answers only while the ticket holds: every call checks the
+// ticket against its user's current state, so disabling the user, taking the company away or
+// logging out ends the connections already open with it. Failures that are not the objects'
+// own answers reach the client without their details, which go to the server's log.
+class TicketBound : public rt::IDispatch {
+public:
+    TicketBound(rt::DispatchRef inner, std::unique_ptr<store::Database> db, std::string ticket,
+                schema::TicketOwner owner)
+        : m_inner(std::move(inner)), m_db(std::move(db)), m_ticket(std::move(ticket)),
+          m_owner(std::move(owner)) {}
+
+    rt::Variant Invoke(std::string_view name, rt::DispatchKind kind,
+                       std::vector<rt::Variant>& args) override {
+        checkTicket();
+        try {
+            return m_inner->Invoke(name, kind, args);
+        } catch (const rt::Exception&) {
+            throw;
+        } catch (const std::exception& e) {
+            throw rt::EOleException(rt::AnsiString(app::hiddenError(name, e)));
+        }
+    }
+
+private:
+    void checkTicket() {
+        std::optional<schema::TicketOwner> now;
+        {
+            std::lock_guard guard(m_lock);
+            try {
+                now = schema::LoginService(*m_db).verify(m_ticket);
+            } catch (const std::exception& e) {
+                throw rt::EOleException(
+                    rt::AnsiString(app::hiddenError("Checking the login ticket", e)));
+            }
+        }
+        if (!now || now->user != m_owner.user || now->company != m_owner.company)
+            throw rt::EOleException(
+                rt::AnsiString("The login ticket is no longer valid: log in again"));
+    }
+
+    rt::DispatchRef m_inner;
+    std::mutex m_lock;
+    std::unique_ptr<store::Database> m_db; // the ticket checks' own connection
+    std::string m_ticket;
+    schema::TicketOwner m_owner;
+};
+
 rt::DispatchRef createFor(const ServerContext& context, const rt::HandshakeInfo& info) {
     std::string name = upperAscii(info.ServerName);
     if (name == upperAscii(kLoginProgID))
@@ -47,22 +96,28 @@ rt::DispatchRef createFor(const ServerContext& context, const rt::HandshakeInfo&
     if (!owner)
         refuse(context, info, "the login ticket is not valid or has expired");
 
+    if (name == upperAscii(kLookupProgID))
+        return std::make_shared<app::TLookupServer>();
+    rt::DispatchRef object;
     if (name == upperAscii(kServicesProgID)) {
-        auto company = findCompany(*db, owner->companyDatabase);
+        // The ticket names its company by ID; a database name never stands for it.
+        auto company = findCompanyById(*db, owner->company);
         if (!company)
             refuse(context, info, "the ticket's company no longer exists");
         SessionIdentity identity{owner->user, *company, false};
-        return std::make_shared<TKormelServices>(std::move(db), std::move(identity));
+        object = std::make_shared<TKormelServices>(store::Database::open(context.store),
+                                                   std::move(identity));
+    } else {
+        app::SessionContext session;
+        session.store = context.store;
+        session.authenticatedUser = owner->user;
+        session.authenticatedCompany = owner->company;
+        session.trusted = false;
+        session.peer = info.PeerAddress;
+        object = app::createSession(session);
     }
-    if (name == upperAscii(kLookupProgID))
-        return std::make_shared<app::TLookupServer>();
-    app::SessionContext session;
-    session.store = context.store;
-    session.authenticatedUser = owner->user;
-    session.authenticatedCompany = owner->company;
-    session.trusted = false;
-    session.peer = info.PeerAddress;
-    return app::createSession(session);
+    return std::make_shared<TicketBound>(std::move(object), std::move(db), info.Ticket,
+                                         std::move(*owner));
 }
 
 } // namespace
@@ -77,7 +132,10 @@ rt::SessionFactory makeSessionFactory(ServerContext context) {
         } catch (const rt::Exception&) {
             throw;
         } catch (const std::exception& e) {
-            refuse(context, info, std::string("the session could not be created: ") + e.what());
+            // The reason may quote statements; the log has it, the client learns no more.
+            if (context.log)
+                context.log("session for " + info.PeerAddress + " not created: " + e.what());
+            refuse(context, info, "the session could not be created");
         }
         if (context.log)
             context.log("accepted " + info.PeerAddress + " for " + info.ServerName);

@@ -47,7 +47,9 @@ const CheckCase kCheckCases[] = {
     {"ADMMB", "06", {"NOPROG", "DEMO"}, false, ""},
     {"NUMFD", "01", {"AJSMB"}, true, "FLAG"},
     {"DOCUS", "01", {"出售类单别", "DS", "AJSI05"}, true, "出售类单别"},
-    {"DOCUS", "01", {"出售类单别", "LIN", "AJSI05"}, false, ""},
+    // The session's own conditions, whatever user the caller names.
+    {"DOCUS", "01", {"出售类单别", "LIN", "AJSI05"}, true, "出售类单别"},
+    {"DOCUS", "01", {"出售类单别", "DS", "CMSI11"}, false, ""},
     {"ADMMD", "03", {"AJSMB"}, true, "UDF01"},
     {"COPMA", "61", {"K00"}, true, "K001"},
     {"COPMA", "62", {"华东"}, true, "K001"},

@@ -162,7 +162,7 @@ TEST_F(DemoStoreTest, UserOptionsAreStoredPerScopeAndReadAsXml) {
     m_services->setUserDefine("DS", "AJSI05", "InputSettings002/IsKeepOnAdd", "False");
     m_services->setUserDefine("DS", kAllProgramsScope, "InputSettings002/IsKeepOnAdd", "True");
     // The program's own value wins; other programs see the all-programs one.
-    EXPECT_EQ(m_services->userDefine("ds", "AJSI05", "InputSettings002"),
+    EXPECT_EQ(m_services->userDefine("DS", "AJSI05", "InputSettings002"),
               "<InputSettings002><IsKeepOnAdd>False</IsKeepOnAdd></InputSettings002>");
     EXPECT_EQ(m_services->userDefine("DS", "CMSI11", "InputSettings002"),
               "<InputSettings002><IsKeepOnAdd>True</IsKeepOnAdd></InputSettings002>");

@@ -53,7 +53,8 @@ TEST_F(PhrasesTest, ListsOwnPhrasesThenTheCompanysThenEveryones) {
     };
     const Case cases[] = {
         {"DS", {"月底结转", "请主管核准后过账"}},
-        {"lin", {"林会计常用摘要"}},
+        {"LIN", {"林会计常用摘要"}},
+        {"lin", {}}, // user IDs are exact
         {"CHEN", {}},
     };
     for (const Case& c : cases) {

@@ -1,5 +1,6 @@
 #pragma once
-// The real kormel-server, started as a child process of a test.
+// The real kormel-server as a child process of a test: started with arguments, its port read
+// from its standard output, killed when the object goes unless it already ended.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -16,7 +17,7 @@
 
 namespace kormel::services::testing {
 
-// kormel-server with the given arguments; killed with the object when still running.
+// The real kormel-server, started as a child process.
 class ServerProcess {
 public:
     explicit ServerProcess(const std::vector<std::string>& args) {

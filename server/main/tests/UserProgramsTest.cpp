@@ -84,7 +84,7 @@ TEST_F(UserProgramsTest, ListsTheProgramsEachUserMayRunWithTheirRights) {
 }
 
 TEST_F(UserProgramsTest, NamesComeInTheCompanysCodePageInCodeOrder) {
-    std::vector<rt::Variant> args{"ds", "demo"};
+    std::vector<rt::Variant> args{"DS", "demo"};
     rt::Variant table = m_trusted.Invoke("UserPrograms", args);
     ASSERT_EQ(rt::VarArrayHighBound(table, 1), 2);
     EXPECT_EQ(rt::VarArrayGet(table, {0, 0}).AsString(), "ACTI03");
@@ -98,15 +98,16 @@ TEST_F(UserProgramsTest, ASessionAnswersForItsOwnUserOnly) {
     std::vector<rt::Variant> none;
     EXPECT_EQ(rightsByCode(zhao.Invoke("UserPrograms", none)),
               (std::map<std::string, int>{{"AJSI05", 244}}));
-    std::vector<rt::Variant> self{"zhao", "DEMO"};
+    std::vector<rt::Variant> self{"ZHAO", "demo"};
     EXPECT_EQ(rightsByCode(zhao.Invoke("UserPrograms", self)).size(), 1u);
 
     struct Refused {
         const char* what;
         std::vector<rt::Variant> args;
     };
-    for (Refused r :
-         {Refused{"another user", {"DS", "DEMO"}}, Refused{"another company", {"ZHAO", "OTHER"}}}) {
+    for (Refused r : {Refused{"another user", {"DS", "DEMO"}},
+                      Refused{"the user in other case", {"zhao", "DEMO"}},
+                      Refused{"another company", {"ZHAO", "OTHER"}}}) {
         SCOPED_TRACE(r.what);
         EXPECT_THROW(zhao.Invoke("UserPrograms", r.args), rt::Exception);
     }

@@ -149,6 +149,7 @@ std::optional<std::string> LoginService::login(std::string_view user, std::strin
     if (companies.rows.empty())
         return std::nullopt;
 
+    purgeExpired();
     std::array<unsigned char, TicketBytes> random{};
     randombytes_buf(random.data(), random.size());
     std::string ticket = toHex(random.data(), random.size());
@@ -166,11 +167,15 @@ std::optional<TicketOwner> LoginService::verify(std::string_view ticket) {
     if (!isTicketText(ticket))
         return std::nullopt;
     const std::string hash = ticketHash(ticket);
+    // The user must still be enabled and still be allowed in the ticket's company.
     const store::ResultSet r = m_db.query(
         detail::forBackend(
             m_db, "SELECT t.\"TICKET_HASH\", t.\"USER_ID\", t.\"COMPANY_ID\", c.\"DB_NAME\", "
                   "t.\"EXPIRES_AT\" FROM \"sys\".\"TICKETS\" t JOIN \"sys\".\"COMPANIES\" c ON "
-                  "c.\"COMPANY_ID\" = t.\"COMPANY_ID\" WHERE t.\"TICKET_HASH\" = ?1"),
+                  "c.\"COMPANY_ID\" = t.\"COMPANY_ID\" JOIN \"sys\".\"USERS\" u ON "
+                  "u.\"USER_ID\" = t.\"USER_ID\" JOIN \"sys\".\"USER_COMPANIES\" uc ON "
+                  "uc.\"USER_ID\" = t.\"USER_ID\" AND uc.\"COMPANY_ID\" = t.\"COMPANY_ID\" "
+                  "WHERE t.\"TICKET_HASH\" = ?1 AND COALESCE(u.\"DISABLED\", 'N') <> 'Y'"),
         {hash});
     if (r.rows.empty())
         return std::nullopt;
@@ -180,8 +185,10 @@ std::optional<TicketOwner> LoginService::verify(std::string_view ticket) {
     if (stored.size() != hash.size() || sodium_memcmp(stored.data(), hash.data(), hash.size()) != 0)
         return std::nullopt;
     const auto* expires = std::get_if<std::int64_t>(&r.rows[0][4]);
-    if (expires == nullptr || *expires <= m_clock())
+    if (expires == nullptr || *expires <= m_clock()) {
+        logout(ticket);
         return std::nullopt;
+    }
     return TicketOwner{text(r.rows[0][1]), text(r.rows[0][2]), text(r.rows[0][3]), *expires};
 }
 

@@ -100,6 +100,10 @@ TEST_P(LoginCore, ExpiredForgedAndLoggedOutTicketsAreRefused) {
     EXPECT_TRUE(service->verify(ticket).has_value());
     now += 1;
     EXPECT_FALSE(service->verify(ticket).has_value()) << "valid at its expiry second";
+    // An expired ticket goes when presented; one nobody presents goes with the purge.
+    EXPECT_EQ(0, service->purgeExpired());
+    ASSERT_TRUE(service->login("DS", "secret", "DEMO"));
+    now += 3600;
     EXPECT_EQ(1, service->purgeExpired());
 
     now -= 3600;

@@ -1,5 +1,7 @@
 #include "SqliteDatabase.h"
 
+#include "SqliteLike.h"
+
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -66,8 +68,22 @@ SqliteDatabase::SqliteDatabase(const StoreConfig& config)
         throw StoreError(Backend::Sqlite, ErrorKind::Connection, std::to_string(rc),
                          raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc), "");
     sqlite3_extended_result_codes(m_db.get(), 1);
+    // A double-quoted name is always a name: an unknown column is an error, never the text of
+    // its name.
+    sqlite3_db_config(m_db.get(), SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(m_db.get(), SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_busy_timeout(m_db.get(), static_cast<int>(config.busyTimeoutMs));
     sqlite3_progress_handler(m_db.get(), 1000, &SqliteDatabase::onProgress, this);
+    // One LIKE may take longer than a thousand steps of the statement; it asks too.
+    if (const int like = registerBoundedLike(m_db.get(),
+                                             [this] {
+                                                 if (!m_deadline.passed())
+                                                     return false;
+                                                 m_timedOut = true;
+                                                 return true;
+                                             });
+        like != SQLITE_OK)
+        fail(like, "like");
     plain("PRAGMA foreign_keys = ON");
     attach(std::string(systemSchema), (std::filesystem::path(m_folder) / "sys.db").string());
 }
@@ -235,6 +251,35 @@ void SqliteDatabase::begin() {
         throw StoreError(Backend::Sqlite, ErrorKind::Usage, "", "transaction already open",
                          "BEGIN");
     execute("BEGIN IMMEDIATE", {});
+}
+
+void SqliteDatabase::beginWriting(std::string_view schema) {
+    if (inTransaction())
+        throw StoreError(Backend::Sqlite, ErrorKind::Usage, "", "transaction already open",
+                         "BEGIN");
+    // BEGIN IMMEDIATE would take the write lock of every attached file, the system's and other
+    // companies' too. A write that changes nothing takes the one schema's lock instead; it comes
+    // first, before any read, so waiting for another writer never meets a stale snapshot.
+    std::string table;
+    if (m_attached.count(std::string(schema)) != 0) {
+        const ResultSet r = query("SELECT name FROM " + quoteName(schema) +
+                                      ".sqlite_schema WHERE type = 'table' ORDER BY name LIMIT 1",
+                                  {});
+        if (!r.rows.empty())
+            if (const auto* name = std::get_if<std::string>(&r.rows[0][0]))
+                table = *name;
+    }
+    if (table.empty()) {
+        begin();
+        return;
+    }
+    execute("BEGIN DEFERRED", {});
+    try {
+        execute("DELETE FROM " + quoteName(schema) + "." + quoteName(table) + " WHERE 0", {});
+    } catch (const StoreError&) {
+        rollback();
+        throw;
+    }
 }
 
 void SqliteDatabase::commit() {

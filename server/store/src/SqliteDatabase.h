@@ -14,7 +14,7 @@ namespace kormel::store {
 
 // SQLite backend: an in-memory main database with the folder's sys.db attached as "sys" and
 // each company's c_<company>.db attached under its schema name, all in WAL mode. A statement's
-// time limit is checked from a progress handler; its row limit while stepping.
+// time limit is checked from a progress handler and inside LIKE; its row limit while stepping.
 class SqliteDatabase final : public Database {
 public:
     explicit SqliteDatabase(const StoreConfig& config);
@@ -23,6 +23,7 @@ public:
     std::int64_t execute(std::string_view sql, const Params& params) override;
     ResultSet query(std::string_view sql, const Params& params) override;
     void begin() override;
+    void beginWriting(std::string_view schema) override;
     void commit() override;
     void rollback() override;
     bool inTransaction() const override;

@@ -11,6 +11,11 @@ Transaction::Transaction(Database& database) : m_database(database) {
     m_active = true;
 }
 
+Transaction::Transaction(Database& database, std::string_view schema) : m_database(database) {
+    m_database.beginWriting(schema);
+    m_active = true;
+}
+
 Transaction::~Transaction() {
     if (!m_active)
         return;

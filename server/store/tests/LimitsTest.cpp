@@ -82,8 +82,90 @@ TEST_P(Limits, RefusedResultInsideATransactionKeepsTheTransaction) {
     EXPECT_EQ(7, countRows(*db, "\"c_demo\".\"R\""));
 }
 
+// One comparison that alone would run for most of a minute: the time limit ends it too.
+TEST_P(Limits, OneExpensiveComparisonIsStoppedAtItsTimeLimit) {
+    const std::string text(100000, 'a');
+    const std::string pattern = "%" + std::string(49000, 'a') + "b%";
+    db->setLimits({500, 0});
+    const std::string like =
+        GetParam() == Backend::Sqlite ? "SELECT ?1 LIKE ?2" : "SELECT $1::text LIKE $2::text";
+    try {
+        db->query(like, {text, pattern});
+        FAIL() << "the comparison finished";
+    } catch (const StoreError& e) {
+        EXPECT_EQ(ErrorKind::Timeout, e.kind()) << e.what();
+    }
+    const ResultSet r = db->query(like, {std::string("abc"), std::string("a%")});
+    EXPECT_EQ(Value(std::int64_t{1}), r.rows.at(0).at(0));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Limits, ::testing::Values(Backend::Sqlite, Backend::Postgres),
                          backendName);
+
+} // namespace
+} // namespace kormel::store::tests
+
+namespace kormel::store::tests {
+namespace {
+
+// SQLite's LIKE is the server's own, bounded one; it answers as SQLite's own did.
+TEST(SqliteLike, AnswersAsSqlitesOwn) {
+    const StoreConfig config = freshStore(Backend::Sqlite);
+    auto db = Database::open(config);
+    struct Case {
+        Value text;
+        Value pattern;
+        const char* escape;
+        Value answer;
+    };
+    const Value null;
+    const Value yes(std::int64_t{1});
+    const Value no(std::int64_t{0});
+    const Case cases[] = {
+        {Value("abc"), Value("abc"), nullptr, yes},
+        {Value("ABC"), Value("a%"), nullptr, yes},
+        {Value("abc"), Value("a_c"), nullptr, yes},
+        {Value("ac"), Value("a_c"), nullptr, no},
+        {Value(""), Value("%"), nullptr, yes},
+        {Value(""), Value("_"), nullptr, no},
+        {Value(""), Value(""), nullptr, yes},
+        {Value("abc"), Value("%b%"), nullptr, yes},
+        {Value("abc"), Value("%B"), nullptr, no},
+        {Value("a%"), Value("a\\%"), "\\", yes},
+        {Value("ab"), Value("a\\%"), "\\", no},
+        {Value("a"), Value("a\\"), "\\", no},
+        {Value("中文"), Value("中_"), nullptr, yes},
+        {Value("中文"), Value("%文"), nullptr, yes},
+        {Value("中文"), Value("_"), nullptr, no},
+        {Value("Ä"), Value("ä"), nullptr, no}, // only ASCII letters ignore case
+        {Value("abc"), Value("a%%c"), nullptr, yes},
+        {Value(std::int64_t{12}), Value("1%"), nullptr, yes},
+        {null, Value("a"), nullptr, null},
+        {Value("a"), null, nullptr, null},
+        {Value("aXbXc"), Value("a%b%c"), nullptr, yes},
+        {Value("abcabd"), Value("%abd"), nullptr, yes},
+        {Value("mississippi"), Value("%iss%ipp%"), nullptr, yes},
+        {Value("mississippi"), Value("m%issip"), nullptr, no},
+    };
+    auto show = [](const Value& v) {
+        if (const auto* text = std::get_if<std::string>(&v))
+            return *text;
+        if (const auto* number = std::get_if<std::int64_t>(&v))
+            return std::to_string(*number);
+        return std::string("NULL");
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(show(c.text) + " LIKE " + show(c.pattern));
+        const ResultSet r = c.escape ? db->query("SELECT ?1 LIKE ?2 ESCAPE ?3",
+                                                 {c.text, c.pattern, std::string(c.escape)})
+                                     : db->query("SELECT ?1 LIKE ?2", {c.text, c.pattern});
+        EXPECT_EQ(c.answer, r.rows.at(0).at(0));
+    }
+    EXPECT_THROW(db->query("SELECT 'a' LIKE 'a' ESCAPE 'ab'"), StoreError);
+    db.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(config.folder, ec);
+}
 
 } // namespace
 } // namespace kormel::store::tests

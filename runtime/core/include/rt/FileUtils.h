@@ -11,7 +11,8 @@
 // - ForceDirectories("") returns false instead of raising.
 // - ExpandFileName answers with '/' separators, without resolving symbolic links.
 // - RenameFile fails when the new name exists, like the platform (POSIX rename would replace it).
-// - ShellExecute "properties" shows nothing: it writes a line to stderr and reports success (33).
+// - ShellExecute "properties" shows nothing and fails with 31 (no association): the desktop has
+//   no such dialog; rt/ui/FileProperties.h shows a window of ours instead.
 
 #include <string>
 #include <string_view>
@@ -78,7 +79,7 @@ AnsiString GetModuleFileName(const void* addressInModule);
 //    (params are not passed on).
 //    Returns a value > 32 on success; 2 when the file does not exist, 31 when nothing can open
 //    it, 5 when access is denied, 8 when no process can be started.
-//  - "properties": writes a line to stderr and returns 33.
+//  - "properties": logs a line and returns 31 (see the note at the top).
 //  - any other verb: 31 (no association).
 Integer ShellExecute(std::string_view verb, std::string_view file, std::string_view params = {});
 

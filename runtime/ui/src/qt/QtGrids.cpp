@@ -61,8 +61,15 @@ protected:
                 item->setTextAlignment(Qt::AlignVCenter | (a == taRightJustify ? Qt::AlignRight
                                                            : a == taCenter     ? Qt::AlignHCenter
                                                                                : Qt::AlignLeft));
-                if (c < g.FixedCols() || r < g.FixedRows())
+                if (c < g.FixedCols() || r < g.FixedRows()) {
                     item->setBackground(fixed);
+                } else {
+                    TColor background = clWindow;
+                    TColor text = clWindowText;
+                    g.CellColors(c, r, background, text);
+                    item->setBackground(ToQColor(background));
+                    item->setForeground(ToQColor(text));
+                }
             }
         }
         table().setCurrentCell(g.Row(), g.Col());

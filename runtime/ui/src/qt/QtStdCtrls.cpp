@@ -59,10 +59,11 @@ protected:
         bool editable = !c.IsListOnly();
         if (combo().isEditable() != editable) {
             combo().setEditable(editable);
-            // No inline completion: the text is what was typed.
-            combo().setCompleter(nullptr);
-            if (QLineEdit* line = combo().lineEdit())
+            // No inline completion: the text is what was typed. (A list-only box has none.)
+            if (QLineEdit* line = combo().lineEdit()) {
+                combo().setCompleter(nullptr);
                 WatchWidget(line);
+            }
         }
         QStringList items = itemTexts(c, *c.Items());
         QStringList shown;

@@ -17,7 +17,9 @@
 #include "kormel/schema/testing/DemoStore.h"
 #include "rt/DateUtils.h"
 #include "rt/automation/ComObj.h"
+#include "rt/automation/SocketConnection.h"
 #include "rt/automation/SocketServer.h"
+#include "rt/data/ClientDataSet.h"
 #include "rt/testing/TestSupport.h"
 
 namespace kc::testing {
@@ -103,6 +105,15 @@ template <class Module> std::unique_ptr<Module> MakeServerModule(TBrokers& broke
     module->Brokers = &broker;
     module->MIDAS->SetServerName(DemoServerName);
     return module;
+}
+
+// cdsMain of module on the application server's pvdMain (MIDAS), not yet open; module owns it.
+inline rt::TClientDataSet* AddMainDataSet(TdmRadical& module) {
+    auto* main = new rt::TClientDataSet(&module);
+    main->SetName("cdsMain");
+    main->SetRemoteServer(module.MIDAS);
+    main->SetProviderName("pvdMain");
+    return main;
 }
 
 } // namespace kc::testing

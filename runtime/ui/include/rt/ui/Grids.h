@@ -12,7 +12,8 @@
 // - A check cell's text is "1" (checked) or "0"; Space, Enter or F2 toggles it.
 // - A pick-list cell is edited by choosing: Up/Down step through the list, a typed letter
 //   picks the first item starting with it; other text is refused.
-// - OnDrawCell, range selection, sizing and moving rows or columns are not provided.
+// - Cells are painted by the window system; OnCalcCellColors only chooses a data cell's
+//   colours. OnDrawCell, range selection, sizing and moving rows or columns are not provided.
 
 #include <map>
 #include <memory>
@@ -49,6 +50,8 @@ using TGridOptions = TSet<TGridOption>;
 using TSelectCellEvent = TEvent<void(TObject* Sender, int ACol, int ARow, bool& CanSelect)>;
 using TGetEditEvent = TEvent<void(TObject* Sender, int ACol, int ARow, AnsiString& Value)>;
 using TSetEditEvent = TEvent<void(TObject* Sender, int ACol, int ARow, const AnsiString& Value)>;
+using TGridCellColorsEvent =
+    TEvent<void(TObject* Sender, int ACol, int ARow, TColor& Background, TColor& TextColor)>;
 
 class TStringGrid : public TCustomControl {
     RT_CLASS(TStringGrid, TCustomControl)
@@ -121,10 +124,14 @@ public:
 
     // ---- From the peer ----
     void CellClickedByWindow(int col, int row);
+    // The colours a data cell is painted with: the grid's Color and its font's colour, as
+    // OnCalcCellColors changes them.
+    void CellColors(int col, int row, TColor& background, TColor& text) const;
 
     TSelectCellEvent OnSelectCell;
     TGetEditEvent OnGetEditText;
     TSetEditEvent OnSetEditText;
+    TGridCellColorsEvent OnCalcCellColors;
 
 protected:
     virtual bool SelectCell(int col, int row);

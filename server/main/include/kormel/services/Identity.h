@@ -33,7 +33,11 @@ struct SessionIdentity {
     bool trusted = false;
 };
 
-// The company whose COMPANY_ID or DB_NAME is name (ignoring ASCII case), or nothing.
+// The company with exactly this COMPANY_ID, or nothing.
+std::optional<CompanyInfo> findCompanyById(store::Database& db, std::string_view id);
+
+// The company whose COMPANY_ID or DB_NAME is name (ignoring ASCII case), or nothing. Only for
+// callers trusted to name any company; a session's company is the one its ticket names.
 std::optional<CompanyInfo> findCompany(store::Database& db, std::string_view name);
 
 // True when name names company by its ID or database name (ignoring ASCII case).

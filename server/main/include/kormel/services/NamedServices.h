@@ -8,7 +8,9 @@
 
 #include "kormel/services/Catalogue.h"
 #include "kormel/services/Identity.h"
+#include "kormel/sql/Ast.h"
 #include "kormel/sql/Policy.h"
+#include "kormel/sql/Renderer.h"
 #include "kormel/store/ResultSet.h"
 #include "kormel/store/Value.h"
 
@@ -65,7 +67,8 @@ public:
     // listed columns in order (all columns when the list is empty). Read-only.
     Rows simpleSql(std::string_view text, const std::vector<std::string>& columns);
     // Runs the writes a client sends together, in one transaction; only the writes this
-    // service allows (deleting the company's own attachment rows) are accepted.
+    // service allows (deleting the company's own attachment rows of the programs in which the
+    // user may delete records) are accepted.
     void transactionSql(const std::vector<std::string>& statements);
     // Runs a user-defined field's value query with its parameters (":1".., "?"), read-only.
     Rows queryUdfData(std::string_view text, const std::vector<std::string>& values);
@@ -94,6 +97,8 @@ public:
 private:
     Rows runCatalogue(const CatalogueEntry& entry, const std::vector<std::string>& values);
     store::ResultSet runClientSelect(std::string_view text, const sql::Policy& policy);
+    void refuseOtherPrograms(const sql::Delete& del, const std::vector<std::string>& deletable,
+                             const sql::Policy& policy, const sql::RenderTarget& target);
 
     store::Database& m_db; // observer; owned by the session
     SessionIdentity m_identity;

@@ -47,10 +47,12 @@ public:
 
     // A new ticket (64 hex digits) when the user exists, is enabled, the password matches and
     // the user may use the company (its COMPANY_ID or DB_NAME, any case); else nothing.
+    // Expired tickets are purged first.
     std::optional<std::string> login(std::string_view user, std::string_view password,
                                      std::string_view company);
 
-    // The ticket's owner while it is valid; nothing for unknown, malformed or expired tickets.
+    // The ticket's owner while it is valid and its user is enabled and still allowed in its
+    // company; nothing otherwise. An expired ticket is deleted.
     std::optional<TicketOwner> verify(std::string_view ticket);
 
     // Ends the ticket; unknown tickets are ignored.

@@ -45,6 +45,13 @@ public:
     // inside a transaction is a Usage error. SQLite takes the write lock at begin (IMMEDIATE),
     // so a change set waits for another writer instead of failing halfway.
     virtual void begin() = 0;
+    // A transaction that writes only the tables of one schema (a company's, or the system's):
+    // on SQLite it waits for that schema's writer only, so one company's change set never
+    // holds up another company or a login; PostgreSQL locks rows anyway.
+    virtual void beginWriting(std::string_view schema) {
+        (void)schema;
+        begin();
+    }
     virtual void commit() = 0;
     virtual void rollback() = 0;
     virtual bool inTransaction() const = 0;

@@ -8,6 +8,8 @@ namespace kormel::store {
 class Transaction {
 public:
     explicit Transaction(Database& database);
+    // A transaction that writes only the tables of schema (Database::beginWriting).
+    Transaction(Database& database, std::string_view schema);
     ~Transaction();
 
     Transaction(const Transaction&) = delete;

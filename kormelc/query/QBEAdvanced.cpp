@@ -1,0 +1,229 @@
+// The query window's advanced page: the field, operator and value boxes that add condition lines
+// to the memo, and the sort lists.
+
+#include "data/RadicalCD.h"
+#include "query/AdvancedCondition.h"
+#include "query/QBEForm.h"
+#include "rt/Exceptions.h"
+#include "rt/SysUtils.h"
+#include "rt/data/ClientDataSet.h"
+#include "rt/data/Field.h"
+#include "rt/ui/ComCtrls.h"
+#include "rt/ui/DBCtrls.h"
+#include "rt/ui/Dialogs.h"
+#include "rt/ui/ExtCtrls.h"
+#include "rt/ui/StdCtrls.h"
+
+namespace kc {
+
+using rt::AnsiString;
+
+namespace {
+
+AnsiString expressionOf(std::string_view item) {
+    const std::size_t tab = item.find('\t');
+    return rt::Trim(tab == std::string_view::npos ? item : item.substr(tab + 1));
+}
+
+} // namespace
+
+void TQBEForm::fillFieldLists() {
+    m_fieldItems.clear();
+    m_fieldNames.clear();
+    if (m_mainDataSet) {
+        AdvancedFieldList lists =
+            FillFieldLists(*m_mainDataSet, m_tableName, m_selectList, m_labelWidth);
+        m_fieldItems = std::move(lists.items);
+        m_fieldNames = std::move(lists.fieldNames);
+    }
+    rt::TStringList items;
+    for (const AnsiString& item : m_fieldItems)
+        items.Add(item);
+    cboField->Items()->Assign(&items);
+    ListBox1->Items()->Assign(&items);
+    if (!m_fieldItems.empty()) {
+        cboField->SetItemIndex(0);
+        cboFieldChange(cboField);
+    }
+}
+
+void TQBEForm::cboFieldChange(rt::TObject*) {
+    const int index = cboField->ItemIndex();
+    rt::TField* qbe = cdsTemp->FindField("QBE");
+    if (!qbe || index < 0 || index >= static_cast<int>(m_fieldNames.size()) || !m_mainDataSet)
+        return;
+    if (cdsTemp->State() != rt::dsEdit && cdsTemp->State() != rt::dsInsert)
+        cdsTemp->Edit();
+    qbe->OnGetText = {};
+    qbe->OnSetText = {};
+    qbe->OnValidate = {};
+    qbe->SetEditMask("");
+    qbe->Clear();
+    cboValue->OnKeyPress = {};
+    const AnsiString& name = m_fieldNames[static_cast<std::size_t>(index)];
+    rt::TField* field = m_mainDataSet->FindField(name);
+    if (!field)
+        return;
+    if (IsAdvancedNumericKind(field->DataType()))
+        cboValue->OnKeyPress = rt::TKeyPressEvent::bind<&TQBEForm::ForFloatKeyPress>(this);
+    const bool auditDate = rt::SameText(name, "CREATE_DATE") || rt::SameText(name, "MODI_DATE");
+    const FieldEntryKind kind = auditDate      ? FieldEntryKind::Date
+                                : Links.fields ? Links.fields->EntryKind(*field)
+                                               : FieldEntryKind::Plain;
+    // Only the data module's date, year-month and year conversions apply to the value box; a
+    // field's other handlers belong to its record.
+    if (TdmRadical* module = Links.module) {
+        switch (kind) {
+        case FieldEntryKind::Date:
+            qbe->SetEditMask(module->DateFieldEditMask());
+            qbe->OnGetText = rt::TFieldGetTextEvent::bind<&TdmRadical::DateFieldGetText>(module);
+            qbe->OnSetText = rt::TFieldSetTextEvent::bind<&TdmRadical::DateFieldSetText>(module);
+            qbe->OnValidate = rt::TFieldNotifyEvent::bind<&TdmRadical::DateFieldValidate>(module);
+            break;
+        case FieldEntryKind::YearMonth:
+            qbe->SetEditMask(module->YMFieldEditMask());
+            qbe->OnGetText = rt::TFieldGetTextEvent::bind<&TdmRadical::YMFieldGetText>(module);
+            qbe->OnSetText = rt::TFieldSetTextEvent::bind<&TdmRadical::YMFieldSetText>(module);
+            qbe->OnValidate = rt::TFieldNotifyEvent::bind<&TdmRadical::YMFieldValidate>(module);
+            break;
+        case FieldEntryKind::Year:
+            qbe->SetEditMask(module->YearFieldEditMask());
+            qbe->OnGetText = rt::TFieldGetTextEvent::bind<&TdmRadical::YearFieldGetText>(module);
+            qbe->OnSetText = rt::TFieldSetTextEvent::bind<&TdmRadical::YearFieldSetText>(module);
+            break;
+        case FieldEntryKind::Plain:
+            break;
+        }
+    }
+    const bool check = Links.fields && Links.fields->IsCheckBox(*field);
+    const AnsiString pick = Links.fields ? Links.fields->PickList(*field) : AnsiString();
+    rt::TStringList lines;
+    lines.SetText(pick);
+    cboValue->Items()->Assign(&lines);
+    cboValue->SetStyle(pick.empty() ? rt::csDropDown : rt::csDropDownList);
+    cboValue->SetVisible(!check);
+    ckbValue->SetVisible(check);
+    if (check)
+        qbe->SetAsString("N");
+}
+
+void TQBEForm::ForFloatKeyPress(rt::TObject* Sender, char& Key) {
+    if (Key == '\b' || Key == '-' || (Key >= '0' && Key <= '9'))
+        return;
+    const auto* control = dynamic_cast<const rt::TControl*>(Sender);
+    if (Key == '.' && control && control->Text().find('.') == AnsiString::npos)
+        return;
+    Key = 0;
+}
+
+void TQBEForm::BbAssignClick(rt::TObject*) {
+    const int index = cboField->ItemIndex();
+    rt::TField* qbe = cdsTemp->FindField("QBE");
+    if (!qbe || index < 0 || index >= static_cast<int>(m_fieldNames.size()) || !m_mainDataSet)
+        return;
+    // The value box's edit is posted to the scratch field first; a refused value stops here.
+    try {
+        cdsTemp->UpdateRecord();
+    } catch (const rt::EAbort&) {
+        return;
+    }
+    const AnsiString value = qbe->IsNull() ? AnsiString() : qbe->AsString();
+    if (value.empty()) {
+        showMessage(QBEMessage::EmptyValue);
+        if (cboValue->Visible() && cboValue->CanFocus())
+            cboValue->SetFocus();
+        return;
+    }
+    const AnsiString& name = m_fieldNames[static_cast<std::size_t>(index)];
+    const rt::TField* field = m_mainDataSet->FindField(name);
+    AdvancedLineInput input;
+    input.fieldName = name;
+    input.expression = expressionOf(m_fieldItems[static_cast<std::size_t>(index)]);
+    input.dataType = field ? field->DataType() : rt::ftString;
+    input.operatorIndex = std::max(0, CbOperator->ItemIndex());
+    input.value = value;
+    const auto line = AdvancedLine(input, {m_tableName, m_selectList, Links.sqlType});
+    if (!line)
+        return;
+    std::vector<AnsiString> lines;
+    for (int i = 0; i < Memo1->Lines()->Count(); ++i)
+        lines.push_back(Memo1->Lines()->Strings(i));
+    const AnsiString logic =
+        rgLogic->ItemIndex() >= 0 ? rgLogic->Items()->Strings(rgLogic->ItemIndex()) : "AND";
+    AppendConditionLine(lines, logic, *line);
+    rt::TStringList memo;
+    for (const AnsiString& text : lines)
+        memo.Add(text);
+    Memo1->Lines()->Assign(&memo);
+    refreshLogicGroup();
+}
+
+void TQBEForm::BBClearClick(rt::TObject*) {
+    Memo1->Lines()->Clear();
+    refreshLogicGroup();
+}
+
+void TQBEForm::Memo1Change(rt::TObject*) {
+    refreshLogicGroup();
+}
+
+void TQBEForm::refreshLogicGroup() {
+    rgLogic->SetEnabled(!rt::Trim(Memo1->Text()).empty());
+}
+
+void TQBEForm::chkBodyClick(rt::TObject*) {
+    TabSheet3->SetTabVisible(chkBody->Checked());
+    setPage(chkBody->Checked() ? 2 : 1);
+}
+
+// ---- Sort lists ----
+
+bool TQBEForm::AddSortItem(std::string_view item, bool descending) {
+    for (int i = 0; i < ListBox2->Items()->Count(); ++i)
+        if (ListBox2->Items()->Item(i)->Caption() == item)
+            return false;
+    rt::TListItem* added = ListBox2->Items()->Add();
+    added->SetCaption(item);
+    added->SetChecked(descending);
+    return true;
+}
+
+void TQBEForm::ListBox1DblClick(rt::TObject*) {
+    for (int i = 0; i < ListBox1->Items()->Count(); ++i)
+        if (ListBox1->Selected(i))
+            AddSortItem(ListBox1->Items()->Strings(i), false);
+}
+
+void TQBEForm::ListBox2DblClick(rt::TObject*) {
+    if (rt::TListItem* item = ListBox2->Selected())
+        item->Delete();
+}
+
+void TQBEForm::MoveSortItem(int delta) {
+    const int from = ListBox2->ItemIndex();
+    const int to = from + delta;
+    if (from < 0 || to < 0 || to >= ListBox2->Items()->Count())
+        return;
+    rt::TListItem* a = ListBox2->Items()->Item(from);
+    rt::TListItem* b = ListBox2->Items()->Item(to);
+    const AnsiString caption = a->Caption();
+    const bool checked = a->Checked();
+    a->SetCaption(b->Caption());
+    a->SetChecked(b->Checked());
+    b->SetCaption(caption);
+    b->SetChecked(checked);
+    ListBox2->SetSelected(b);
+    ListBox2->SetItemFocused(b);
+}
+
+void TQBEForm::ListBox2KeyDown(rt::TObject*, rt::Word& Key, rt::TShiftState Shift) {
+    if (Shift.Contains(rt::ssCtrl) && (Key == rt::VK_UP || Key == rt::VK_DOWN)) {
+        MoveSortItem(Key == rt::VK_UP ? -1 : 1);
+        Key = 0;
+    } else if (Key == rt::VK_DELETE) {
+        ListBox2DblClick(ListBox2);
+        Key = 0;
+    }
+}
+
+} // namespace kc
