@@ -7,7 +7,8 @@ packages=(
     g++ cmake ninja-build ccache pkg-config clang-format git
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev libgl-dev fonts-wqy-zenhei xvfb xauth
-    libsqlite3-dev libpq-dev postgresql libsodium-dev libpugixml-dev libopencc-dev libopencc-data
+    libsqlite3-dev libpq-dev postgresql libsodium-dev libssl-dev libpugixml-dev
+    libopencc-dev libopencc-data
     libbz2-dev unicode-data libxlsxwriter-dev python3-openpyxl python3-xlrd
 )
 

@@ -7,6 +7,7 @@
 #include "rt/CodePage.h"
 #include "rt/FileUtils.h"
 #include "rt/IniFiles.h"
+#include "rt/Log.h"
 #include "rt/Registry.h"
 #include "rt/StringList.h"
 #include "rt/SysUtils.h"
@@ -88,6 +89,15 @@ HostConfig ReadHostConfig() {
     config.ServerHosts =
         splitHosts(ini.ReadString("Server Information", "ComputerName", "127.0.0.1"));
     config.ServerPort = ini.ReadInteger("Server Information", "ServerPort", 211);
+    try {
+        config.Tls = rt::ParseTlsMode(ini.ReadString("Server Information", "Tls", "auto"));
+    } catch (const rt::ETlsError& e) {
+        // The default already asks TLS of every other computer.
+        rt::LogHost.Write(e.Message() + "; TLS stays auto");
+    }
+    const AnsiString trust = ini.ReadString("Server Information", "TlsTrustFile", "");
+    if (!trust.empty())
+        config.TlsTrustFile = rt::IsAbsolutePath(trust) ? trust : config.ClientPath + trust;
     config.DBCodePage = ini.ReadString("CodePage", "DBCodePage", "936");
     useCodePages(ini.ReadString("CodePage", "UICodePage", ""));
     rt::TStringList entries;

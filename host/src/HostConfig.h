@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "rt/Types.h"
+#include "rt/automation/Tls.h"
 
 namespace host {
 
@@ -16,6 +17,11 @@ struct HostConfig {
     // [Server Information] ComputerName split at ";" (first one is used) and ServerPort.
     std::vector<rt::AnsiString> ServerHosts;
     int ServerPort = 211;
+    // [Server Information] Tls (auto, on, off: TLS to every server but this computer's, to
+    // every server, to none) and TlsTrustFile (PEM authorities or the server's certificate,
+    // resolved against the client folder; empty: the system's).
+    rt::TlsMode Tls = rt::TlsMode::Auto;
+    rt::AnsiString TlsTrustFile;
     // [CodePage] UICodePage (default from the ACP: "936", "950" or "437") and DBCodePage.
     rt::AnsiString UICodePage;
     rt::AnsiString DBCodePage = "936";

@@ -35,6 +35,9 @@ void TServerLink::LogIn(const rt::AnsiString& user, const rt::AnsiString& passwo
         m_services = rt::CreateOleObject("KormelServer.Services");
         return;
     }
+    // Every connection of this process (login, services, the module's sessions) uses TLS as the
+    // settings say.
+    rt::SetClientTls({m_config.Tls, m_config.TlsTrustFile});
     const rt::Variant login = remoteObject(m_loginLink, "KormelServer.Login");
     m_ticket = rt::VarToStr(login.Call("Login", user, password, company));
     m_loginLink.reset();

@@ -351,6 +351,62 @@ TEST_F(HostProcessTest, VoucherFormatsWithoutAFileToKeepThemOrWithoutFormats) {
     EXPECT_EQ(runScript(scriptFile("ajsi05_print_none.ks"), output), 0) << output;
 }
 
+// kormel-server on the demo store with extra [KormelServer] settings, and the client settings
+// pointing at it through "localhost" (so everything goes over the socket) with extra
+// [Server Information] settings.
+class ConfiguredServerTest : public HostProcessTest {
+protected:
+    void startServer(const std::string& serverSettings, const std::string& clientSettings) {
+        const std::filesystem::path ini = m_root.path() / "KormelServer.ini";
+        writeFile(ini, "[KormelServer]\nBackend=sqlite\nFolder=" + store().string() +
+                           "\nListen=127.0.0.1:0\n" + serverSettings);
+        m_server = std::make_unique<ChildProcess>(
+            KORMEL_SERVER_EXE, std::vector<std::string>{"--config", ini.string()});
+        const std::string listening = m_server->WaitForLine("port ", kStartMs);
+        ASSERT_FALSE(listening.empty()) << m_server->Output();
+        m_port = std::stoi(listening);
+        writeClientSettings(clientSettings);
+    }
+    void writeClientSettings(const std::string& clientSettings) {
+        writeFile(client() / "VantorC.ini",
+                  "[Server Information]\nComputerName=localhost\nServerPort=" +
+                      std::to_string(m_port) + "\n" + clientSettings +
+                      "[CodePage]\nUICodePage=936\n[WorkDLLPath]\nP=" + moduleFolder() + "\n");
+    }
+    static std::string tlsFile(const char* name) {
+        return std::string(KORMEL_TLS_TEST_FILES) + "/" + name;
+    }
+
+    std::unique_ptr<ChildProcess> m_server;
+    int m_port = 0;
+};
+
+// Over TLS to a server with a certificate the client trusts, the session runs as on a plain
+// link; a certificate the client does not trust ends the host before anything is sent.
+TEST_F(ConfiguredServerTest, ScriptRunsTheProgramOnKormelServerOverTls) {
+    startServer("TlsCertificate=" + tlsFile("server.pem") + "\nTlsKey=" + tlsFile("server.key") +
+                    "\n",
+                "Tls=on\nTlsTrustFile=" + tlsFile("server.pem") + "\n");
+    std::string output;
+    ASSERT_EQ(runScript(scriptFile("ajsi05_session.ks"), output), 0) << output;
+    EXPECT_NE(readAll(logFile()).find("ajsi05_session.ks passed"), std::string::npos);
+
+    writeClientSettings("Tls=on\nTlsTrustFile=" + tlsFile("other.pem") + "\n");
+    EXPECT_EQ(runScript(scriptFile("ajsi05_session.ks"), output), 1) << output;
+    EXPECT_NE(output.find("certificate is not trusted"), std::string::npos) << output;
+}
+
+// Failed logins lock the user: the right password is then refused too, saying why and when.
+TEST_F(ConfiguredServerTest, ALockedLoginSaysWhyAndWhen) {
+    startServer("LoginFailuresPerUser=1\n", "");
+    std::string output;
+    EXPECT_EQ(runScript(scriptFile("ajsi05_session.ks"), output, "wrong"), 1) << output;
+    EXPECT_NE(output.find("login refused"), std::string::npos) << output;
+    EXPECT_EQ(runScript(scriptFile("ajsi05_session.ks"), output), 1) << output;
+    EXPECT_NE(output.find("Too many failed logins for this user: try again in"), std::string::npos)
+        << output;
+}
+
 TEST_F(HostProcessTest, TerminationSignalsCloseTheProgramAndExitZero) {
     struct Case {
         const char* what;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,8 +64,16 @@ int serve(const services::ServerConfig& config, int signalFd) {
     services::ServerContext context;
     context.store = config.store;
     context.log = [&log](const std::string& line) { log.write(line); };
+    context.throttle = std::make_shared<services::LoginThrottle>(config.loginThrottle);
+    rt::SocketServerOptions options;
+    options.PreLoginTimeoutMs = config.preLoginTimeoutMs;
+    options.MaxConnectionsPerAddress = config.maxConnectionsPerAddress;
+    options.MaxPreLoginPerAddress = config.maxPreLoginPerAddress;
+    if (!config.tlsCertificate.empty())
+        options.Tls = rt::TlsServerContext::Load(rt::AnsiString(config.tlsCertificate),
+                                                 rt::AnsiString(config.tlsKey));
     rt::TSocketServer server(rt::AnsiString(config.listen.host), config.listen.port,
-                             services::makeSessionFactory(context));
+                             services::makeSessionFactory(context), options);
     server.Start();
     log.write("kormel-server listening on " + config.listen.host + ":" +
               std::to_string(server.Port()) + " (" +
@@ -72,6 +81,9 @@ int serve(const services::ServerConfig& config, int signalFd) {
                                                               : std::string("postgres")) +
               ")");
     // The bound port, for scripts that start the server on port 0.
+    if (!options.Tls && config.listen.host.rfind("127.", 0) != 0 && config.listen.host != "::1")
+        log.write("warning: no TLS certificate is configured: passwords and tickets from other "
+                  "computers travel in clear");
     std::printf("port %d\n", server.Port());
     std::fflush(stdout);
 

@@ -142,10 +142,11 @@ private:
 
 } // namespace
 
-SocketChannel::SocketChannel(int fd, SocketChannelParams params)
-    : m_fd(fd), m_params(std::move(params)) {}
+SocketChannel::SocketChannel(int fd, SocketChannelParams params, std::unique_ptr<TlsLink> tls)
+    : m_tls(std::move(tls)), m_fd(fd), m_params(std::move(params)) {}
 
 SocketChannel::~SocketChannel() {
+    // Closing the plain end ends the TLS relay, which m_tls then waits for.
     if (m_fd >= 0)
         close(m_fd);
 }
@@ -154,8 +155,23 @@ std::shared_ptr<SocketChannel> SocketChannel::Open(const SocketChannelParams& pa
     SocketChannelParams p = params;
     if (p.ClientInfo.empty())
         p.ClientInfo = clientInfo();
-    const int fd = connectTcp(p);
-    std::shared_ptr<SocketChannel> channel(new SocketChannel(fd, p));
+    int fd = connectTcp(p);
+    const TlsClientSettings tlsSettings = p.Tls ? *p.Tls : ClientTls();
+    std::unique_ptr<TlsLink> tls;
+    if (tlsSettings.Mode == TlsMode::Required ||
+        (tlsSettings.Mode == TlsMode::Auto && !IsLoopbackPeer(fd))) {
+        try {
+            tls = TlsLink::Connect(tlsSettings, fd, p.Address, p.ConnectTimeoutMs);
+        } catch (const Exception& e) {
+            close(fd);
+            throw ESocketConnectionError("Unable to connect to " + p.Address + ":" +
+                                             std::to_string(p.Port) + ": " + e.Message(),
+                                         kRemoteLinkError, kLinkSource);
+        }
+        fd = tls->PlainFd();
+        tuneSocket(fd, p.ReadTimeoutMs);
+    }
+    std::shared_ptr<SocketChannel> channel(new SocketChannel(fd, p, std::move(tls)));
     std::lock_guard guard(channel->m_callLock);
 
     HelloMessage hello;

@@ -46,19 +46,28 @@ void serverLog(const AnsiString& text) {
         LogRuntime.Write(text);
 }
 
-AnsiString peerName(const sockaddr_storage& addr) {
+// The peer's address without its port.
+AnsiString peerHost(const sockaddr_storage& addr) {
     char text[INET6_ADDRSTRLEN] = {};
-    if (addr.ss_family == AF_INET) {
-        const auto* a = reinterpret_cast<const sockaddr_in*>(&addr);
-        inet_ntop(AF_INET, &a->sin_addr, text, sizeof text);
-        return AnsiString(text) + ":" + std::to_string(ntohs(a->sin_port));
-    }
-    if (addr.ss_family == AF_INET6) {
-        const auto* a = reinterpret_cast<const sockaddr_in6*>(&addr);
-        inet_ntop(AF_INET6, &a->sin6_addr, text, sizeof text);
-        return "[" + AnsiString(text) + "]:" + std::to_string(ntohs(a->sin6_port));
-    }
-    return "unknown peer";
+    if (addr.ss_family == AF_INET)
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(&addr)->sin_addr, text,
+                  sizeof text);
+    else if (addr.ss_family == AF_INET6)
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(&addr)->sin6_addr, text,
+                  sizeof text);
+    else
+        return "unknown peer";
+    return text;
+}
+
+AnsiString peerName(const sockaddr_storage& addr) {
+    if (addr.ss_family == AF_INET)
+        return peerHost(addr) + ":" +
+               std::to_string(ntohs(reinterpret_cast<const sockaddr_in*>(&addr)->sin_port));
+    if (addr.ss_family == AF_INET6)
+        return "[" + peerHost(addr) + "]:" +
+               std::to_string(ntohs(reinterpret_cast<const sockaddr_in6*>(&addr)->sin6_port));
+    return peerHost(addr);
 }
 
 void setTimeouts(int fd, int sendTimeoutMs) {
@@ -240,6 +249,28 @@ void TSocketServer::Stop() {
     reap(true);
 }
 
+AnsiString TSocketServer::admission(const AnsiString& host) const {
+    int total = 0;
+    int fromHost = 0;
+    int preLoginFromHost = 0;
+    for (const auto& c : m_connections) {
+        if (c->Done)
+            continue;
+        ++total;
+        if (c->Host == host) {
+            ++fromHost;
+            preLoginFromHost += c->LoggedIn ? 0 : 1;
+        }
+    }
+    if (total >= m_options.MaxConnections)
+        return "The server has too many connections";
+    if (fromHost >= m_options.MaxConnectionsPerAddress)
+        return "The server has too many connections from your address";
+    if (preLoginFromHost >= m_options.MaxPreLoginPerAddress)
+        return "The server has too many connections from your address that have not logged in";
+    return {};
+}
+
 int TSocketServer::ConnectionCount() const {
     std::lock_guard guard(m_lock);
     int n = 0;
@@ -301,23 +332,56 @@ void TSocketServer::acceptLoop() {
         auto connection = std::make_unique<Connection>();
         connection->Fd = fd;
         connection->Peer = peerName(peer);
-        if (ConnectionCount() >= m_options.MaxConnections) {
-            serverLog("refused " + connection->Peer + ": too many connections");
+        connection->Host = peerHost(peer);
+        std::unique_lock guard(m_lock);
+        if (AnsiString refused = admission(connection->Host); !refused.empty()) {
+            guard.unlock();
+            serverLog("refused " + connection->Peer + ": " + refused);
             WelcomeMessage refusal;
-            refusal.Reason = "The server has too many connections";
+            refusal.Reason = refused;
+            // A peer that does not read must not hold up the accept loop.
+            setTimeouts(fd, 1000);
             sendMessage(fd, refusal);
             close(fd);
             continue;
         }
         setTimeouts(fd, m_options.SendTimeoutMs);
         Connection& c = *connection;
-        std::lock_guard guard(m_lock);
         m_connections.push_back(std::move(connection));
         c.Thread = std::thread([this, &c] {
             serve(c);
             c.Done = true;
             wake();
         });
+    }
+}
+
+bool TSocketServer::secure(Connection& c) {
+    if (!waitReadable(c.Fd, m_options.HandshakeTimeoutMs)) {
+        serverLog(c.Peer + ": no handshake within " + std::to_string(m_options.HandshakeTimeoutMs) +
+                  " ms");
+        return false;
+    }
+    if (!PeekTlsHandshake(c.Fd, m_options.HandshakeTimeoutMs)) {
+        if (IsLoopbackPeer(c.Fd))
+            return true;
+        serverLog(c.Peer + ": refused: a plain connection from another computer");
+        WelcomeMessage refusal;
+        refusal.Reason = "This server accepts connections from other computers only over TLS";
+        sendMessage(c.Fd, refusal);
+        return false;
+    }
+    try {
+        auto link = TlsLink::Accept(*m_options.Tls, c.Fd, m_options.HandshakeTimeoutMs);
+        setTimeouts(link->PlainFd(), m_options.SendTimeoutMs);
+        // The link owns the socket now; the connection reads and writes the plain end.
+        std::lock_guard guard(m_lock);
+        c.Fd = link->PlainFd();
+        c.Tls = std::move(link);
+        return true;
+    } catch (const Exception& e) {
+        serverLog(c.Peer + ": " + LogSafe(e.Message()));
+        return false;
     }
 }
 
@@ -329,21 +393,24 @@ DispatchRef TSocketServer::handshake(Connection& c) {
                   " ms");
         return nullptr;
     }
-    const ReadStatus status = ReadFrame(c.Fd, payload, m_options.Limits.MaxFrameBytes,
-                                        m_options.HandshakeTimeoutMs, error);
+    const WireLimits& limits = m_options.PreLoginLimits;
+    const ReadStatus status =
+        ReadFrame(c.Fd, payload, limits.MaxFrameBytes, m_options.HandshakeTimeoutMs, error);
     if (status == ReadStatus::Closed)
         return nullptr;
     if (status != ReadStatus::Ok) {
         serverLog(c.Peer + ": bad handshake frame: " + error);
         return nullptr;
     }
-    MessageDecodeResult decoded = DecodeMessage(payload, m_options.Limits);
+    MessageDecodeResult decoded = DecodeMessage(payload, limits);
+    // The bytes are no longer needed; the decoded message is all that stays.
+    std::string().swap(payload);
     const auto* hello = decoded ? std::get_if<HelloMessage>(&decoded.Message) : nullptr;
     if (!hello) {
         const AnsiString why =
             decoded ? AnsiString("expected Hello, got ") + MessageTagName(TagOf(decoded.Message))
                     : decoded.Reason;
-        serverLog(c.Peer + ": bad handshake: " + why);
+        serverLog(c.Peer + ": bad handshake: " + LogSafe(why));
         CloseMessage bye;
         bye.Reason = "Bad handshake: " + why;
         sendMessage(c.Fd, bye);
@@ -357,7 +424,7 @@ DispatchRef TSocketServer::handshake(Connection& c) {
         sendMessage(c.Fd, welcome);
         return nullptr;
     }
-    HandshakeInfo info{hello->ServerName, hello->Ticket, hello->ClientInfo, c.Peer};
+    HandshakeInfo info{hello->ServerName, hello->Ticket, hello->ClientInfo, c.Peer, c.Host};
     DispatchRef session;
     try {
         session = m_factory(info);
@@ -371,36 +438,44 @@ DispatchRef TSocketServer::handshake(Connection& c) {
         welcome.Reason = "Unknown exception";
     }
     if (!session) {
-        serverLog(c.Peer + ": refused " + info.ServerName + ": " + welcome.Reason);
+        serverLog(c.Peer + ": refused " + LogSafe(info.ServerName) + ": " +
+                  LogSafe(welcome.Reason, kLogLineBytes / 2));
         sendMessage(c.Fd, welcome);
         return nullptr;
     }
     welcome.Accepted = true;
     welcome.SessionInfo = "session " + std::to_string(++m_sessionCount) + " of " + info.ServerName;
+    c.LoggedIn = dynamic_cast<IPreLoginSession*>(session.get()) == nullptr;
     if (!sendMessage(c.Fd, welcome))
         return nullptr;
     return session;
 }
 
 void TSocketServer::serve(Connection& c) {
+    if (m_options.Tls && !secure(c)) {
+        shutdown(c.Fd, SHUT_RDWR);
+        return;
+    }
     DispatchRef session = handshake(c);
     if (!session) {
         shutdown(c.Fd, SHUT_RDWR);
         return;
     }
+    const bool loggedIn = c.LoggedIn;
+    const WireLimits& limits = loggedIn ? m_options.Limits : m_options.PreLoginLimits;
+    const int idleMs = loggedIn ? m_options.IdleTimeoutMs : m_options.PreLoginTimeoutMs;
+    const int frameMs = loggedIn ? m_options.ReadTimeoutMs : m_options.HandshakeTimeoutMs;
     std::string payload;
     AnsiString error;
     while (!m_stopping) {
-        if (!waitReadable(c.Fd, m_options.IdleTimeoutMs)) {
-            serverLog(c.Peer + ": closed after " + std::to_string(m_options.IdleTimeoutMs) +
-                      " ms without a call");
+        if (!waitReadable(c.Fd, idleMs)) {
+            serverLog(c.Peer + ": closed after " + std::to_string(idleMs) + " ms without a call");
             CloseMessage bye;
             bye.Reason = "Idle time-out";
             sendMessage(c.Fd, bye);
             break;
         }
-        const ReadStatus status = ReadFrame(c.Fd, payload, m_options.Limits.MaxFrameBytes,
-                                            m_options.ReadTimeoutMs, error);
+        const ReadStatus status = ReadFrame(c.Fd, payload, limits.MaxFrameBytes, frameMs, error);
         if (status == ReadStatus::Closed)
             break;
         if (status != ReadStatus::Ok) {
@@ -408,9 +483,9 @@ void TSocketServer::serve(Connection& c) {
                 serverLog(c.Peer + ": closed: " + error);
             break;
         }
-        MessageDecodeResult decoded = DecodeMessage(payload, m_options.Limits);
+        MessageDecodeResult decoded = DecodeMessage(payload, limits);
         if (!decoded) {
-            serverLog(c.Peer + ": closed: malformed message: " + decoded.Reason);
+            serverLog(c.Peer + ": closed: malformed message: " + LogSafe(decoded.Reason));
             CloseMessage bye;
             bye.Reason = "Malformed message: " + decoded.Reason;
             sendMessage(c.Fd, bye);

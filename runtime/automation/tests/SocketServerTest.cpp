@@ -288,6 +288,70 @@ TEST_F(SocketServing, ConnectionsBeyondTheLimitAreRefused) {
     EXPECT_EQ(first.AppServer().Call("Echo", "still here").AsString(), "still here");
 }
 
+// A login object: its connection stays pre-login.
+class TPreLoginEcho : public TEcho, public IPreLoginSession {};
+
+// Before login the small limits and the short time-out hold, also for the calls of a pre-login
+// session; a logged-in session gets the full limits. One address may hold only a few
+// connections that have not logged in.
+TEST_F(SocketServing, PreLoginConnectionsAreHeldToTheSmallLimits) {
+    SocketServerOptions options;
+    options.PreLoginLimits.MaxStringBytes = 1024;
+    options.PreLoginTimeoutMs = 300;
+    options.MaxPreLoginPerAddress = 2;
+    server = std::make_unique<TSocketServer>(
+        "127.0.0.1", 0,
+        [](const HandshakeInfo& info) -> DispatchRef {
+            if (info.ServerName == "Login")
+                return std::make_shared<TPreLoginEcho>();
+            return std::make_shared<TEcho>();
+        },
+        options);
+    server->Start();
+    const Variant big(AnsiString(10000, 'x'));
+
+    RawClient loggedIn(server->Port());
+    loggedIn.Hello();
+    loggedIn.SendMessage(CallMessage{1, "Echo", DispatchKind::Method, {big}});
+    const ProtocolMessage echoed = loggedIn.Receive();
+    ASSERT_TRUE(std::holds_alternative<ReplyMessage>(echoed));
+    EXPECT_EQ(std::get<ReplyMessage>(echoed).Result.AsString().size(), 10000u);
+
+    {
+        RawClient preLogin(server->Port());
+        preLogin.SendMessage(HelloMessage{kProtocolVersion, "Login", "", "raw"});
+        ASSERT_TRUE(std::holds_alternative<WelcomeMessage>(preLogin.Receive()));
+        preLogin.SendMessage(CallMessage{1, "Echo", DispatchKind::Method, {big}});
+        EXPECT_TRUE(preLogin.ClosedByServer());
+        EXPECT_TRUE(Logged("exceeds the limit of 1024"));
+    }
+    {
+        RawClient bigHello(server->Port());
+        bigHello.SendMessage(HelloMessage{kProtocolVersion, AnsiString(5000, 'L'), "", "raw"});
+        EXPECT_TRUE(bigHello.ClosedByServer());
+    }
+    {
+        RawClient idle(server->Port());
+        idle.SendMessage(HelloMessage{kProtocolVersion, "Login", "", "raw"});
+        ASSERT_TRUE(std::holds_alternative<WelcomeMessage>(idle.Receive()));
+        EXPECT_TRUE(idle.ClosedByServer());
+        EXPECT_TRUE(Logged("closed after 300 ms without a call"));
+    }
+
+    // Two connections without a handshake fill this address's pre-login slots; the logged-in
+    // one does not count.
+    RawClient first(server->Port());
+    RawClient second(server->Port());
+    EXPECT_TRUE(eventually([&] { return server->ConnectionCount() == 3; }));
+    RawClient third(server->Port());
+    const ProtocolMessage refusal = third.Receive();
+    ASSERT_TRUE(std::holds_alternative<WelcomeMessage>(refusal));
+    EXPECT_NE(std::get<WelcomeMessage>(refusal).Reason.find("not logged in"), AnsiString::npos);
+    EXPECT_TRUE(third.ClosedByServer());
+    loggedIn.SendMessage(CallMessage{2, "Echo", DispatchKind::Method, {Variant(7)}});
+    EXPECT_TRUE(std::holds_alternative<ReplyMessage>(loggedIn.Receive()));
+}
+
 TEST_F(SocketServing, StopEndsConnectedClients) {
     Start();
     TSocketConnection clients[3];

@@ -93,5 +93,35 @@ TEST(LogTest, LinesReachStandardErrorOnlyForSelectedCategories) {
     EXPECT_EQ(err.Text(), "kormel.runtime: selected\nkormel.server: everything\n");
 }
 
+// Client texts cannot start a line of their own or fill the disk.
+TEST(LogTest, LogSafeEscapesControlCharactersAndCaps) {
+    struct Case {
+        std::string text;
+        std::size_t max;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"plain", 16, "plain"},
+        {"a\n2026-01-01 forged", 64, "a\\x0A2026-01-01 forged"},
+        {std::string("nul\0cr\r\x1B[2J\x7F", 12), 64, "nul\\x00cr\\x0D\\x1B[2J\\x7F"},
+        {"\xD7\xCA\xB2\xFA", 16, "\xD7\xCA\xB2\xFA"}, // code page 936 stays
+        {std::string(1000, 'x'), 10, "xxxxxxxxxx... (990 more bytes)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(LogSafe(c.text, c.max), c.expected);
+    }
+
+    test::TempDir dir("rt-log");
+    test::ScopedEnv selection("KORMEL_LOG");
+    const StderrCapture err(dir.path() + "/stderr.txt");
+    selection.set("kormel.server");
+    LogServer.Write("one\ntwo\n" + std::string(kLogLineBytes, 'y'));
+    const std::string text = err.Text();
+    EXPECT_EQ(text.find('\n'), text.size() - 1);
+    EXPECT_EQ(text.rfind("kormel.server: one\\x0Atwo\\x0Ay", 0), 0u);
+    EXPECT_LT(text.size(), kLogLineBytes + 64);
+}
+
 } // namespace
 } // namespace rt

@@ -46,6 +46,17 @@ Variant encodeOptionalRow(const PacketRow& row) {
     return row.empty() ? Variant() : encodeRow(row);
 }
 
+// The sides an entry's kind requires are arrays even when empty (a packet without fields),
+// since the decoder refuses a modify or delete without old values and a modify or insert
+// without new ones.
+Variant encodeEntry(const DeltaEntry& e) {
+    const Variant oldValues = e.Kind != PacketUpdateKind::Insert ? encodeRow(e.OldValues)
+                                                                 : encodeOptionalRow(e.OldValues);
+    const Variant newValues = e.Kind != PacketUpdateKind::Delete ? encodeRow(e.NewValues)
+                                                                 : encodeOptionalRow(e.NewValues);
+    return VarArrayOf({Variant(static_cast<Integer>(e.Kind)), oldValues, newValues});
+}
+
 Variant encodeDef(const PacketFieldDef& def) {
     const int attributes = (def.Required ? 1 : 0) | (def.ReadOnly ? 2 : 0) | (def.Hidden ? 4 : 0);
     Variant nested;
@@ -105,9 +116,7 @@ Variant EncodeDeltaEntries(const std::vector<DeltaEntry>& entries) {
     std::vector<Variant> items;
     items.reserve(entries.size());
     for (const DeltaEntry& e : entries)
-        items.push_back(
-            VarArrayOf({Variant(static_cast<Integer>(e.Kind)), encodeOptionalRow(e.OldValues),
-                        encodeOptionalRow(e.NewValues)}));
+        items.push_back(encodeEntry(e));
     return VarArrayOf(items);
 }
 

@@ -221,6 +221,44 @@ TEST(DataPacket, DeltaRoundTripsEachUpdateKind) {
     EXPECT_EQ(nested.Packet[0].Kind, PacketUpdateKind::Insert);
 }
 
+// Without field definitions every row is empty: what decodes must encode to a packet that
+// decodes to the same entries and the same tree, for each kind and for the errors packet.
+TEST(DataPacket, PacketsWithoutFieldsRoundTrip) {
+    const Variant noRow = Variant();
+    const Variant emptyRow = VarArrayOf(std::span<const Variant>());
+    auto delta = [](const Variant& entry) {
+        return VarArrayOf({Variant(AnsiString(kDataPacketMagic)), Variant(1), Variant(2),
+                           Variant(0), VarArrayOf(std::span<const Variant>()),
+                           VarArrayOf({entry})});
+    };
+    const struct {
+        const char* label;
+        Variant tree;
+    } deltas[] = {
+        {"delete", delta(VarArrayOf({Variant(2), emptyRow, noRow}))},
+        {"modify", delta(VarArrayOf({Variant(0), emptyRow, emptyRow}))},
+        {"insert", delta(VarArrayOf({Variant(1), noRow, emptyRow}))},
+    };
+    for (const auto& c : deltas) {
+        SCOPED_TRACE(c.label);
+        const auto first = DeltaPacket::Decode(c.tree);
+        ASSERT_TRUE(first.Ok()) << first.Description();
+        const Variant encoded = first.Packet.Encode();
+        const auto second = DeltaPacket::Decode(encoded);
+        ASSERT_TRUE(second.Ok()) << second.Description();
+        EXPECT_TRUE(second.Packet == first.Packet);
+        EXPECT_TRUE(VarTreeEqual(second.Packet.Encode(), encoded));
+    }
+
+    ErrorsPacket errors;
+    errors.Entries = {{0, "Key violation", 3, 0, "", {}}};
+    const Variant encoded = errors.Encode();
+    const auto back = ErrorsPacket::Decode(encoded);
+    ASSERT_TRUE(back.Ok()) << back.Description();
+    EXPECT_TRUE(back.Packet == errors);
+    EXPECT_TRUE(VarTreeEqual(back.Packet.Encode(), encoded));
+}
+
 TEST(DataPacket, DeltaInsertReadsEmptyAsNull) {
     DeltaPacket d;
     d.Defs = {Def("ID", FT::Integer), Def("NAME", FT::String, 4)};

@@ -58,10 +58,11 @@ std::string usageText() {
            "       kormel-server --init-demo DIR\n"
            "       kormel-server (--config FILE | --folder DIR) --generate N [--company NAME]\n"
            "  --config FILE      server settings (INI): [KormelServer] Backend, Folder,\n"
-           "                     Connection, Listen, LogFolder; [DBPasswordCtrl] ServerPort\n"
+           "                     Connection, Listen, LogFolder, TlsCertificate, TlsKey, ...;\n"
+           "                     [DBPasswordCtrl] ServerPort\n"
            "  --folder DIR       serve the SQLite store in DIR (no configuration file)\n"
            "  --listen ADDR:PORT listen there instead of the configured address (default\n"
-           "                     0.0.0.0:211)\n"
+           "                     127.0.0.1:211, this computer only)\n"
            "  --init-demo DIR    create the demo company in the SQLite folder DIR and exit\n"
            "  --generate N       add a synthetic company with N rows to the store and exit\n";
 }

@@ -181,6 +181,30 @@ ServerConfig configFromIni(const IniDocument& ini, std::string_view baseFolder) 
             fail("[KormelServer] MaxResultRows must be a number");
         config.store.limits.maxRows = static_cast<std::uint64_t>(*n);
     }
+    // Positive whole numbers up to max.
+    auto positive = [&](std::string_view key, int max, int& out) {
+        if (auto text = ini.value("KormelServer", key)) {
+            auto n = toInteger(*text);
+            if (!n || *n < 1 || *n > max)
+                fail("[KormelServer] " + std::string(key) + " must be a number from 1 to " +
+                     std::to_string(max));
+            out = static_cast<int>(*n);
+        }
+    };
+    positive("PreLoginTimeoutMs", 3600 * 1000, config.preLoginTimeoutMs);
+    positive("MaxConnectionsPerAddress", 100000, config.maxConnectionsPerAddress);
+    positive("MaxPreLoginPerAddress", 100000, config.maxPreLoginPerAddress);
+    positive("LoginFailuresPerUser", 1000, config.loginThrottle.failuresPerUser);
+    positive("LoginFailuresPerAddress", 100000, config.loginThrottle.failuresPerAddress);
+    positive("LoginLockSeconds", 24 * 3600, config.loginThrottle.lockSeconds);
+    config.loginThrottle.maxLockSeconds =
+        std::max(config.loginThrottle.maxLockSeconds, config.loginThrottle.lockSeconds);
+    if (auto cert = ini.value("KormelServer", "TlsCertificate"); cert && !cert->empty())
+        config.tlsCertificate = resolveFolder(*cert, baseFolder);
+    if (auto key = ini.value("KormelServer", "TlsKey"); key && !key->empty())
+        config.tlsKey = resolveFolder(*key, baseFolder);
+    if (config.tlsCertificate.empty() != config.tlsKey.empty())
+        fail("[KormelServer] TlsCertificate and TlsKey go together");
     if (config.store.backend == store::Backend::Sqlite && config.store.folder.empty())
         fail("[KormelServer] Folder is needed for the sqlite backend");
     if (config.store.backend == store::Backend::Postgres && config.store.connection.empty())

@@ -9,6 +9,10 @@
 namespace kormel::services {
 
 namespace {
+
+// Room for the time stamp and the category within one log line.
+constexpr std::size_t kMaxMessageBytes = rt::kLogLineBytes - 64;
+
 std::tm localNow() {
     std::time_t now = std::time(nullptr);
     std::tm tm{};
@@ -42,7 +46,8 @@ void ServerLog::write(std::string_view message) {
     std::tm tm = localNow();
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tm);
-    std::string line = std::string(stamp) + " " + std::string(message);
+    // One line per message whatever a client put in it, and no line without bound.
+    std::string line = std::string(stamp) + " " + rt::LogSafe(message, kMaxMessageBytes);
     if (m_folder.empty()) {
         std::fprintf(stderr, "%s\n", line.c_str());
         return;

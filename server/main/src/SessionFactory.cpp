@@ -13,6 +13,7 @@
 #include "kormel/services/KormelServices.h"
 #include "kormel/store/Database.h"
 #include "rt/Exceptions.h"
+#include "rt/Log.h"
 
 namespace kormel::services {
 
@@ -24,8 +25,8 @@ constexpr std::string_view kLookupProgID = "F2WindowS.Class1";
 [[noreturn]] void refuse(const ServerContext& context, const rt::HandshakeInfo& info,
                          const std::string& reason) {
     if (context.log)
-        context.log("refused " + info.PeerAddress + " asking for " + info.ServerName + ": " +
-                    reason);
+        context.log("refused " + info.PeerAddress + " asking for " + rt::LogSafe(info.ServerName) +
+                    ": " + reason);
     throw rt::EOleException(rt::AnsiString(reason));
 }
 
@@ -79,12 +80,13 @@ private:
 rt::DispatchRef createFor(const ServerContext& context, const rt::HandshakeInfo& info) {
     std::string name = upperAscii(info.ServerName);
     if (name == upperAscii(kLoginProgID))
-        return std::make_shared<TKormelLogin>(store::Database::open(context.store));
+        return std::make_shared<TKormelLogin>(store::Database::open(context.store),
+                                              context.throttle, info.PeerHost);
 
     bool known = name == upperAscii(kServicesProgID) || name == upperAscii(kSessionProgID) ||
                  name == upperAscii(kLookupProgID);
     if (!known)
-        refuse(context, info, "unknown server class " + info.ServerName);
+        refuse(context, info, "unknown server class " + rt::LogSafe(info.ServerName));
     if (info.Ticket.empty())
         refuse(context, info, "a login ticket is required for " + info.ServerName);
 
@@ -121,6 +123,8 @@ rt::DispatchRef createFor(const ServerContext& context, const rt::HandshakeInfo&
 } // namespace
 
 rt::SessionFactory makeSessionFactory(ServerContext context) {
+    if (!context.throttle)
+        context.throttle = std::make_shared<LoginThrottle>();
     return [context = std::move(context)](const rt::HandshakeInfo& info) -> rt::DispatchRef {
         rt::DispatchRef session;
         try {

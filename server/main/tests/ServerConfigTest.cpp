@@ -53,8 +53,8 @@ TEST(ServerConfigTest, SettingsFromTheConfigurationFile) {
     ServerConfig sqlite = config("[KormelServer]\nFolder=data\n");
     EXPECT_EQ(sqlite.store.backend, store::Backend::Sqlite);
     EXPECT_EQ(sqlite.store.folder, "/srv/kormel/data");
-    EXPECT_EQ(sqlite.listen.port, 211); // the launcher's default port
-    EXPECT_EQ(sqlite.listen.host, "0.0.0.0");
+    EXPECT_EQ(sqlite.listen.port, 211);         // the launcher's default port
+    EXPECT_EQ(sqlite.listen.host, "127.0.0.1"); // this computer only unless told otherwise
     EXPECT_EQ(sqlite.logFolder, "/srv/kormel/Log");
 
     ServerConfig launcher = config("[DBPasswordCtrl]\nServerPort=2111\nComputerName=127.0.0.1\n"
@@ -111,8 +111,9 @@ TEST(ServerConfigTest, ListenAddresses) {
         int port;
     } cases[] = {
         {"127.0.0.1:2110", true, "127.0.0.1", 2110},
-        {":0", true, "0.0.0.0", 0},
-        {"9000", true, "0.0.0.0", 9000},
+        {":0", true, "127.0.0.1", 0},
+        {"9000", true, "127.0.0.1", 9000},
+        {"0.0.0.0:211", true, "0.0.0.0", 211},
         {"[::1]:211", true, "::1", 211},
         {"host:65536", false, "", 0},
         {"host:", false, "", 0},

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -29,7 +30,9 @@ public:
             close(out[0]);
             close(out[1]);
             std::vector<char*> argv;
-            std::string exe = KORMEL_SERVER_EXE;
+            // KORMEL_SERVER_EXE in the environment runs the tests against another build.
+            const char* other = std::getenv("KORMEL_SERVER_EXE");
+            std::string exe = other && *other ? other : KORMEL_SERVER_EXE;
             argv.push_back(exe.data());
             for (const auto& a : args)
                 argv.push_back(const_cast<char*>(a.c_str()));

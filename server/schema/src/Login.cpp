@@ -4,6 +4,7 @@
 
 #include <array>
 #include <ctime>
+#include <semaphore>
 #include <stdexcept>
 
 #include "Placeholders.h"
@@ -51,6 +52,24 @@ const std::string& decoyHash() {
     return hash;
 }
 
+// Each hash or check takes the memory of its work factor (64 MiB interactive): at most this many
+// run at once, the others wait their turn, so parallel logins cannot add memory without bound.
+constexpr std::ptrdiff_t kConcurrentHashes = 2;
+
+class HashTurn {
+public:
+    HashTurn() { slots().acquire(); }
+    ~HashTurn() { slots().release(); }
+    HashTurn(const HashTurn&) = delete;
+    HashTurn& operator=(const HashTurn&) = delete;
+
+private:
+    static std::counting_semaphore<kConcurrentHashes>& slots() {
+        static std::counting_semaphore<kConcurrentHashes> instance(kConcurrentHashes);
+        return instance;
+    }
+};
+
 std::int64_t systemClock() {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
@@ -70,6 +89,7 @@ PasswordLimits PasswordLimits::minimum() {
 std::string hashPassword(std::string_view password, const PasswordLimits& limits) {
     initSodium();
     std::array<char, crypto_pwhash_STRBYTES> out{};
+    const HashTurn turn;
     if (crypto_pwhash_str_alg(out.data(), password.data(), password.size(), limits.opsLimit,
                               limits.memLimit, crypto_pwhash_ALG_ARGON2ID13) != 0)
         throw std::runtime_error("password hashing ran out of memory");
@@ -81,6 +101,7 @@ bool checkPassword(std::string_view hash, std::string_view password) {
     if (hash.empty() || hash.size() >= crypto_pwhash_STRBYTES)
         return false;
     const std::string terminated(hash); // the library reads a NUL-terminated string
+    const HashTurn turn;
     return crypto_pwhash_str_verify(terminated.c_str(), password.data(), password.size()) == 0;
 }
 

@@ -4,9 +4,21 @@
 // category names separated by commas or blanks ("kormel.server,kormel.module"). An enabled
 // line goes to standard error as "category: text".
 
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace rt {
+
+// Bytes kept of one text a client supplied (a class name, a user name) in a log line.
+inline constexpr std::size_t kLogFieldBytes = 256;
+// Bytes kept of a whole log line.
+inline constexpr std::size_t kLogLineBytes = 8192;
+
+// The text made safe for one log line: control characters (a line break that would start a
+// forged line, terminal escapes) become \xNN, and text beyond maxBytes is cut with a note of
+// how many bytes were left out. Other bytes (code page 936 texts) stay as they are.
+std::string LogSafe(std::string_view text, std::size_t maxBytes = kLogFieldBytes);
 
 // A named stream of diagnostic lines.
 class TLogCategory {
@@ -15,7 +27,8 @@ public:
     std::string_view Name() const { return m_name; }
     // True when KORMEL_LOG names this category (read at every call, so a test may set it).
     bool Enabled() const;
-    // Writes "name: text" to standard error when enabled; never raises.
+    // Writes "name: text" to standard error when enabled, as one line (LogSafe, kLogLineBytes);
+    // never raises.
     void Write(std::string_view text) const;
 
 private:

@@ -17,12 +17,14 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "rt/Dispatch.h"
 #include "rt/Exceptions.h"
 #include "rt/StringList.h"
+#include "rt/automation/Tls.h"
 #include "rt/automation/WireFormat.h"
 #include "rt/data/RemoteServer.h"
 
@@ -45,14 +47,18 @@ struct SocketChannelParams {
     // How long a call may wait for its answer; -1 waits forever.
     int ReadTimeoutMs = 300000;
     WireLimits Limits;
+    // Whether and how the link uses TLS; empty: the process's settings (ClientTls()).
+    std::optional<TlsClientSettings> Tls;
 };
 
 // One TCP link to a server session after an accepted handshake. Calls are serialised; a link
 // fault closes the channel for good (Alive() false) and raises EOleException.
 class SocketChannel : public std::enable_shared_from_this<SocketChannel> {
 public:
-    // Connects and shakes hands. ESocketConnectionError when the server cannot be reached,
-    // EOleException "Connection refused by server: <reason>" when it refuses.
+    // Connects, starts TLS when the settings ask for it, and shakes hands.
+    // ESocketConnectionError when the server cannot be reached or TLS fails (a server that does
+    // not offer it, a certificate that is not trusted), EOleException "Connection refused by
+    // server: <reason>" when it refuses.
     static std::shared_ptr<SocketChannel> Open(const SocketChannelParams& params);
     ~SocketChannel();
     SocketChannel(const SocketChannel&) = delete;
@@ -70,11 +76,13 @@ public:
     DispatchRef Dispatch();
 
 private:
-    SocketChannel(int fd, SocketChannelParams params);
+    SocketChannel(int fd, SocketChannelParams params, std::unique_ptr<TlsLink> tls);
     [[noreturn]] void fail(const AnsiString& message);
     void closeLocked();
 
     std::mutex m_callLock;
+    // The TLS link whose plain end m_fd is; null for a plain link.
+    std::unique_ptr<TlsLink> m_tls;
     int m_fd;
     std::atomic<bool> m_alive{true};
     SocketChannelParams m_params;

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "kormel/store/StoreConfig.h"
 #include "rt/Types.h"
 #include "rt/automation/AutoObject.h"
+#include "rt/automation/SocketServer.h"
 
 namespace kormel::store {
 class Database;
@@ -13,15 +15,21 @@ class Database;
 
 namespace kormel::services {
 
+class LoginThrottle;
+
 // ProgID of the login object; a connection asking for it needs no ticket.
 inline constexpr std::string_view kLoginProgID = "KormelServer.Login";
 
 // The dispatch object "KormelServer.Login": Login(user, password, company) answers a ticket
 // for the handshake of later connections (a refused login raises one message whatever the
-// cause); Logout(ticket) ends it. Texts arrive in code page 936.
-class TKormelLogin : public rt::TAutoObject<TKormelLogin> {
+// cause); Logout(ticket) ends it. Texts arrive in code page 936. With a throttle, a login is
+// refused without checking the password while its user name or the peer's address is locked
+// for failed logins, with the throttle's text. Its connection stays a pre-login one.
+class TKormelLogin : public rt::TAutoObject<TKormelLogin>, public rt::IPreLoginSession {
 public:
-    explicit TKormelLogin(std::unique_ptr<store::Database> db);
+    explicit TKormelLogin(std::unique_ptr<store::Database> db,
+                          std::shared_ptr<LoginThrottle> throttle = nullptr,
+                          std::string peerHost = {});
     ~TKormelLogin() override;
 
     rt::AnsiString Login(const rt::AnsiString& user, const rt::AnsiString& password,
@@ -30,6 +38,8 @@ public:
 
 private:
     std::unique_ptr<store::Database> m_db;
+    std::shared_ptr<LoginThrottle> m_throttle;
+    std::string m_peerHost;
 };
 
 // The text a refused login raises.

@@ -6,7 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "kormel/services/LoginThrottle.h"
 #include "kormel/store/StoreConfig.h"
+#include "rt/automation/SocketServer.h"
 
 namespace kormel::services {
 
@@ -32,9 +34,9 @@ struct IniParseResult {
 // key=value pair, a comment nor blank, keys before the first section, and texts over 1 MiB.
 IniParseResult parseIni(std::string_view text);
 
-// Where the server listens.
+// Where the server listens: this computer only unless the settings name another address.
 struct ListenAddress {
-    std::string host = "0.0.0.0";
+    std::string host = "127.0.0.1";
     int port = 211;
 };
 
@@ -47,12 +49,23 @@ struct ServerConfig {
     ListenAddress listen;
     // Folder of the plain text log; empty: log to standard error only.
     std::string logFolder;
+    // Before login: a connection's time without a call, and the connections one address may
+    // hold in all and before login (rt::SocketServerOptions).
+    int preLoginTimeoutMs = rt::SocketServerOptions{}.PreLoginTimeoutMs;
+    int maxConnectionsPerAddress = rt::SocketServerOptions{}.MaxConnectionsPerAddress;
+    int maxPreLoginPerAddress = rt::SocketServerOptions{}.MaxPreLoginPerAddress;
+    LoginThrottleLimits loginThrottle;
+    // PEM certificate (chain) and key of the TLS the server offers; empty: no TLS.
+    std::string tlsCertificate;
+    std::string tlsKey;
 };
 
 // Builds the settings from a decoded configuration file. Sections and keys:
 //   [DBPasswordCtrl] ServerPort (the launcher's port, default 211), ComputerName (listen address)
 //   [KormelServer] Backend=sqlite|postgres, Folder, Connection, Listen=ADDR:PORT, LogFolder,
-//                  StatementTimeoutMs, MaxResultRows
+//                  StatementTimeoutMs, MaxResultRows, PreLoginTimeoutMs,
+//                  MaxConnectionsPerAddress, MaxPreLoginPerAddress, LoginFailuresPerUser,
+//                  LoginFailuresPerAddress, LoginLockSeconds, TlsCertificate, TlsKey
 // Relative folders are taken from baseFolder (the configuration file's folder). Throws
 // std::runtime_error naming the key for a value it cannot use.
 ServerConfig configFromIni(const IniDocument& ini, std::string_view baseFolder);

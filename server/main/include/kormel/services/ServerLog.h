@@ -18,6 +18,8 @@ public:
     ServerLog(const ServerLog&) = delete;
     ServerLog& operator=(const ServerLog&) = delete;
 
+    // Control characters in message are escaped and a long message is cut (rt::LogSafe), so a
+    // client text inside it can neither forge a line nor fill the disk.
     void write(std::string_view message);
     // The file written today ("" without a folder).
     std::string currentFile() const;

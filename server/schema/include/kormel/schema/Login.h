@@ -22,7 +22,8 @@ struct PasswordLimits {
     static PasswordLimits minimum(); // only for tests and throwaway data
 };
 
-// A crypto_pwhash_str string for the password.
+// A crypto_pwhash_str string for the password. Hashes and checks take turns: at most two run at
+// once in the process, so parallel logins wait rather than each taking the work factor's memory.
 std::string hashPassword(std::string_view password,
                          const PasswordLimits& limits = PasswordLimits::interactive());
 
