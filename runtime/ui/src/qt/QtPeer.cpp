@@ -346,10 +346,14 @@ void QtControlPeer::UpdateFont() {
     QFont f = ToQFont(*m_control->Font());
     m_widget->setFont(f);
     QPalette pal = m_widget->palette();
+    // The font's colour is the text of an enabled control; a disabled one keeps the style's
+    // greyed text, as the platform draws it whatever the font says.
     QColor text = ToQColor(m_control->Font()->Color());
-    pal.setColor(QPalette::WindowText, text);
-    pal.setColor(QPalette::Text, text);
-    pal.setColor(QPalette::ButtonText, text);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        pal.setColor(group, QPalette::WindowText, text);
+        pal.setColor(group, QPalette::Text, text);
+        pal.setColor(group, QPalette::ButtonText, text);
+    }
     m_widget->setPalette(pal);
 }
 
