@@ -4,18 +4,20 @@
 
 #include <atomic>
 #include <mutex>
-#include <shared_mutex>
 #include <unordered_map>
 
 #include "rt/SysUtils.h"
+#include "rt/TextHash.h"
 
 namespace rt {
 
 struct DispatchTable::Impl {
-    mutable std::shared_mutex lock;
-    mutable std::atomic<bool> sealed{false};
-    // Keyed by the upper-cased name; node-based so found members stay put.
-    std::unordered_map<AnsiString, Member> members;
+    // Guards the members until the table is sealed; sealing happens under it, and after that
+    // nothing changes the members, so lookups read them without it.
+    std::mutex lock;
+    std::atomic<bool> sealed{false};
+    // Names compare as SameText; node-based so found members stay put.
+    std::unordered_map<AnsiString, Member, TextHash, SameTextEqual> members;
 };
 
 DispatchTable::DispatchTable() : m_impl(std::make_unique<Impl>()) {}
@@ -26,17 +28,20 @@ bool DispatchTable::Sealed() const {
 }
 
 void DispatchTable::Add(Member member) {
-    AnsiString key = UpperCase(member.Name);
-    std::unique_lock guard(m_impl->lock);
+    std::lock_guard guard(m_impl->lock);
+    // A sealed table is read without the lock: a late member would race those readers.
+    if (m_impl->sealed.load(std::memory_order_relaxed))
+        return;
+    AnsiString key = member.Name;
     m_impl->members.try_emplace(std::move(key), std::move(member));
 }
 
 const DispatchTable::Member* DispatchTable::Find(std::string_view name) const {
-    if (!m_impl->sealed.load(std::memory_order_acquire))
+    if (!m_impl->sealed.load(std::memory_order_acquire)) {
+        std::lock_guard guard(m_impl->lock);
         m_impl->sealed.store(true, std::memory_order_release);
-    const AnsiString key = UpperCase(name);
-    std::shared_lock guard(m_impl->lock);
-    auto it = m_impl->members.find(key);
+    }
+    auto it = m_impl->members.find(name);
     return it == m_impl->members.end() ? nullptr : &it->second;
 }
 

@@ -195,6 +195,24 @@ TEST(AutoObject, NamesMatchIgnoringCase) {
         EXPECT_EQ(Call(obj, name, {Variant(1), Variant(1)}).AsInteger(), 2) << name;
 }
 
+// Only ASCII letters fold; the first lookup seals the table, and a later member is refused
+// (sealed tables are read without a lock).
+TEST(AutoObject, DispatchTableFoldsAsciiAndSealsOnFind) {
+    DispatchTable table;
+    table.Add({"Cells", {}, {}, true});
+    table.Add({"\xB0\x61", {}, {}, false});
+    table.Add({"CELLS", {}, {}, false}); // the same name: the first stays
+    EXPECT_FALSE(table.Sealed());
+    ASSERT_NE(table.Find("cElLs"), nullptr);
+    EXPECT_TRUE(table.Find("cells")->IsProperty);
+    EXPECT_TRUE(table.Sealed());
+    EXPECT_NE(table.Find("\xB0\x41"), nullptr); // the trail byte folds, as UpperCase does
+    EXPECT_EQ(table.Find("\xD0\x61"), nullptr); // a non-ASCII byte does not
+    EXPECT_EQ(table.Find("Cell"), nullptr);
+    table.Add({"Value", {}, {}, true});
+    EXPECT_EQ(table.Find("Value"), nullptr);
+}
+
 // Errors of the call itself carry the OLE codes.
 TEST(AutoObject, CallErrors) {
     struct Case {

@@ -8,6 +8,7 @@
 
 #include "rt/Exceptions.h"
 #include "rt/SysUtils.h"
+#include "rt/TextHash.h"
 #include "rt/testing/TestSupport.h"
 
 using namespace rt;
@@ -382,6 +383,10 @@ TEST(SysUtilsStrings, CaseAndComparison) {
         EXPECT_EQ(sign(CompareText(c.a, c.b)), c.text) << c.a << " / " << c.b;
         EXPECT_EQ(sign(CompareText(c.b, c.a)), -c.text) << c.b << " / " << c.a;
         EXPECT_EQ(SameText(c.a, c.b), c.text == 0) << c.a << " / " << c.b;
+        EXPECT_EQ(SameTextEqual{}(c.a, c.b), c.text == 0) << c.a << " / " << c.b;
+        if (c.text == 0) {
+            EXPECT_EQ(TextHash{}(c.a), TextHash{}(c.b)) << c.a << " / " << c.b;
+        }
     }
 }
 

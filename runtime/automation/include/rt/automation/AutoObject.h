@@ -77,7 +77,7 @@ public:
 
     // True once an object of the class was called: the table is complete.
     bool Sealed() const;
-    // Adds a member unless one of that name exists.
+    // Adds a member unless one of that name exists or the table is sealed.
     void Add(Member member);
     // The member called name, or nullptr; seals the table.
     const Member* Find(std::string_view name) const;
