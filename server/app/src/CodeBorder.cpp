@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <iconv.h>
 
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace kormel::app {
@@ -30,13 +32,27 @@ Iconv openIconv(const std::string& to, const std::string& from) {
     return Iconv(cd);
 }
 
+// A descriptor for the direction, opened once per thread (descriptors hold conversion state
+// and are not shared between threads; opening one loads the code page's tables) and put back
+// in its initial state for each use.
+iconv_t cachedIconv(const std::string& to, const std::string& from) {
+    thread_local std::map<std::pair<std::string, std::string>, Iconv> open;
+    auto key = std::make_pair(to, from);
+    auto it = open.find(key);
+    if (it == open.end())
+        it = open.emplace(std::move(key), openIconv(to, from)).first;
+    auto* cd = static_cast<iconv_t>(it->second.get());
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    return cd;
+}
+
 // Converts with iconv. strict: a byte sequence that does not decode throws; otherwise each
 // character that cannot be converted becomes '?' (and an undecodable byte is skipped as one).
 std::string convert(std::string_view text, const std::string& to, const std::string& from,
                     bool strict) {
     if (text.empty())
         return {};
-    Iconv cd = openIconv(to, from);
+    iconv_t cd = cachedIconv(to, from);
     std::string out;
     out.reserve(text.size() * 3 / 2 + 8);
     char* in = const_cast<char*>(text.data());
@@ -45,15 +61,14 @@ std::string convert(std::string_view text, const std::string& to, const std::str
     while (true) {
         char* outPtr = buffer;
         std::size_t outLeft = sizeof buffer;
-        const std::size_t rc = iconv(static_cast<iconv_t>(cd.get()), inLeft ? &in : nullptr,
-                                     &inLeft, &outPtr, &outLeft);
+        const std::size_t rc = iconv(cd, inLeft ? &in : nullptr, &inLeft, &outPtr, &outLeft);
         out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
         if (rc != static_cast<std::size_t>(-1)) {
             if (inLeft == 0) {
                 // Flush any shift state.
                 outPtr = buffer;
                 outLeft = sizeof buffer;
-                iconv(static_cast<iconv_t>(cd.get()), nullptr, nullptr, &outPtr, &outLeft);
+                iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
                 out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
                 return out;
             }
