@@ -2,7 +2,6 @@
 // replacing and quoting.
 
 #include "rt/SysUtils.h"
-#include "rt/TextHash.h"
 
 #include <algorithm>
 
@@ -93,16 +92,6 @@ int CompareText(std::string_view a, std::string_view b) {
 
 bool SameText(std::string_view a, std::string_view b) {
     return a.size() == b.size() && CompareText(a, b) == 0;
-}
-
-std::size_t TextHash::operator()(std::string_view s) const noexcept {
-    // FNV-1a over the upper-cased bytes, so texts SameText calls equal hash alike.
-    std::size_t hash = 14695981039346656037ull;
-    for (char c : s) {
-        hash ^= static_cast<unsigned char>(upperAscii(c));
-        hash *= 1099511628211ull;
-    }
-    return hash;
 }
 
 int Pos(std::string_view sub, std::string_view s) {
