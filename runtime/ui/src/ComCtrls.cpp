@@ -107,6 +107,18 @@ void TTabSheet::SetParent(TWinControl* parent) {
         pc->insertPage(this);
 }
 
+void TTabSheet::PeerCreated() {
+    if (Visible())
+        TWinControl::PeerCreated();
+}
+
+void TTabSheet::VisibleChanged() {
+    // The controls' widgets first, so that the page is shown once with them in place.
+    if (Visible() && PeerAllocated())
+        TWinControl::PeerCreated();
+    TWinControl::VisibleChanged();
+}
+
 int TTabSheet::PageIndex() const {
     if (!m_pageControl)
         return -1;

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -13,6 +14,7 @@
 #include "rt/ui/ComCtrls.h"
 #include "rt/ui/Forms.h"
 #include "rt/ui/Menus.h"
+#include "rt/ui/StdCtrls.h"
 #include "rt/ui/TestDriver.h"
 
 // Reaches the widget behind a control (the peer interface is internal to the library).
@@ -79,6 +81,39 @@ TEST(ComCtrlsQtTest, TabsListTheVisiblePagesAndAClickTurnsThePage) {
     emit tabs->tabBarClicked(1);
     EXPECT_EQ(pc->ActivePage(), pc->Pages(2));
     EXPECT_EQ(tabs->currentIndex(), 1);
+    form.Hide();
+}
+
+TEST(ComCtrlsQtTest, AHiddenPagesControlsGetTheirWidgetsWhenThePageIsShown) {
+    TForm form;
+    form.SetBounds(0, 0, 400, 300);
+    auto* pc = new TPageControl(&form);
+    pc->SetParent(&form);
+    std::vector<TEdit*> edits;
+    for (int i = 0; i < 2; ++i) {
+        auto* sheet = new TTabSheet(&form);
+        sheet->SetPageControl(pc);
+        auto* edit = new TEdit(&form);
+        edit->SetParent(sheet);
+        edits.push_back(edit);
+    }
+    form.Show();
+    testdriver::ProcessMessages();
+    EXPECT_TRUE(edits[0]->PeerAllocated());
+    EXPECT_FALSE(edits[1]->PeerAllocated());
+    // The control keeps its state without a widget, and the widget shows it once made.
+    edits[1]->SetText("typed while hidden");
+    EXPECT_EQ(edits[1]->Text(), "typed while hidden");
+    pc->SetActivePageIndex(1);
+    testdriver::ProcessMessages();
+    ASSERT_TRUE(edits[1]->PeerAllocated());
+    auto* line = qobject_cast<QLineEdit*>(widgetOf(edits[1]));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(), "typed while hidden");
+    EXPECT_TRUE(line->isVisible());
+    edits[1]->SetFocus();
+    testdriver::ProcessMessages();
+    EXPECT_EQ(form.ActiveControl(), edits[1]);
     form.Hide();
 }
 

@@ -51,6 +51,10 @@ public:
 
 protected:
     void TextChanged() override;
+    // The widgets of a page's controls are made when the page is first shown, not with the
+    // window: a page never brought to the front costs nothing to open.
+    void PeerCreated() override;
+    void VisibleChanged() override;
 
 private:
     friend class TPageControl;
