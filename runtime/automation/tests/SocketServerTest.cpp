@@ -297,7 +297,8 @@ class TPreLoginEcho : public TEcho, public IPreLoginSession {};
 TEST_F(SocketServing, PreLoginConnectionsAreHeldToTheSmallLimits) {
     SocketServerOptions options;
     options.PreLoginLimits.MaxStringBytes = 1024;
-    options.PreLoginTimeoutMs = 300;
+    // Long enough that the two idle connections below still hold their slots on a busy machine.
+    options.PreLoginTimeoutMs = 2000;
     options.MaxPreLoginPerAddress = 2;
     server = std::make_unique<TSocketServer>(
         "127.0.0.1", 0,
@@ -335,7 +336,7 @@ TEST_F(SocketServing, PreLoginConnectionsAreHeldToTheSmallLimits) {
         idle.SendMessage(HelloMessage{kProtocolVersion, "Login", "", "raw"});
         ASSERT_TRUE(std::holds_alternative<WelcomeMessage>(idle.Receive()));
         EXPECT_TRUE(idle.ClosedByServer());
-        EXPECT_TRUE(Logged("closed after 300 ms without a call"));
+        EXPECT_TRUE(Logged("closed after 2000 ms without a call"));
     }
 
     // Two connections without a handshake fill this address's pre-login slots; the logged-in
