@@ -238,7 +238,7 @@ void BM_PlainKeysetQuery(benchmark::State& state, RigSlot& (*slot)()) {
 }
 
 void pageSizes(benchmark::internal::Benchmark* b) {
-    b->ArgName("rows")->Arg(100)->Arg(1000)->Arg(10000);
+    b->ArgName("rows")->Arg(40)->Arg(100)->Arg(1000)->Arg(10000);
     b->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 

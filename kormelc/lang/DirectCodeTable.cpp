@@ -1,7 +1,13 @@
 #include "lang/DirectCodeTable.h"
 
+#include <array>
+#include <bit>
 #include <cstring>
 #include <unordered_map>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kc {
 
@@ -22,6 +28,19 @@ std::uint16_t InMemoryOrder(std::uint16_t code) {
     std::uint16_t stored = 0;
     std::memcpy(&stored, bytes, 2);
     return stored;
+}
+
+// Where a pair's entry is: its two bytes read as one 16-bit value in memory order, so a lookup
+// is one load from the text.
+std::uint16_t LoadPair(const unsigned char* pair) {
+    std::uint16_t index;
+    std::memcpy(&index, pair, 2);
+    return index;
+}
+
+std::size_t PairIndex(unsigned char lead, unsigned char trail) {
+    const unsigned char pair[2] = {lead, trail};
+    return LoadPair(pair);
 }
 
 std::uint16_t Entry(const std::vector<std::uint16_t>& table, int index) {
@@ -80,9 +99,72 @@ private:
 
 constexpr std::uint64_t HighBits = 0x8080808080808080ULL;
 
+constexpr std::size_t BlockBytes = 64;
+
+// Bit i set when byte i of the 64 bytes at p has its high bit set.
+std::uint64_t HighBitMask64(const unsigned char* p) {
+#if defined(__SSE2__)
+    std::uint64_t mask = 0;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        mask |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(bytes)))
+                << (16 * k);
+    }
+    return mask;
+#else
+    std::uint64_t mask = 0;
+    for (int k = 0; k < 8; ++k) {
+        std::uint64_t word;
+        std::memcpy(&word, p + 8 * k, 8);
+        if constexpr (std::endian::native == std::endian::big)
+            word = __builtin_bswap64(word);
+        mask |= ((((word & HighBits) >> 7) * 0x0102040810204080ULL) >> 56) << (8 * k);
+    }
+    return mask;
+#endif
+}
+
+// The lead bytes among the high bytes of a block that starts on a character boundary. A run of
+// high bytes starts with a lead byte and alternates lead, trail (a low byte never leads, so the
+// byte before a run ends whatever came before). The runs that start at odd places are found by
+// adding their even starts: the carry clears exactly the runs that start at an even place.
+std::uint64_t LeadBytes(std::uint64_t high) {
+    constexpr std::uint64_t Even = 0x5555555555555555ULL;
+    const std::uint64_t starts = high & ~(high << 1);
+    const std::uint64_t oddRuns = (high + (starts & Even)) & high;
+    const std::uint64_t evenRuns = high & ~oddRuns;
+    return (evenRuns & Even) | (oddRuns & ~Even);
+}
+
+// Converts the 64 bytes at p (BlockBytes + 1 readable): the bytes are copied and each
+// double-byte character's code written over it in place. A lead byte last takes its trail with
+// it (65 bytes). When a character has no entry, the bytes before it are kept and false is
+// returned with p on that character, for the slow path.
+bool ConvertBlock(const unsigned char*& p, char*& o, const std::uint16_t* table) {
+    // Locals, so the writes to the output are not taken to move the pointers.
+    const unsigned char* const in = p;
+    char* const out = o;
+    std::memcpy(out, in, BlockBytes);
+    std::uint64_t leads = LeadBytes(HighBitMask64(in));
+    const std::size_t consumed = BlockBytes + (leads >> 63);
+    std::uint64_t missing = 0;
+    while (leads != 0) {
+        const int at = std::countr_zero(leads);
+        const std::uint16_t code = table[LoadPair(in + at)];
+        missing |= static_cast<std::uint64_t>(code == 0) << at;
+        std::memcpy(out + at, &code, 2);
+        leads &= leads - 1;
+    }
+    const std::size_t kept = missing == 0 ? consumed : std::countr_zero(missing);
+    p = in + kept;
+    o = out + kept;
+    return missing == 0;
+}
+
 // The conversion loop both directions share. SlowPair handles a position whose entry is 0
 // with at least two bytes left, writes its output and returns how many input bytes it took;
-// LastByte handles a lone last byte.
+// LastByte handles a lone last byte. Blocks of 64 bytes go through ConvertBlock; a character it
+// leaves, and the last bytes, go one at a time.
 template <typename SlowPair, typename LastByte>
 rt::AnsiString ConvertDirect(std::string_view text, const std::uint16_t* table, SlowPair slowPair,
                              LastByte lastByte) {
@@ -90,38 +172,45 @@ rt::AnsiString ConvertDirect(std::string_view text, const std::uint16_t* table, 
     const unsigned char* const end = p + text.size();
     Output output(text.size());
     char* o = output.Begin();
+    // One character (or a run of eight ASCII bytes) from p, which has two bytes or more left.
+    const auto step = [&](const unsigned char* chunkEnd) {
+        const unsigned a = p[0];
+        if (a < 0x80) {
+            if (end - p >= 8) {
+                std::uint64_t word;
+                std::memcpy(&word, p, 8);
+                if ((word & HighBits) == 0) {
+                    std::memcpy(o, p, 8);
+                    o += 8;
+                    p += 8;
+                    return;
+                }
+            }
+            *o++ = static_cast<char>(a);
+            ++p;
+            return;
+        }
+        const std::uint16_t code = table[LoadPair(p)];
+        if (code != 0) {
+            std::memcpy(o, &code, 2);
+            o += 2;
+            p += 2;
+            return;
+        }
+        p += slowPair(p, output, o, 2 * static_cast<std::size_t>(chunkEnd - p) + 2 * BlockBytes);
+    };
     while (end - p >= 2) {
         const unsigned char* const chunkEnd =
             static_cast<std::size_t>(end - p) > ChunkBytes ? p + ChunkBytes : end;
-        // Each input byte gives at most two output bytes on the fast path; 8 more for a last
-        // eight-byte copy or pair that runs past the chunk.
-        o = output.Reserve(o, 2 * static_cast<std::size_t>(chunkEnd - p) + 16);
-        while (p < chunkEnd && end - p >= 2) {
-            const unsigned a = p[0];
-            if (a < 0x80) {
-                if (end - p >= 8) {
-                    std::uint64_t word;
-                    std::memcpy(&word, p, 8);
-                    if ((word & HighBits) == 0) {
-                        std::memcpy(o, p, 8);
-                        o += 8;
-                        p += 8;
-                        continue;
-                    }
-                }
-                *o++ = static_cast<char>(a);
-                ++p;
-                continue;
-            }
-            const std::uint16_t code = table[a << 8 | p[1]];
-            if (code != 0) {
-                std::memcpy(o, &code, 2);
-                o += 2;
-                p += 2;
-                continue;
-            }
-            p += slowPair(p, output, o, 2 * static_cast<std::size_t>(chunkEnd - p) + 16);
+        // Each input byte gives at most two output bytes outside the slow path; a block or pair
+        // may run BlockBytes + 1 past the chunk.
+        o = output.Reserve(o, 2 * static_cast<std::size_t>(chunkEnd - p) + 2 * BlockBytes);
+        while (p<chunkEnd&& static_cast<std::size_t>(end - p)> BlockBytes) {
+            if (!ConvertBlock(p, o, table))
+                step(chunkEnd);
         }
+        while (p < chunkEnd && end - p >= 2)
+            step(chunkEnd);
     }
     if (p < end) {
         o = output.Reserve(o, 2);
@@ -147,7 +236,8 @@ TDirectCodeTables MakeDirectCodeTables(const TLanguageTables* tables) {
         return direct;
     for (unsigned a = 0x81; a <= 0xFF; ++a) {
         for (unsigned b = 0; b <= 0xFF; ++b) {
-            const std::size_t value = a << 8 | b;
+            const std::size_t value =
+                PairIndex(static_cast<unsigned char>(a), static_cast<unsigned char>(b));
             if (b != 0x7F)
                 direct.GBToBig5[value] =
                     Entry(tables->GBToBig5, GBTableIndex(static_cast<unsigned char>(a),
