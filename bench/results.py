@@ -229,10 +229,11 @@ commit = subprocess.run(["git", "-C", os.path.dirname(os.path.abspath(__file__))
 lines = [
     "# Benchmark results",
     "",
-    "Written by `scripts/bench.sh` (Release build, medians of the repetitions, real time; the",
+    "Written by `scripts/bench.sh` (medians of the repetitions, real time; the",
     "ratio is this path's time over its peer's from the same run). Do not edit by hand.",
     "",
     f"- Date: {datetime.datetime.now(datetime.timezone.utc):%Y-%m-%d %H:%M} UTC, commit {commit}",
+    f"- Build: {read('build-type.txt')}",
     f"- Machine: {platform.node()}, {os.cpu_count()} × {cpu_model}, {platform.platform()}",
     f"- Load before: `{read('load-before.txt')}`",
     f"- Load after: `{read('load-after.txt')}`",

@@ -4,7 +4,7 @@
 # PostgreSQL rows and pgbench as the throughput peer, and writes bench/RESULTS.md.
 #   KORMEL_BENCH_BUILD_DIR  build folder (default <repo>/build-bench)
 #   KORMEL_BENCH_REPS       repetitions of each benchmark (default 3; medians are reported)
-#   KORMEL_BENCH_QUICK=1    shorter runs (fewer rows' packet sizes, shorter pgbench)
+#   KORMEL_BENCH_CONFIGURE=0  use the build folder as it is configured (its own build type)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KORMEL_BENCH_BUILD_DIR:-$root/build-bench}
@@ -15,18 +15,23 @@ pg_pid_dir=""
 
 cleanup() {
     if [[ -n $pg_pid_dir && -f $pg_pid_dir/data/postmaster.pid ]]; then
-        "$pg_bin/pg_ctl" -D "$pg_pid_dir/data" -m immediate stop >/dev/null 2>&1 || true
+        pg_ctl_run -D "$pg_pid_dir/data" -m immediate stop >/dev/null 2>&1 || true
     fi
     [[ -n $pg_pid_dir ]] && rm -rf "$pg_pid_dir"
     return 0
 }
 trap cleanup EXIT
+trap "exit 1" INT TERM
 
-echo "== build (Release) in $build"
+if [[ ${KORMEL_BENCH_CONFIGURE:-1} != 0 ]]; then
+echo "== configure (Release) in $build"
 # Release at -O2: GCC 12's -O3 raises a false -Werror=restrict inside std::string.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
     -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DKORMEL_BUILD_TESTS=OFF -DKORMEL_HEADER_CHECKS=OFF \
     -DKORMEL_BUILD_BENCH=ON >"$out/configure.log"
+fi
+grep -m1 '^CMAKE_BUILD_TYPE' "$build/CMakeCache.txt" | cut -d= -f2 >"$out/build-type.txt"
+echo "== build in $build ($(cat "$out/build-type.txt"))"
 cmake --build "$build" -j "$jobs" --target kormelc_lang_convert_bench automation_bench \
     server_packets_bench server_services_bench client_dataset_bench >"$out/build.log" || {
     tail -30 "$out/build.log"
@@ -40,10 +45,17 @@ if [[ -z $pg_bin || ! -x $pg_bin/initdb ]]; then
     pg_bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)
 fi
 pg_pid_dir=$(mktemp -d "${TMPDIR:-/tmp}/kormel-bench-pg-XXXXXX")
-"$pg_bin/initdb" -D "$pg_pid_dir/data" -A trust -U kormel --encoding=UTF8 --locale=C --no-sync \
-    >"$out/initdb.log"
+# PostgreSQL refuses to run as root: the cluster then belongs to the postgres user.
+as_pg=()
+if [[ $(id -u) == 0 ]]; then
+    chown postgres: "$pg_pid_dir"
+    as_pg=(runuser -u postgres --)
+fi
+pg_ctl_run() { (cd "$pg_pid_dir" && "${as_pg[@]}" "$pg_bin/pg_ctl" "$@"); }
+(cd "$pg_pid_dir" && "${as_pg[@]}" "$pg_bin/initdb" -D "$pg_pid_dir/data" -A trust -U kormel \
+    --encoding=UTF8 --locale=C --no-sync) >"$out/initdb.log"
 pg_port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-"$pg_bin/pg_ctl" -D "$pg_pid_dir/data" -l "$pg_pid_dir/server.log" -w -t 60 \
+pg_ctl_run -D "$pg_pid_dir/data" -l "$pg_pid_dir/server.log" -w -t 60 \
     -o "-c listen_addresses=127.0.0.1 -p $pg_port -k $pg_pid_dir -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=100" \
     start >"$out/pg_ctl.log"
 pg_conn="host=127.0.0.1 port=$pg_port user=kormel"
@@ -73,7 +85,7 @@ run wire 0 automation_bench 'BM_(Packet40x40_Loopback|BareEcho_Loopback)' --benc
 "$bin/server_packets_bench" --benchmark_filter='PlainKeyset.*rows:10000' \
     --benchmark_min_time=0.01 >"$out/warmup.txt" 2>&1 || true
 run packets_inprocess "" server_packets_bench \
-    '(InProcess|PlainKeyset)/(Sqlite|Postgres)/rows:(40|100)/' --benchmark_min_time=0.01
+    '(InProcess|PlainKeysetQuery)/(Sqlite|Postgres)/rows:(40|100)/' --benchmark_min_time=0.01
 run packets_tcp 0 server_packets_bench 'BM_(ProviderPackets|PlainKeysetQuery)/Sqlite/rows:(40|100)/' \
     --benchmark_min_time=0.01
 run echo_pinned 0 automation_bench 'BM_BareEcho_Loopback' --benchmark_min_time=0.5

@@ -121,7 +121,8 @@ private:
     // ANDs a copy of the request's condition to the select's own.
     static void addCondition(sql::Select& select, const Request& request);
     std::vector<rt::PacketRow> fetch(std::uint64_t count);
-    rt::PacketRow packetRow(const std::vector<store::Value>& row) const;
+    // The row's values as the client reads them; texts are taken over from row.
+    rt::PacketRow packetRow(std::vector<store::Value>& row) const;
     std::string keyText(const std::vector<store::Value>& row) const;
     std::optional<rt::PacketRow> currentRow(const std::vector<store::Value>& key);
     std::uint64_t remaining() const;
