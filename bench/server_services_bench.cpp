@@ -329,7 +329,7 @@ std::string newKey(int i) {
 
 void deleteInserted(store::Database& db) {
     db.execute("DELETE FROM \"" + store::Database::companySchema(kCompany) +
-               "\".\"AJSMB\" WHERE \"MB002\" LIKE 'Z%'");
+               "\".\"AJSMB\" WHERE \"MB002\" >= 'Z' AND \"MB002\" < '['");
 }
 
 void BM_ApplyInserts(benchmark::State& state) {
