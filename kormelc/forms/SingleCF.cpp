@@ -425,6 +425,9 @@ void TfrmSingle::installSingleHooks() {
     hooks.SettingsDocument = [this] { return SettingsDocument(); };
     hooks.SettingsForm = [this]() -> rt::TComponent* { return this; };
     hooks.ClientPath = [this] { return LauncherSettings.ClientPath; };
+    hooks.FormText = [](std::string_view key, std::string_view defaultText) {
+        return GetLangMessage(dtClient, "TfrmSingle", key, defaultText);
+    };
 }
 
 void TfrmSingle::FormCreate(rt::TObject* Sender) {
@@ -438,64 +441,8 @@ void TfrmSingle::LoadRights() {
     pgHead->SetActivePageIndex(0);
     PageEndControls = FindPageEndControls(*pgHead);
     LastControl = PageEndControls.empty() ? nullptr : PageEndControls.back();
+    LoadUDFRules();
     BindUserFields();
-}
-
-void TfrmSingle::BindUserFields() {
-    TdmSingle* module = SingleModule();
-    if (!module || !module->cdsMain->Active())
-        return;
-    // The labels the server keeps for the table's user-defined columns.
-    Variant labels;
-    const AnsiString table = Brokers()->ServerSettings()->Values("M11_TABLE");
-    const bool chinese = ZvConverter->UICodePage() == "950" || ZvConverter->UICodePage() == "936";
-    if (!table.empty())
-        Brokers()->QueryData("ADMMD", "03", labels, rt::VarArrayOf({Variant(table)}));
-    auto labelOf = [&](const AnsiString& column) -> AnsiString {
-        if (!rt::VarIsArray(labels) || rt::VarArrayDimCount(labels) != 1)
-            return {};
-        for (int r = rt::VarArrayLowBound(labels, 1); r <= rt::VarArrayHighBound(labels, 1); ++r) {
-            const Variant row = labels.GetElement({r});
-            if (!rt::VarIsArray(row) ||
-                rt::VarArrayHighBound(row, 1) - rt::VarArrayLowBound(row, 1) < 2)
-                continue;
-            const int low = rt::VarArrayLowBound(row, 1);
-            if (!rt::SameText(rt::Trim(rt::VarToStr(row.GetElement({low}))), column))
-                continue;
-            return rt::Trim(rt::VarToStr(row.GetElement({low + (chinese ? 1 : 2)})));
-        }
-        return {};
-    };
-    int bound = 0;
-    for (int n = 1; n <= 100; ++n) {
-        const AnsiString name = rt::Format("UDF%.2d", {n});
-        rt::TField* field = module->cdsMain->FindField(name);
-        auto* edit = dynamic_cast<TZvDBEdit*>(FindComponent("ed" + name));
-        if (!field || !edit)
-            continue;
-        auto* combo = dynamic_cast<TZvDBComboBox*>(FindComponent("cbo" + name));
-        edit->SetDataSource(module->dsMain);
-        edit->SetDataField(name);
-        if (combo) {
-            combo->SetDataSource(module->dsMain);
-            combo->SetDataField(name);
-            combo->SetLeft(-1000);
-        }
-        field->SetVisible(false);
-        AnsiString label = labelOf(name);
-        if (label.empty()) {
-            const AnsiString pattern =
-                GetLangMessage(dtClient, "TfrmSingle", "sUdfFieldDisplay", "自定义项%d");
-            label = rt::Format(pattern, {++bound});
-        } else {
-            label = rt::VarToStr(ZvConverter->FromDBText(Variant(label)));
-            ++bound;
-        }
-        field->SetDisplayLabel(label);
-        edit->SetCaption(label);
-        if (combo)
-            combo->SetCaption(label);
-    }
 }
 
 void TfrmSingle::ApplyFieldRights() {
@@ -516,7 +463,8 @@ void TfrmSingle::ApplyFieldRights() {
         if (!combos.empty())
             RequiredFields = MergeRequiredFields(RequiredFields, "cdsMain:" + combos);
     }
-    tbsUDF->SetTabVisible(false);
+    // Shown only when the site labels one of its fields.
+    tbsUDF->SetTabVisible(HasUDFLabels);
     if (TdmSingle* module = SingleModule())
         module->BindSystemCurrencyFormats();
     IsColorManage = UserDefineSetting("InputSettings003", "IsColorManage", false);
@@ -533,6 +481,8 @@ void TfrmSingle::AfterShow() {
     colourEntryControls();
     setupQueryWindow();
     BuildConditionMenu();
+    if (OpenMode != 10)
+        LabelUDFButtons();
 }
 
 void TfrmSingle::applyInitialCondition() {
