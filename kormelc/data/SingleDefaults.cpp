@@ -52,8 +52,8 @@ TUDFFields TdmSingle::UserFieldDefaults() {
 void TdmSingle::ReportUDFWriteError(rt::TField& field) {
     constexpr std::string_view key = "sUDFError";
     constexpr std::string_view builtIn = "自定义栏位(%s)赋值错误，可能是类型不匹配！！";
-    const AnsiString pattern = SingleHooks.FormText ? SingleHooks.FormText(key, builtIn)
-                                                    : AnsiString(builtIn);
+    const AnsiString pattern =
+        SingleHooks.FormText ? SingleHooks.FormText(key, builtIn) : AnsiString(builtIn);
     if (Brokers)
         Brokers->ShowMessageCode("E", "000032", 2, false, 936,
                                  {rt::Format(pattern, field.DisplayLabel())});
@@ -71,9 +71,8 @@ void TdmSingle::fillUserFieldDefaults() {
         WriteCaught(UDFAlertPlace, "user-defined field definitions", e);
         return;
     }
-    RunUDFPass(*Brokers, items, cdsMain, {}, [this](rt::TField& field) {
-        ReportUDFWriteError(field);
-    });
+    RunUDFPass(*Brokers, items, cdsMain, {},
+               [this](rt::TField& field) { ReportUDFWriteError(field); });
 }
 
 } // namespace kc

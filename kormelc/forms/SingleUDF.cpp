@@ -61,8 +61,8 @@ void TfrmSingle::LoadUDFRules() {
     if (!module || !Brokers())
         return;
     try {
-        UDFRules = ReadUDFFields(*Brokers(), module->cdsMain, Brokers()->ProgID, UDFKind,
-                                 UDFWithRelated);
+        UDFRules =
+            ReadUDFFields(*Brokers(), module->cdsMain, Brokers()->ProgID, UDFKind, UDFWithRelated);
     } catch (const rt::EAbort&) {
         throw;
     } catch (const std::exception& e) {
@@ -159,8 +159,8 @@ void TfrmSingle::LabelUDFButtons() {
     rt::TClientDataSet* main = module->cdsMain;
     for (int i = 0; i < main->FieldCount(); ++i) {
         const AnsiString name = main->Fields()->Fields(i)->FieldName();
-        auto* edit = isUDFName(name) ? dynamic_cast<TZvBtnDBEdit*>(FindComponent("ed" + name))
-                                     : nullptr;
+        auto* edit =
+            isUDFName(name) ? dynamic_cast<TZvBtnDBEdit*>(FindComponent("ed" + name)) : nullptr;
         if (!edit)
             continue;
         const AnsiString source =
