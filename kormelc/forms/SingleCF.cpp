@@ -314,10 +314,6 @@ std::string udfControls() {
     return text;
 }
 
-bool editing(const rt::TDataSet* dataSet) {
-    return dataSet && (dataSet->State() == rt::dsEdit || dataSet->State() == rt::dsInsert);
-}
-
 void focusIfPossible(rt::TWinControl* control) {
     if (control && control->CanFocus())
         control->SetFocus();
@@ -533,7 +529,7 @@ bool TfrmSingle::DoSave() {
     rt::TClientDataSet* data = module->cdsMain;
     const int mode = FormMode;
     bool saved = false;
-    if (editing(data)) {
+    if (IsEditing(data)) {
         // A refused check (required field, range) has already told the user.
         try {
             data->UpdateRecord();
@@ -566,7 +562,7 @@ bool TfrmSingle::DoSave() {
         }
     } else {
         Brokers()->ShowMessageCode("E", "000008");
-        if (data->Active() && !editing(data) && !data->IsEmpty())
+        if (data->Active() && !IsEditing(data) && !data->IsEmpty())
             data->Edit();
         SetMode(mode);
     }
@@ -585,7 +581,7 @@ bool TfrmSingle::DoCancel(bool ask) {
 
 bool TfrmSingle::CheckRequired(rt::TDataSet* dataSet) {
     TdmSingle* module = SingleModule();
-    if (module && dataSet == module->cdsMain && editing(dataSet) && FormMode != 0) {
+    if (module && dataSet == module->cdsMain && IsEditing(dataSet) && FormMode != 0) {
         rt::TField* empty = nullptr;
         const AnsiString keys = "cdsMain:" + module->KeyFields;
         if (FindFirstEmptyField(dataSet, keys, empty) && empty) {

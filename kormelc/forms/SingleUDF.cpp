@@ -26,10 +26,6 @@ using rt::Variant;
 
 namespace {
 
-bool editing(const rt::TDataSet* dataSet) {
-    return dataSet && (dataSet->State() == rt::dsEdit || dataSet->State() == rt::dsInsert);
-}
-
 bool isUDFName(std::string_view name) {
     return name.size() > 3 && rt::SameText(name.substr(0, 3), "UDF");
 }
@@ -79,7 +75,7 @@ void TfrmSingle::UDFFieldChange(rt::TField* Sender) {
         (*prior)(Sender);
     TdmSingle* module = SingleModule();
     if (m_udfPassRunning || !module || !Brokers() || UDFRules.Items.empty() ||
-        !editing(module->cdsMain))
+        !IsEditing(module->cdsMain))
         return;
     // A computed value written into a field that is itself hooked starts no pass of its own.
     struct Running {
@@ -183,7 +179,7 @@ void TfrmSingle::OpenF2Window(rt::Word& key, rt::TWinControl* control) {
         edit->Field()->DataSet() != module->cdsMain || !isUDFName(edit->Field()->FieldName()))
         return;
     // Outside an edit only the pick window's parameter exchange asks.
-    if (PickState == TPickPhase::Idle && !editing(module->cdsMain))
+    if (PickState == TPickPhase::Idle && !IsEditing(module->cdsMain))
         return;
     pickUDF(edit);
 }
