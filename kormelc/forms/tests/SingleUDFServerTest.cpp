@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "forms/tests/SingleProbe.h"
+#include "kormel/store/Database.h"
 
 namespace kc::testing {
 namespace {
@@ -67,6 +68,42 @@ TEST_F(SingleUDFTest, TheSitesLabelNamesItsFieldAndShowsItAndTheOthersAreNumbere
     auto* edit = static_cast<TZvBtnDBEdit*>(form->FindComponent("edUDF53"));
     EXPECT_EQ(edit->ButtonHint(), gbk("常用语查询"));
     EXPECT_EQ(edit->Hint(), gbk("[F2]常用语查询"));
+}
+
+TEST_F(SingleUDFTest, F2OnAFieldWithAConfiguredListWritesTheChosenValue) {
+    // The user's screen settings give UDF01 the document-type list and its name column.
+    auto db = kormel::store::Database::open(scratch.Store());
+    db->execute(R"(INSERT INTO sys."USER_FORMATS" ("COMPANY_ID","USER_ID","PROGRAM_ID",)"
+                R"("DOCUMENT") VALUES ('DEMO','DS','AJSI05',?))",
+                {kormel::store::Value(std::string(
+                    "<?xml version=\"1.0\" encoding=\"GB2312\"?><MT_User CompanyID=\"DEMO\" "
+                    "ProgID=\"AJSI05\"><Components><Component ID=\"edUDF01\">"
+                    "<DataSource>CMSMQ</DataSource><RefFileID>06</RefFileID>"
+                    "<F2Field>MQ004</F2Field></Component></Components></MT_User>"))});
+    startWithLabels("936");
+    form->LabelUDFButtons();
+    auto* edit = static_cast<TZvBtnDBEdit*>(form->FindComponent("edUDF01"));
+    EXPECT_EQ(edit->ButtonHint(), gbk("自定义项1查询"));
+    EXPECT_EQ(edit->Hint(), gbk("[F2]自定义项1查询"));
+
+    std::vector<Variant> request;
+    host.f2Window->On("F2GetData", [&](std::vector<Variant>& a) {
+        request = rt::VarArrayItems(a.at(0));
+        return rt::VarArrayOf({rt::VarArrayOf({Variant(gbk("资产取得单(取得)"))})});
+    });
+    form->Brokers()->F2Window = Variant(rt::DispatchRef(host.f2Window));
+    rt::Word k = rt::VK_F2;
+    form->OpenF2Window(k, edit);
+    EXPECT_TRUE(request.empty()) << "no pick outside an edit";
+    key(rt::VK_F5);
+    k = rt::VK_F2;
+    form->OpenF2Window(k, edit);
+    ASSERT_GE(request.size(), 12u);
+    EXPECT_EQ(rt::VarToStr(request[0]), "CMSMQ");
+    EXPECT_EQ(rt::VarToStr(request[1]), "06");
+    EXPECT_EQ(rt::VarToStr(request[11]), "MQ004");
+    EXPECT_EQ(field("UDF01"), gbk("资产取得单(取得)"));
+    data()->Cancel();
 }
 
 TEST_F(SingleUDFTest, AnEnglishInterfaceTakesTheThirdColumn) {
