@@ -471,10 +471,14 @@ TEST_F(HostProcessTest, AColourDocumentThatIsNotXmlLeavesTheWindowWithoutColours
 }
 
 // Conditions that read another table or carry a statement are refused by the server, which
-// logs them; the sound condition still colours and no row is lost.
+// logs them; the sound condition still colours and no row is lost, nor when the statement is
+// sent as the colour filter's condition.
 TEST_F(HostProcessTest, HostileColourConditionsAreRefusedAndLogged) {
     setColourDocument(store(),
-                      "<colormanager><head><component name=\"edMB019\" enable=\"Y\">"
+                      "<colormanager><head><component name=\"gdHead\" enable=\"Y\">"
+                      "<condition value=\"MB001='C4'; DELETE FROM AJSMB\" msg=\"drop\"/>"
+                      "<condition value=\"MB001='C4'\" bkcolor=\"255\" msg=\"sale\"/>"
+                      "</component><component name=\"edMB019\" enable=\"Y\">"
                       "<condition value=\"MB002 IN (SELECT MQ001 FROM CMSMQ)\" bkcolor=\"1\"/>"
                       "<condition value=\"MB001='C4'; DELETE FROM AJSMB\" bkcolor=\"2\"/>"
                       "<condition value=\"EXISTS (SELECT 1 FROM USERS)\" bkcolor=\"3\"/>"

@@ -137,8 +137,6 @@ public:
     // Refetches cdsMain with the selected colour conditions of the grid joined to the last
     // query's condition; on failure E/000032 and the previous condition again.
     virtual void ColorFilter();
-    // The colour condition's message of the current record ("" without one).
-    rt::AnsiString ColorRowHint();
     // Fills menu with the print formats of the report (when forced or empty) and ticks this
     // machine's default for the current record.
     virtual void FillVoucherFormats(rt::TMenuItem* menu, bool force);

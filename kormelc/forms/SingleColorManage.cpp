@@ -103,20 +103,6 @@ void TfrmSingle::colourCell(rt::TField* field, rt::TFont* font, rt::TColor& brus
                                module->cdsMain->FieldValues(keys));
 }
 
-AnsiString TfrmSingle::ColorRowHint() {
-    TdmSingle* module = SingleModule();
-    if (!IsColorManage || !ColorComponents || !module || !module->cdsMainColor->Active() ||
-        !module->cdsMain->Active() || module->cdsMain->IsEmpty() || module->KeyFields.empty())
-        return {};
-    const AnsiString keys = rt::StringReplace(module->KeyFields, ",", ";", rt::rfReplaceAll);
-    if (!module->cdsMainColor->Locate(keys, module->cdsMain->FieldValues(keys), {}))
-        return {};
-    rt::TField* column = module->cdsMainColor->FindField(gdHead->Name());
-    if (!column)
-        return {};
-    return rt::VarToStr(FromDBText(Variant(ColorAttribute(column->AsString(), "msg"))));
-}
-
 void TfrmSingle::ColorFilter() {
     TdmSingle* module = SingleModule();
     TColorComponent* grid = ColorComponents ? ColorComponents->Find(gdHead->Name(), "") : nullptr;
