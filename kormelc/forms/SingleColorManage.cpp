@@ -44,6 +44,9 @@ AnsiString ColorDocument(TBrokers& brokers) {
 
 void TfrmSingle::loadColorManage() {
     pmColorCondition->Items()->Clear();
+    // Shown again: the controls' own look is what the new components keep.
+    if (ColorComponents)
+        ColorComponents->RestoreInitialLook();
     ColorComponents.reset();
     TdmSingle* module = SingleModule();
     if (IsColorManage && module) {
