@@ -427,7 +427,7 @@ struct LoggedLines {
 
 } // namespace
 
-class ColourProviderTest : public AppSqliteTest {
+class ColourProviderTest : public AppTest {
 protected:
     void setDocument(const std::string& xml) {
         std::string quotedXml;
@@ -455,7 +455,7 @@ protected:
 
 // Rows get the text of the first condition they meet, packet by packet; the other component's
 // column is filled independently; a disabled component gives no column.
-TEST_F(ColourProviderTest, EachRowGetsTheFirstConditionItMeets) {
+TEST_P(ColourProviderTest, EachRowGetsTheFirstConditionItMeets) {
     addRow("C4", "A1", nullptr);
     addRow("C6", "A2", nullptr);
     addRow("C0", "A3", "kept");
@@ -498,7 +498,7 @@ TEST_F(ColourProviderTest, EachRowGetsTheFirstConditionItMeets) {
 // Conditions that reach past the program's table or carry a statement are refused at login
 // and logged; one that fails when run colours nothing; the others still colour, and the packet
 // arrives whole.
-TEST_F(ColourProviderTest, FaultyConditionsColourNothingAndAreLogged) {
+TEST_P(ColourProviderTest, FaultyConditionsColourNothingAndAreLogged) {
     addRow("C4", "A1", nullptr);
     addRow("C6", "A2", "r");
     setDocument(R"xml(<colormanager><head><component name="gdHead" enable="Y">
@@ -523,7 +523,7 @@ TEST_F(ColourProviderTest, FaultyConditionsColourNothingAndAreLogged) {
 }
 
 // A document that is not a colour document is logged; the rows come without colours.
-TEST_F(ColourProviderTest, ADocumentThatCannotBeReadGivesNoColours) {
+TEST_P(ColourProviderTest, ADocumentThatCannotBeReadGivesNoColours) {
     addRow("C4", "A1", nullptr);
     for (const char* document : {"<colormanager><head>", "not xml", "<other/>",
                                  "<!DOCTYPE colormanager [<!ENTITY x \"y\">]><colormanager/>"}) {
@@ -536,5 +536,8 @@ TEST_F(ColourProviderTest, ADocumentThatCannotBeReadGivesNoColours) {
         EXPECT_TRUE(log.has("pvdColor AJSI05: the colour document is")) << log.lines.size();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, ColourProviderTest,
+                         ::testing::Values(Backend::Sqlite, Backend::Postgres), backendName);
 
 } // namespace kormel::app::tests
