@@ -7,10 +7,12 @@
 #include <string>
 
 #include "query/ColorManage.h"
+#include "query/ZvColorQBE.h"
 #include "rt/data/ClientDataSet.h"
 #include "rt/data/DataSource.h"
 #include "rt/data/FieldDefs.h"
 #include "rt/ui/DBGrids.h"
+#include "rt/ui/ExtCtrls.h"
 #include "rt/ui/Forms.h"
 #include "rt/ui/StdCtrls.h"
 
@@ -88,6 +90,39 @@ TEST(ColorManageTest, TheFilterJoinsTheSelectedConditionsToTheCurrentOne) {
             conditions[i].Selected = c.selected[i];
         EXPECT_EQ(ColorFilterWhere(conditions, c.current, "DEMO"), c.where) << c.current;
     }
+}
+
+// The filter window: a box per condition in the condition's colours (a colour that is no number
+// leaves the box's own), placed one under the other; unticking colour management unticks them
+// all and disables their area.
+TEST(ColorQBEFormTest, OneBoxPerConditionInItsColours) {
+    TColorConditions conditions;
+    conditions.push_back({"MB001='C4'", "16777215", "255", "sale", true});
+    conditions.push_back({"MB048='2'", "red", "", "summarised", true});
+    TColorQBEForm window(nullptr, conditions, true, nullptr);
+    EXPECT_EQ(window.Caption(), "颜色筛选");
+    EXPECT_FALSE(window.pnlHead->Visible());
+    ASSERT_EQ(window.ConditionBoxes.size(), 2u);
+    rt::TCheckBox* sale = window.ConditionBoxes[0];
+    rt::TCheckBox* summarised = window.ConditionBoxes[1];
+    EXPECT_EQ(sale->Name(), "chkColor0");
+    EXPECT_EQ(summarised->Name(), "chkColor1");
+    EXPECT_EQ(sale->Caption(), "sale");
+    EXPECT_EQ(sale->Color(), rt::clRed);
+    EXPECT_EQ(sale->Font()->Color(), rt::clWhite);
+    EXPECT_EQ(summarised->Color(), rt::TCheckBox(nullptr).Color());
+    EXPECT_EQ(sale->Left(), 20);
+    EXPECT_EQ(sale->Top(), 5);
+    EXPECT_EQ(summarised->Top(), 25);
+    EXPECT_GT(sale->Width(), 4);
+    sale->SetChecked(true);
+    summarised->SetChecked(true);
+    window.chkColorManage->SetChecked(false);
+    window.chkColorManageClick(window.chkColorManage);
+    EXPECT_FALSE(sale->Checked());
+    EXPECT_FALSE(summarised->Checked());
+    EXPECT_FALSE(window.boxMain->Enabled());
+    EXPECT_FALSE(window.ColorManage());
 }
 
 // A form with the browse grid over a main dataset, entry controls, and the colour rows.
