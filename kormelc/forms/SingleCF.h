@@ -28,7 +28,10 @@ class TTabSheet;
 namespace kc {
 
 class IQueryFieldSource;
+class TColorComponents;
+class TColorQBEForm;
 class TdmSingle;
+struct TSingleFormHooks;
 class TFDBGrid;
 class TQBEForm;
 class TZvBtnDBEdit;
@@ -97,6 +100,10 @@ public:
     rt::TToolButton* btnCalc = nullptr;
     // The query window, made when the form is first shown.
     TQBEForm* QBEForm = nullptr;
+    // The colour conditions and their filter window, while colour management is on (loaded
+    // when the form is shown).
+    std::unique_ptr<TColorComponents> ColorComponents;
+    TColorQBEForm* ColorQBEForm = nullptr;
 
     // ---- State ----
     // The controls focused after add and after edit (the concrete form sets them).
@@ -135,6 +142,9 @@ public:
     // The cdsMain field whose value the default voucher format is kept under; "" for the data
     // module's first key field.
     virtual rt::AnsiString DefaultFormatKeyField() const { return {}; }
+    // Refetches cdsMain with the selected colour conditions of the grid joined to the last
+    // query's condition; on failure E/000032 and the previous condition again.
+    virtual void ColorFilter();
     // Fills menu with the print formats of the report (when forced or empty) and ticks this
     // machine's default for the current record.
     virtual void FillVoucherFormats(rt::TMenuItem* menu, bool force);
@@ -188,6 +198,8 @@ public:
                               bool Highlight, rt::TFont* AFont, rt::TColor& ABrush);
     void btnCalcClick(rt::TObject* Sender);
     void btnColorQueryClick(rt::TObject* Sender);
+    // A condition of pmColorCondition: filters by it alone.
+    void mnuColorClick(rt::TObject* Sender);
     void miOptionsClick(rt::TObject* Sender);
     void miSelectAllClick(rt::TObject* Sender);
     void miUnSelectAllClick(rt::TObject* Sender);
@@ -243,6 +255,14 @@ private:
     // The pick of a user-defined field's edit: the pick list the user's settings name for it
     // (DataSource, query RefFileID, value column F2Field), else the common phrases.
     void pickUDF(TZvBtnDBEdit* edit);
+
+    // Colour conditions (SingleColorManage.cpp).
+    void loadColorManage();
+    void installColourHooks(TSingleFormHooks& hooks);
+    void colourCell(rt::TField* field, rt::TFont* font, rt::TColor& brush);
+    // The WHERE text the last colour filter sent, and the query condition it narrowed.
+    rt::AnsiString m_colorWhere;
+    rt::AnsiString m_colorBaseWhere;
 
     rt::TTabSheet* m_previousPage = nullptr;
     bool m_preview = false;
