@@ -127,12 +127,6 @@ std::string CodeBorder::toClient(std::string_view storedText) const {
     return convert(storedText, iconvName(m_codePage), "UTF-8", false);
 }
 
-std::string CodeBorder::moveToClient(std::string&& storedText) const {
-    if (isAscii(storedText))
-        return std::move(storedText);
-    return convert(storedText, iconvName(m_codePage), "UTF-8", false);
-}
-
 std::size_t CodeBorder::clientLength(std::string_view storedText) const {
     return isAscii(storedText) ? storedText.size() : toClient(storedText).size();
 }

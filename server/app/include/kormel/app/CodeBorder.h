@@ -27,8 +27,6 @@ public:
     // UTF-8 to client bytes. A character the code page cannot hold (only possible for text
     // stored by other means) becomes '?', so reading never fails.
     std::string toClient(std::string_view storedText) const;
-    // The same, taking the text over: plain ASCII is moved, not copied.
-    std::string moveToClient(std::string&& storedText) const;
     // The length of a stored text in the client's bytes, as field sizes count it.
     std::size_t clientLength(std::string_view storedText) const;
 
