@@ -155,6 +155,13 @@ double RowsTextBytes(const MemoryTable& table) {
     return bytes;
 }
 
+// The heap a reading holds, in MiB and over the rows' text size.
+void SetMemoryCounters(benchmark::State& state, double held, double text) {
+    state.counters["mem_MiB"] = held / (1024.0 * 1024.0);
+    state.counters["mem_x_text"] = held / text;
+    state.counters["text_MiB"] = text / (1024.0 * 1024.0);
+}
+
 void BM_OpenAndIndexByKey(benchmark::State& state) {
     Setup& s = Shared();
     const double text = RowsTextBytes(s.server->Table("pvdMain"));
@@ -172,9 +179,7 @@ void BM_OpenAndIndexByKey(benchmark::State& state) {
         held = HeapInUse() - before;
         state.ResumeTiming();
     }
-    state.counters["mem_MiB"] = held / (1024.0 * 1024.0);
-    state.counters["mem_x_text"] = held / text;
-    state.counters["text_MiB"] = text / (1024.0 * 1024.0);
+    SetMemoryCounters(state, held, text);
 }
 
 // The same 40 fields as plain members: 10 of each kind, in field order within each kind.
@@ -220,9 +225,7 @@ void BM_VectorOfStructsSortedByKey(benchmark::State& state) {
         held = HeapInUse() - before;
         state.ResumeTiming();
     }
-    state.counters["mem_MiB"] = held / (1024.0 * 1024.0);
-    state.counters["mem_x_text"] = held / text;
-    state.counters["text_MiB"] = text / (1024.0 * 1024.0);
+    SetMemoryCounters(state, held, text);
 }
 
 } // namespace

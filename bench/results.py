@@ -104,9 +104,12 @@ for row_id, mine, iconv, label in (("convert_gb_big5", "BM_TableGBToBig5", "BM_I
     of_memcpy = a["bytes_per_second"] / m["bytes_per_second"]
     of_iconv = a["bytes_per_second"] / i["bytes_per_second"]
     cpu_mb = a["bytes_per_second"] * seconds(a) / seconds(a, "cpu_time") / 1e6
+    cpu_rate = lambda b: b["bytes_per_second"] * seconds(b) / seconds(b, "cpu_time")
     add(row_id, hot, peer, f"{mb:,.0f} MB/s (CPU {cpu_mb:,.0f} MB/s)",
-        f"memcpy {m['bytes_per_second'] / 1e6:,.0f} MB/s; iconv {i['bytes_per_second'] / 1e6:,.0f} MB/s",
-        f"{of_memcpy * 100:.1f}% of memcpy; {of_iconv:.1f}× iconv",
+        f"memcpy {m['bytes_per_second'] / 1e6:,.0f} MB/s (CPU {cpu_rate(m) / 1e6:,.0f}); "
+        f"iconv {i['bytes_per_second'] / 1e6:,.0f} MB/s (CPU {cpu_rate(i) / 1e6:,.0f})",
+        f"{of_memcpy * 100:.1f}% of memcpy; {of_iconv:.1f}× iconv (CPU: "
+        f"{cpu_rate(a) / cpu_rate(m) * 100:.1f}%; {cpu_rate(a) / cpu_rate(i):.1f}×)",
         "≥ 1,500 MB/s, ≥ 10% memcpy, ≥ 10× iconv", mb >= 1500 and of_memcpy >= 0.1 and of_iconv >= 10)
 
 # 2. Wire: a 40 x 40 packet against an echo of the same bytes, pinned.
@@ -230,7 +233,9 @@ lines = [
     "# Benchmark results",
     "",
     "Written by `scripts/bench.sh` (medians of the repetitions, real time; the",
-    "ratio is this path's time over its peer's from the same run). Do not edit by hand.",
+    "ratio is this path's time over its peer's from the same run; pass or short is judged on",
+    "real time, CPU-time ratios beside it). On a loaded machine real time is mostly waiting",
+    "for a core, so the CPU ratios are the steadier reading. Do not edit by hand.",
     "",
     f"- Date: {datetime.datetime.now(datetime.timezone.utc):%Y-%m-%d %H:%M} UTC, commit {commit}",
     f"- Build: {read('build-type.txt')}",

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "BackendRig.h"
 #include "SyntheticStore.h"
 #include "kormel/app/Session.h"
 #include "kormel/services/SessionFactory.h"
@@ -98,53 +99,17 @@ struct Rig {
     std::unique_ptr<store::Database> plain;
 };
 
-// The rig of a backend, built on first use; nullptr with the reason when it cannot be built.
-struct RigSlot {
-    std::unique_ptr<Rig> rig;
-    std::string error;
-};
-
-RigSlot makeSlot(store::StoreConfig config) {
-    RigSlot slot;
-    try {
-        slot.rig = std::make_unique<Rig>(std::move(config));
-    } catch (const std::exception& e) {
-        slot.error = e.what();
-    }
-    return slot;
-}
+using RigSlot = bench::RigSlot<Rig>;
+using bench::rigOrSkip;
 
 RigSlot& sqliteRig() {
-    static RigSlot slot = [] {
-        store::StoreConfig config;
-        config.backend = store::Backend::Sqlite;
-        config.folder = bench::kSyntheticSqliteFolder;
-        std::filesystem::create_directories(config.folder);
-        return makeSlot(config);
-    }();
+    static RigSlot slot = bench::makeSqliteRigSlot<Rig>();
     return slot;
 }
 
 RigSlot& postgresRig() {
-    static RigSlot slot = [] {
-        const char* connection = std::getenv("KORMEL_BENCH_PG");
-        if (connection == nullptr || *connection == '\0') {
-            RigSlot none;
-            none.error = "KORMEL_BENCH_PG is not set";
-            return none;
-        }
-        store::StoreConfig config;
-        config.backend = store::Backend::Postgres;
-        config.connection = connection;
-        return makeSlot(config);
-    }();
+    static RigSlot slot = bench::makePostgresRigSlot<Rig>();
     return slot;
-}
-
-Rig* rigOrSkip(benchmark::State& state, RigSlot& slot) {
-    if (!slot.rig)
-        state.SkipWithError(slot.error.c_str());
-    return slot.rig.get();
 }
 
 void setCounters(benchmark::State& state, std::int64_t packets, std::int64_t rows) {

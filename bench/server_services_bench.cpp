@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "BackendRig.h"
 #include "SyntheticStore.h"
 #include "kormel/app/Session.h"
 #include "kormel/services/KormelServices.h"
@@ -120,60 +121,24 @@ struct Rig {
     Probe probe;
 };
 
-struct RigSlot {
-    std::unique_ptr<Rig> rig;
-    std::string error;
-};
-
-RigSlot makeSlot(store::StoreConfig config) {
-    RigSlot slot;
-    try {
-        slot.rig = std::make_unique<Rig>(std::move(config));
-    } catch (const std::exception& e) {
-        slot.error = e.what();
-    }
-    return slot;
-}
-
-store::StoreConfig sqliteConfig() {
-    store::StoreConfig config;
-    config.backend = store::Backend::Sqlite;
-    config.folder = bench::kSyntheticSqliteFolder;
-    std::filesystem::create_directories(config.folder);
-    return config;
-}
-
+// The company's SQLite file in the synthetic store.
 std::string companyFile() {
     return (std::filesystem::path(bench::kSyntheticSqliteFolder) /
             (store::Database::companySchema(kCompany) + ".db"))
         .string();
 }
 
+using RigSlot = bench::RigSlot<Rig>;
+using bench::rigOrSkip;
+
 RigSlot& sqliteRig() {
-    static RigSlot slot = makeSlot(sqliteConfig());
+    static RigSlot slot = bench::makeSqliteRigSlot<Rig>();
     return slot;
 }
 
 RigSlot& postgresRig() {
-    static RigSlot slot = [] {
-        const char* connection = std::getenv("KORMEL_BENCH_PG");
-        if (connection == nullptr || *connection == '\0') {
-            RigSlot none;
-            none.error = "KORMEL_BENCH_PG is not set";
-            return none;
-        }
-        store::StoreConfig config;
-        config.backend = store::Backend::Postgres;
-        config.connection = connection;
-        return makeSlot(config);
-    }();
+    static RigSlot slot = bench::makePostgresRigSlot<Rig>();
     return slot;
-}
-
-Rig* rigOrSkip(benchmark::State& state, RigSlot& slot) {
-    if (!slot.rig)
-        state.SkipWithError(slot.error.c_str());
-    return slot.rig.get();
 }
 
 // ---- CheckValue in process (SQLite) and its prepared SELECT ----
