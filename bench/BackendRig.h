@@ -57,6 +57,17 @@ template <typename Rig> RigSlot<Rig> makePostgresRigSlot() {
     return makeRigSlot<Rig>(std::move(config));
 }
 
+// The process's rig of each backend, built on first use.
+template <typename Rig> RigSlot<Rig>& sharedSqliteRig() {
+    static RigSlot<Rig> slot = makeSqliteRigSlot<Rig>();
+    return slot;
+}
+
+template <typename Rig> RigSlot<Rig>& sharedPostgresRig() {
+    static RigSlot<Rig> slot = makePostgresRigSlot<Rig>();
+    return slot;
+}
+
 template <typename Rig> Rig* rigOrSkip(benchmark::State& state, RigSlot<Rig>& slot) {
     if (!slot.rig)
         state.SkipWithError(slot.error.c_str());

@@ -102,15 +102,8 @@ struct Rig {
 using RigSlot = bench::RigSlot<Rig>;
 using bench::rigOrSkip;
 
-RigSlot& sqliteRig() {
-    static RigSlot slot = bench::makeSqliteRigSlot<Rig>();
-    return slot;
-}
-
-RigSlot& postgresRig() {
-    static RigSlot slot = bench::makePostgresRigSlot<Rig>();
-    return slot;
-}
+constexpr auto sqliteRig = &bench::sharedSqliteRig<Rig>;
+constexpr auto postgresRig = &bench::sharedPostgresRig<Rig>;
 
 void setCounters(benchmark::State& state, std::int64_t packets, std::int64_t rows) {
     state.counters["packets/s"] =
@@ -207,11 +200,11 @@ void pageSizes(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
-BENCHMARK_CAPTURE(BM_ProviderPackets, Sqlite, &sqliteRig)->Apply(pageSizes);
-BENCHMARK_CAPTURE(BM_ProviderPacketsInProcess, Sqlite, &sqliteRig)->Apply(pageSizes);
-BENCHMARK_CAPTURE(BM_PlainKeysetQuery, Sqlite, &sqliteRig)->Apply(pageSizes);
-BENCHMARK_CAPTURE(BM_ProviderPackets, Postgres, &postgresRig)->Apply(pageSizes);
-BENCHMARK_CAPTURE(BM_ProviderPacketsInProcess, Postgres, &postgresRig)->Apply(pageSizes);
-BENCHMARK_CAPTURE(BM_PlainKeysetQuery, Postgres, &postgresRig)->Apply(pageSizes);
+BENCHMARK_CAPTURE(BM_ProviderPackets, Sqlite, sqliteRig)->Apply(pageSizes);
+BENCHMARK_CAPTURE(BM_ProviderPacketsInProcess, Sqlite, sqliteRig)->Apply(pageSizes);
+BENCHMARK_CAPTURE(BM_PlainKeysetQuery, Sqlite, sqliteRig)->Apply(pageSizes);
+BENCHMARK_CAPTURE(BM_ProviderPackets, Postgres, postgresRig)->Apply(pageSizes);
+BENCHMARK_CAPTURE(BM_ProviderPacketsInProcess, Postgres, postgresRig)->Apply(pageSizes);
+BENCHMARK_CAPTURE(BM_PlainKeysetQuery, Postgres, postgresRig)->Apply(pageSizes);
 
 } // namespace

@@ -131,15 +131,8 @@ std::string companyFile() {
 using RigSlot = bench::RigSlot<Rig>;
 using bench::rigOrSkip;
 
-RigSlot& sqliteRig() {
-    static RigSlot slot = bench::makeSqliteRigSlot<Rig>();
-    return slot;
-}
-
-RigSlot& postgresRig() {
-    static RigSlot slot = bench::makePostgresRigSlot<Rig>();
-    return slot;
-}
+constexpr auto sqliteRig = &bench::sharedSqliteRig<Rig>;
+constexpr auto postgresRig = &bench::sharedPostgresRig<Rig>;
 
 // ---- CheckValue in process (SQLite) and its prepared SELECT ----
 
@@ -419,10 +412,10 @@ void BM_RawInserts(benchmark::State& state) {
 
 BENCHMARK(BM_CheckValueInProcess)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_PreparedPointSelect)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_CheckValueTcp, Sqlite, &sqliteRig)
+BENCHMARK_CAPTURE(BM_CheckValueTcp, Sqlite, sqliteRig)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(BM_CheckValueTcp, Postgres, &postgresRig)
+BENCHMARK_CAPTURE(BM_CheckValueTcp, Postgres, postgresRig)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 BENCHMARK(BM_LibpqPreparedPointSelect)->Unit(benchmark::kMicrosecond)->UseRealTime();
