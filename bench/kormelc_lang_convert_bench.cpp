@@ -249,28 +249,28 @@ void BM_MemcpyGB(benchmark::State& state) {
     finish(state, c.gb.size(), copy.size());
 }
 
-void BM_SimpleTableGBToBig5(benchmark::State& state) {
-    const Corpus& c = corpus();
+// The simple per-character table path over one input.
+using SimpleConversion = rt::AnsiString (*)(std::string_view, const kc::TLanguageTables*,
+                                            const kc::TPairFallback&);
+
+void simpleTableReading(benchmark::State& state, SimpleConversion convert,
+                        const kc::TPairFallback& fallback, const std::string& input) {
     const auto tables = kc::LanguageTables();
     std::size_t out = 0;
     for (auto _ : state) {
-        rt::AnsiString big5 = kc::GBToBig5WithTables(c.gb, tables.get());
-        out = big5.size();
-        benchmark::DoNotOptimize(big5.data());
+        rt::AnsiString converted = convert(input, tables.get(), fallback);
+        out = converted.size();
+        benchmark::DoNotOptimize(converted.data());
     }
-    finish(state, c.gb.size(), out);
+    finish(state, input.size(), out);
+}
+
+void BM_SimpleTableGBToBig5(benchmark::State& state) {
+    simpleTableReading(state, &kc::GBToBig5WithTables, kc::GBPairToBig5ByPlatform, corpus().gb);
 }
 
 void BM_SimpleTableBig5ToGB(benchmark::State& state) {
-    const Corpus& c = corpus();
-    const auto tables = kc::LanguageTables();
-    std::size_t out = 0;
-    for (auto _ : state) {
-        rt::AnsiString gb = kc::Big5ToGBWithTables(c.big5, tables.get());
-        out = gb.size();
-        benchmark::DoNotOptimize(gb.data());
-    }
-    finish(state, c.big5.size(), out);
+    simpleTableReading(state, &kc::Big5ToGBWithTables, kc::Big5PairToGBByPlatform, corpus().big5);
 }
 
 void BM_IconvGBToBig5(benchmark::State& state) {
