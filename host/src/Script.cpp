@@ -57,7 +57,7 @@ constexpr CommandShape kCommands[] = {
     {"expect-file", 2, 2},
     {"expect-no-file", 2, 2},
     {"screenshot", 2, 2},
-    {"expect-language", 2, 2},
+    {"expect-language", 2, 3},
     {"dump-texts", 2, 2},
     {"close", 1, 1},
     {"close-window", 1, 1},

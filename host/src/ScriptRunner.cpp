@@ -380,7 +380,8 @@ void TScriptRunner::runLine(const ScriptLine& line) {
                 ? ReadReplacedForms(rt::IncludeTrailingBackslash(m_session.Config().ClientPath) +
                                     "MultiLanguage\\CHT\\Replaced.txt")
                 : std::vector<rt::AnsiString>{};
-        ExpectWindowLanguage(form(), w[1], replaced);
+        ExpectWindowLanguage(form(), w[1], replaced,
+                             w.size() == 3 ? SplitDataTexts(w[2]) : std::vector<rt::AnsiString>{});
     } else if (command == "dump-texts") {
         DumpWindowTexts(form(), w[1]);
     } else if (command == "close") {

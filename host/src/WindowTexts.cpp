@@ -2,6 +2,7 @@
 
 #include "WindowTexts.h"
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <string>
@@ -29,7 +30,7 @@ public:
     void Component(const rt::TComponent& c) {
         if (!m_seen.insert(&c).second)
             return;
-        for (const char* prop : {"Caption", "Hint", "ButtonHint"})
+        for (const char* prop : {"Caption", "Hint", "ButtonHint", "DisplayLabel"})
             if (const rt::TPropInfo* info = rt::GetPropInfo(&c, prop);
                 info && info->Kind == rt::TTypeKind::String)
                 add(c, prop, rt::GetStrProp(&c, prop));
@@ -45,6 +46,9 @@ public:
                 add(c, "Panels.Items_" + std::to_string(i) + ".Text",
                     bar->Panels()->Items(i)->Text());
         }
+        if (auto* grid = dynamic_cast<const rt::TDBGrid*>(&c))
+            for (int i = 0; i < grid->FieldCount(); ++i)
+                add(c, "Titles_" + grid->ColumnFieldName(i), grid->ColumnTitle(i));
         if (auto* grid = dynamic_cast<const rt::TStringGrid*>(&c)) {
             for (int row = 0; row < grid->FixedRows() && row < grid->RowCount(); ++row)
                 for (int col = 0; col < grid->ColCount(); ++col)
@@ -120,8 +124,27 @@ std::vector<WindowText> CollectWindowTexts(const rt::TComponent& root) {
     return texts;
 }
 
+std::vector<rt::AnsiString> SplitDataTexts(std::string_view names) {
+    std::vector<rt::AnsiString> result;
+    std::size_t i = 0;
+    while (i < names.size()) {
+        const std::size_t end = std::min(names.find(' ', i), names.size());
+        if (end > i)
+            result.emplace_back(names.substr(i, end - i));
+        i = end + 1;
+    }
+    return result;
+}
+
 void ExpectWindowLanguage(const rt::TComponent& root, std::string_view language,
-                          const std::vector<rt::AnsiString>& replacedForms) {
+                          const std::vector<rt::AnsiString>& replacedForms,
+                          const std::vector<rt::AnsiString>& dataTexts) {
+    const auto isData = [&](const WindowText& t) {
+        for (const rt::AnsiString& name : dataTexts)
+            if (rt::SameText(name, t.Component) || rt::SameText(name, t.Component + "." + t.Path))
+                return true;
+        return false;
+    };
     const bool english = rt::SameText(language, "ENG");
     const bool traditional = rt::SameText(language, "CHT");
     if (!english && !traditional && !rt::SameText(language, "CHS"))
@@ -130,6 +153,8 @@ void ExpectWindowLanguage(const rt::TComponent& root, std::string_view language,
     rt::AnsiString faults;
     int count = 0;
     for (const WindowText& t : CollectWindowTexts(root)) {
+        if (isData(t))
+            continue;
         rt::AnsiString why;
         if (english && !isAscii(t.Text))
             why = "not English";
