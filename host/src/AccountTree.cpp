@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 
+#include "HostLanguage.h"
 #include "WindowParts.h"
 #include "rt/Exceptions.h"
 #include "rt/SysUtils.h"
@@ -66,6 +67,7 @@ TfrmAccountTree::TfrmAccountTree(std::vector<AccountEntry> accounts, bool detail
         m_tree->SetSelected(m_tree->Items()->GetFirstNode());
     m_find->OnChange = rt::TNotifyEvent::bind<&TfrmAccountTree::findChange>(this);
     m_find->OnKeyDown = rt::TKeyEvent::bind<&TfrmAccountTree::findKeyDown>(this);
+    TranslateHostWindow(*this, "TfrmAccountTree");
     SetActiveControl(m_find);
 }
 

@@ -2,6 +2,7 @@
 
 #include "PhraseWindow.h"
 
+#include "HostLanguage.h"
 #include "rt/Exceptions.h"
 #include "rt/SysUtils.h"
 #include "rt/VariantItems.h"
@@ -28,8 +29,8 @@ RT_REGISTER_CLASS(TfrmPhrases)
 TfrmPhrases::TfrmPhrases(std::shared_ptr<const HostContext> context, const rt::AnsiString& current)
     : TfrmPickList(context, PickRequest{}, false), m_phrases(ReadPhrases(*context)) {
     SetName("frmPhrases");
-    const bool english = context->UICodePage == "437";
-    SetCaption(english ? "Common phrases" : "常用短语");
+    SetCaption("Common phrases");
+    TranslateHostWindow(*this, "TfrmPhrases");
     Reload();
     for (int i = 0; i < RowCount(); ++i)
         if (!current.empty() && rt::VarToStr(Row(i).front()) == current) {
@@ -47,11 +48,10 @@ Variant TfrmPhrases::FetchRows() {
     for (const rt::AnsiString& p : m_phrases)
         if (typed.empty() || rt::UpperCase(p).find(typed) != rt::AnsiString::npos)
             rows.push_back(rt::VarArrayOf({Variant(p)}));
-    const bool english = Context().UICodePage == "437";
-    return rt::VarArrayOf({rt::VarArrayOf({Variant("PHRASE")}),
-                           rt::VarArrayOf({Variant(english ? "Phrase" : "常用短语")}),
-                           rt::VarArrayOf({Variant(400)}),
-                           rows.empty() ? Variant() : rt::VarArrayOf(rows)});
+    return rt::VarArrayOf(
+        {rt::VarArrayOf({Variant("PHRASE")}),
+         rt::VarArrayOf({Variant(HostLanguageText("TfrmPhrases", "sPhrase", "Phrase"))}),
+         rt::VarArrayOf({Variant(400)}), rows.empty() ? Variant() : rt::VarArrayOf(rows)});
 }
 
 rt::AnsiString TfrmPhrases::ChosenPhrase() const {
