@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "DataText.h"
 #include "HostLanguage.h"
 #include "rt/CodePage.h"
 #include "rt/FileUtils.h"
@@ -65,6 +66,7 @@ AnsiString HostConfig::Address() const {
 HostConfig ReadHostConfig() {
     HostConfig config;
     SetHostLanguage("", "");
+    SetDataConversion("", "", {});
     // Without settings the database's default code page counts.
     const auto useCodePages = [&config](std::string_view uiCodePage) {
         config.ProcessCodePage = SettingsCodePage(uiCodePage, config.DBCodePage);
@@ -113,6 +115,7 @@ HostConfig ReadHostConfig() {
         config.WorkDLLPaths.push_back(config.ClientPath + "C_PKG\\");
     // The host's own windows take the packages of the interface language.
     SetHostLanguage(config.ClientPath, config.UICodePage);
+    SetDataConversion(config.UICodePage, config.DBCodePage, config.WorkDLLPaths);
     return config;
 }
 
