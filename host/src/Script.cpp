@@ -60,6 +60,7 @@ constexpr CommandShape kCommands[] = {
     {"close", 1, 1},
     {"close-window", 1, 1},
     {"await", 2, 2},
+    {"when-shown", 3, 3},
 };
 
 // Commands that act on the program as a whole, not on the window a modal block runs on.
@@ -200,6 +201,8 @@ void checkArguments(int line, const std::vector<rt::AnsiString>& words) {
         fail(line, "\"" + words[1] + "\" is no event code");
     if (command == "option")
         checkOption(line, words);
+    if (command == "when-shown" && (!isName(words[1]) || !isName(words[2])))
+        fail(line, "when-shown takes a window class or name and a control name");
     if ((command == "in-modal" || command == "expect-modal") && !isName(words[1]))
         fail(line, "\"" + words[1] + "\" is no window class or name");
     if (command == "expect-data" && !isPropertyPath(words[1]))

@@ -49,6 +49,9 @@
 //   screenshot FILE              PNG of the program's window
 //   close                        closes the program's window
 //   await FILE                   waits until FILE exists (a test acting on the session meanwhile)
+//   when-shown WINDOW CONTROL    the next window that opens beside the program's window (not a
+//                                modal: a progress window) must be WINDOW; CONTROL on it is
+//                                clicked as soon as it shows
 //
 // Words are separated by blanks; a word in double quotes may hold blanks, \" and \\. Scripts
 // are UTF-8; every word is converted to the window's code page when the script is read.
