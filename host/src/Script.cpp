@@ -61,6 +61,7 @@ constexpr CommandShape kCommands[] = {
     {"close-window", 1, 1},
     {"await", 2, 2},
     {"when-shown", 3, 3},
+    {"drag", 4, 4},
 };
 
 // Commands that act on the program as a whole, not on the window a modal block runs on.
@@ -201,6 +202,12 @@ void checkArguments(int line, const std::vector<rt::AnsiString>& words) {
         fail(line, "\"" + words[1] + "\" is no event code");
     if (command == "option")
         checkOption(line, words);
+    if (command == "drag") {
+        if (!ParseScriptNumber(words[2], 0, 999999, number))
+            fail(line, "\"" + words[2] + "\" is no item index (0 or more)");
+        if (!rt::SameText(words[3], "end") && !ParseScriptNumber(words[3], 0, 999999, number))
+            fail(line, "\"" + words[3] + "\" is no item index (0 or more) nor end");
+    }
     if (command == "when-shown" && (!isName(words[1]) || !isName(words[2])))
         fail(line, "when-shown takes a window class or name and a control name");
     if ((command == "in-modal" || command == "expect-modal") && !isName(words[1]))

@@ -17,6 +17,8 @@
 //   click MENU "ITEM"            clicks the sub-item of menu item MENU captioned ITEM
 //   popup MENU                   pops up the form's popup menu MENU (its OnPopup runs)
 //   select CONTROL "ITEM"        picks the item of a combo box, list box or radio group
+//   drag LIST FROM TO|end        drags item FROM (0-based) of a list view with the mouse and
+//                                drops it on item TO, or below the last item
 //   answer RESULT                the next modal ends with ok, cancel, yes, no, abort, retry,
 //                                ignore, all, notoall or yestoall
 //   answer pick ROW              the next modal is a pick window: row ROW (1-based) is chosen

@@ -337,6 +337,13 @@ void TScriptRunner::runLine(const ScriptLine& line) {
             ParseModalResultWord(w[1], value);
             queue(line.Line, [value](rt::TCustomForm& shown) { shown.SetModalResult(value); });
         }
+    } else if (command == "drag") {
+        int from = 0;
+        int to = -1;
+        ParseScriptNumber(w[2], 0, 999999, from);
+        if (!rt::SameText(w[3], "end"))
+            ParseScriptNumber(w[3], 0, 999999, to);
+        rt::testdriver::DragItem(&control(w[1]), from, to);
     } else if (command == "when-shown") {
         armShownClick(line.Line, w[1], w[2]);
     } else if (command == "in-modal") {

@@ -106,6 +106,8 @@ TEST(ScriptReader, RefusesBadLinesNamingTheLine) {
         {"expect-modal", "line 1: expect-modal takes 1 argument(s), not 0"},
         {"expect-modal \"a b\"", "line 1: \"a b\" is no window class or name"},
         {"when-shown TfrmShowStatus", "line 1: when-shown takes 2 argument(s), not 1"},
+        {"drag ListBox2 x 0", "line 1: \"x\" is no item index (0 or more)"},
+        {"drag ListBox2 0 last", "line 1: \"last\" is no item index (0 or more) nor end"},
         {"when-shown Tfrm.X btnCancel",
          "line 1: when-shown takes a window class or name and a control name"},
         {"expect-all-answered now", "line 1: expect-all-answered takes 0 argument(s), not 1"},

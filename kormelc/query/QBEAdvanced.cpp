@@ -201,19 +201,58 @@ void TQBEForm::ListBox2DblClick(rt::TObject*) {
 
 void TQBEForm::MoveSortItem(int delta) {
     const int from = ListBox2->ItemIndex();
-    const int to = from + delta;
-    if (from < 0 || to < 0 || to >= ListBox2->Items()->Count())
+    if (from >= 0)
+        MoveSortItemTo(from, from + delta);
+}
+
+void TQBEForm::MoveSortItemTo(int from, int to) {
+    rt::TListItems& items = *ListBox2->Items();
+    if (from < 0 || from >= items.Count() || to < 0 || to >= items.Count() || from == to)
         return;
-    rt::TListItem* a = ListBox2->Items()->Item(from);
-    rt::TListItem* b = ListBox2->Items()->Item(to);
-    const AnsiString caption = a->Caption();
-    const bool checked = a->Checked();
-    a->SetCaption(b->Caption());
-    a->SetChecked(b->Checked());
-    b->SetCaption(caption);
-    b->SetChecked(checked);
-    ListBox2->SetSelected(b);
-    ListBox2->SetItemFocused(b);
+    const AnsiString caption = items.Item(from)->Caption();
+    const bool descending = items.Item(from)->Checked();
+    const int step = to > from ? 1 : -1;
+    for (int i = from; i != to; i += step) {
+        items.Item(i)->SetCaption(items.Item(i + step)->Caption());
+        items.Item(i)->SetChecked(items.Item(i + step)->Checked());
+    }
+    rt::TListItem* moved = items.Item(to);
+    moved->SetCaption(caption);
+    moved->SetChecked(descending);
+    ListBox2->SetSelected(moved);
+    ListBox2->SetItemFocused(moved);
+}
+
+void TQBEForm::ListBox2MouseDown(rt::TObject*, rt::TMouseButton Button, rt::TShiftState, int X,
+                                 int Y) {
+    const rt::TListItem* item = ListBox2->GetItemAt(X, Y);
+    m_dragFrom = Button == rt::mbLeft && item ? item->Index() : -1;
+}
+
+void TQBEForm::ListBox2MouseUp(rt::TObject*, rt::TMouseButton Button, rt::TShiftState, int X,
+                               int Y) {
+    const rt::TListItem* under = ListBox2->GetItemAt(X, Y);
+    const bool inside =
+        X >= 0 && Y >= 0 && X < ListBox2->ClientWidth() && Y < ListBox2->ClientHeight();
+    // Let go on the item it started from, it was a click.
+    const bool moved = !under || under->Index() != m_dragFrom;
+    bool accept = false;
+    if (Button == rt::mbLeft && m_dragFrom >= 0 && inside && moved)
+        ListBox2DragOver(ListBox2, ListBox2, X, Y, accept);
+    if (accept)
+        ListBox2DragDrop(ListBox2, ListBox2, X, Y);
+    m_dragFrom = -1;
+}
+
+void TQBEForm::ListBox2DragOver(rt::TObject*, rt::TObject* Source, int, int, bool& Accept) {
+    Accept = Source == ListBox2;
+}
+
+void TQBEForm::ListBox2DragDrop(rt::TObject*, rt::TObject* Source, int X, int Y) {
+    if (Source != ListBox2 || m_dragFrom < 0)
+        return;
+    const rt::TListItem* under = ListBox2->GetItemAt(X, Y);
+    MoveSortItemTo(m_dragFrom, under ? under->Index() : ListBox2->Items()->Count() - 1);
 }
 
 void TQBEForm::ListBox2KeyDown(rt::TObject*, rt::Word& Key, rt::TShiftState Shift) {

@@ -51,6 +51,8 @@ RT_REGISTER_CLASS(TQBEForm, [](rt::ClassBuilder<TQBEForm>& b) {
     b.method<&TQBEForm::ListBox1DblClick>("ListBox1DblClick");
     b.method<&TQBEForm::ListBox2DblClick>("ListBox2DblClick");
     b.method<&TQBEForm::ListBox2KeyDown>("ListBox2KeyDown");
+    b.method<&TQBEForm::ListBox2MouseDown>("ListBox2MouseDown");
+    b.method<&TQBEForm::ListBox2MouseUp>("ListBox2MouseUp");
     b.method<&TQBEForm::btnInsertClick>("btnInsertClick");
     b.method<&TQBEForm::btnOpenClick>("btnOpenClick");
     b.method<&TQBEForm::btnDeleteClick>("btnDeleteClick");
@@ -320,6 +322,8 @@ constexpr std::u8string_view qbeLayout = u8R"(object QBEForm: TQBEForm
         ReadOnly = True
         OnDblClick = ListBox2DblClick
         OnKeyDown = ListBox2KeyDown
+        OnMouseDown = ListBox2MouseDown
+        OnMouseUp = ListBox2MouseUp
       end
     end
     object TabSheet3: TTabSheet

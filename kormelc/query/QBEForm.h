@@ -213,6 +213,15 @@ public:
     void ListBox1DblClick(rt::TObject* Sender);
     void ListBox2DblClick(rt::TObject* Sender);
     void ListBox2KeyDown(rt::TObject* Sender, rt::Word& Key, rt::TShiftState Shift);
+    // Dragging inside the sort list: the button goes down on an item and up where it goes.
+    void ListBox2MouseDown(rt::TObject* Sender, rt::TMouseButton Button, rt::TShiftState Shift,
+                           int X, int Y);
+    void ListBox2MouseUp(rt::TObject* Sender, rt::TMouseButton Button, rt::TShiftState Shift, int X,
+                         int Y);
+    // Only the sort list's own items may be dropped on it.
+    void ListBox2DragOver(rt::TObject* Sender, rt::TObject* Source, int X, int Y, bool& Accept);
+    // The dragged item goes to the item under X, Y, or last when dropped below the items.
+    void ListBox2DragDrop(rt::TObject* Sender, rt::TObject* Source, int X, int Y);
     // The saved conditions (QBESaved.cpp).
     void btnInsertClick(rt::TObject* Sender);
     void btnOpenClick(rt::TObject* Sender);
@@ -229,6 +238,8 @@ public:
     bool AddSortItem(std::string_view item, bool descending);
     // Moves the chosen sort item one place up (-1) or down (1).
     void MoveSortItem(int delta);
+    // Moves sort item from to index to (the items between shift by one); it stays chosen.
+    void MoveSortItemTo(int from, int to);
 
     static std::string_view Layout();
 
@@ -285,6 +296,8 @@ private:
     int m_labelWidth = 14;
     int m_page = 0;
     bool m_restoring = false;
+    // The sort item the mouse button went down on (-1: no drag).
+    int m_dragFrom = -1;
 };
 
 } // namespace kc

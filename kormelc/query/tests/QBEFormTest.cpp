@@ -22,6 +22,7 @@
 #include "rt/ui/Messages.h"
 #include "rt/ui/ModalDoor.h"
 #include "rt/ui/StdCtrls.h"
+#include "rt/ui/TestDriver.h"
 
 namespace kc::testing {
 namespace {
@@ -283,6 +284,39 @@ TEST_F(QBEFormTest, AdvancedLinesLogicGroupAndSortList) {
     ASSERT_EQ(form->ListBox2->Items()->Count(), 1);
     EXPECT_TRUE(form->ListBox2->Items()->Item(0)->Checked());
     EXPECT_EQ(form->GetTopRows(), 200);
+}
+
+// Sort items dragged with the mouse on the shown window: onto another item an item takes its
+// place, below the items it becomes the last, let go on itself it stays (a click).
+TEST_F(QBEFormTest, SortItemsAreDraggedToTheirPlace) {
+    form->Show();
+    form->ExtPageControl1->SetActivePage(form->TabSheet2);
+    form->ExtPageControl1Change(form->ExtPageControl1);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(form->AddSortItem(form->ListBox1->Items()->Strings(i), i == 1));
+    struct Case {
+        int from;
+        int to; // -1: below the items
+        int chosen;
+        const char* order;
+    };
+    const Case moves[] = {
+        {0, 2, 2, "AJSMB.MB002 desc,AJSMB.MB006 asc,AJSMB.MB001 asc,AJSMB.MB022 asc"},
+        {0, -1, 3, "AJSMB.MB006 asc,AJSMB.MB001 asc,AJSMB.MB022 asc,AJSMB.MB002 desc"},
+        {3, 0, 0, "AJSMB.MB002 desc,AJSMB.MB006 asc,AJSMB.MB001 asc,AJSMB.MB022 asc"},
+        {1, 1, 1, "AJSMB.MB002 desc,AJSMB.MB006 asc,AJSMB.MB001 asc,AJSMB.MB022 asc"},
+    };
+    for (const Case& move : moves) {
+        SCOPED_TRACE(std::to_string(move.from) + " to " + std::to_string(move.to));
+        rt::testdriver::DragItem(form->ListBox2, move.from, move.to);
+        form->DoCondition();
+        EXPECT_EQ(form->OrderBy(), move.order);
+        EXPECT_EQ(form->ListBox2->ItemIndex(), move.chosen);
+    }
+    bool accept = true;
+    form->ListBox2DragOver(form->ListBox2, form->ListBox1, 0, 0, accept);
+    EXPECT_FALSE(accept) << "items from elsewhere are refused";
+    form->Hide();
 }
 
 TEST_F(QBEFormTest, TheViewStyleButtonCyclesAndTheMenuFollows) {

@@ -2,11 +2,14 @@
 
 #include "rt/ui/TestDriver.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
+
+#include <string>
 
 #include "QtPeer.h"
 #include "rt/CodePage.h"
@@ -156,6 +159,41 @@ void ClickAt(TControl* control, int x, int y) {
     QPointF local = target->mapFrom(w, QPointF(point));
     postMouse(target, QEvent::MouseButtonPress, local);
     postMouse(target, QEvent::MouseButtonRelease, local);
+    ProcessMessages();
+}
+
+void DragItem(TControl* list, int from, int to) {
+    // The view the list shows (a list may hold one for each style, the others hidden).
+    QAbstractItemView* view = nullptr;
+    for (QAbstractItemView* candidate : widgetOf(list)->findChildren<QAbstractItemView*>())
+        if (!view && !candidate->isHidden())
+            view = candidate;
+    if (!view || !view->model())
+        throw EInvalidOperation("Control " + list->Name() + " shows no items");
+    const int count = view->model()->rowCount();
+    if (from < 0 || from >= count || to < -1 || to >= count)
+        throw EInvalidArgument("Control " + list->Name() + " has no item " +
+                               std::to_string(from < 0 || from >= count ? from : to));
+    QWidget* area = view->viewport();
+    const QRect start = view->visualRect(view->model()->index(from, 0));
+    QPoint drop;
+    if (to >= 0) {
+        drop = view->visualRect(view->model()->index(to, 0)).center();
+    } else {
+        const QRect last = view->visualRect(view->model()->index(count - 1, 0));
+        drop = QPoint(last.center().x(), last.bottom() + last.height() / 2);
+        if (drop.y() >= area->height())
+            throw EInvalidOperation("Control " + list->Name() + " has no room below its items");
+    }
+    postMouse(area, QEvent::MouseButtonPress, start.center());
+    ProcessMessages();
+    // On the way the button is held: the window system sends moves with it.
+    const QPointF local(drop);
+    QCoreApplication::postEvent(area,
+                                new QMouseEvent(QEvent::MouseMove, local, area->mapToGlobal(local),
+                                                Qt::NoButton, Qt::LeftButton, Qt::NoModifier));
+    ProcessMessages();
+    postMouse(area, QEvent::MouseButtonRelease, local);
     ProcessMessages();
 }
 
