@@ -73,6 +73,9 @@ const std::vector<rt::AnsiString>& DefaultQBEMessages();
 // The row limit the box text gives: the number, 500 when it is none.
 int TopRowsOf(std::string_view text);
 
+// The names of a comma-separated key field list, trimmed, blanks left out.
+std::vector<rt::AnsiString> SplitKeyFields(std::string_view keyFields);
+
 // A label padded with blanks to the field box's width: 14 under code pages 936 and 950, else 22.
 int QBELabelWidth(std::string_view uiCodePage);
 
@@ -99,6 +102,18 @@ struct TQBELinks {
     std::function<void()> conditionsChanged;
     // A saved condition was renamed.
     std::function<void(std::string_view oldName, std::string_view newName)> conditionRenamed;
+};
+
+// The detail table of a master-detail program: its conditions go on page 2 and count the
+// detail rows of each main row (no form of this module has one).
+struct TQBEDetail {
+    rt::TDataSet* dataSet = nullptr;
+    rt::AnsiString tableName;
+    // Comma-separated, pairing the main key fields in order.
+    rt::AnsiString keyFields;
+    rt::AnsiString selectList;
+    // The database the detail table is qualified with ("" when the form writes bare names).
+    rt::AnsiString companyDB;
 };
 
 class TQBEForm : public TZVForm {
@@ -142,12 +157,21 @@ public:
     rt::TListView* ListBox2 = nullptr;
     rt::TSpeedButton* SpeedButton1 = nullptr;
     rt::TSpeedButton* SpeedButton2 = nullptr;
+    rt::TComboBox* cboField2 = nullptr;
+    rt::TComboBox* CbOperator2 = nullptr;
+    rt::TDBComboBox* cboValue2 = nullptr;
+    rt::TDBCheckBox* ckbValue2 = nullptr;
+    rt::TBitBtn* BBClear2 = nullptr;
+    rt::TBitBtn* BbAssign2 = nullptr;
+    rt::TRadioGroup* rgLogic2 = nullptr;
     rt::TMemo* Memo2 = nullptr;
     rt::TPanel* Panel1 = nullptr;
     rt::TBitBtn* BBOK = nullptr;
     rt::TBitBtn* BBCancel = nullptr;
     rt::TClientDataSet* cdsTemp = nullptr;
     rt::TDataSource* dsTemp = nullptr;
+    rt::TClientDataSet* cdsTemp2 = nullptr;
+    rt::TDataSource* dsTemp2 = nullptr;
 
     // ---- Links to the owner ----
     TQBELinks Links;
@@ -157,6 +181,9 @@ public:
     // translates the window once and fills the key rows.
     void Setup(rt::TDataSet* mainDataSet, std::string_view tableName, bool hideTopRows,
                std::string_view selectList, std::string_view keyFields);
+    // Gives the window a detail table (after Setup): the detail option shows, and ticked, the
+    // conditions of page 2 count the detail rows. A detail without a dataset takes it away.
+    void SetupDetail(const TQBEDetail& detail);
     // Shows the window; on OK the WHERE text (converted for the database) and the ORDER BY
     // text (the key fields when no sort field was chosen). False when not confirmed.
     bool Execute(rt::AnsiString& where, rt::AnsiString& order);
@@ -210,6 +237,11 @@ public:
     void Memo1Change(rt::TObject* Sender);
     void ForFloatKeyPress(rt::TObject* Sender, char& Key);
     void chkBodyClick(rt::TObject* Sender);
+    // Page 2, the detail table's conditions.
+    void cboField2Change(rt::TObject* Sender);
+    void BbAssign2Click(rt::TObject* Sender);
+    void BBClear2Click(rt::TObject* Sender);
+    void Memo2Change(rt::TObject* Sender);
     void ListBox1DblClick(rt::TObject* Sender);
     void ListBox2DblClick(rt::TObject* Sender);
     void ListBox2KeyDown(rt::TObject* Sender, rt::Word& Key, rt::TShiftState Shift);
@@ -262,7 +294,27 @@ private:
     bool validateValueCell(int row);
     const TRecordInfo* rowEntry(int row) const;
     // ---- Advanced ----
+    // The boxes of one advanced page and the table its lines are written for.
+    struct AdvancedEditor {
+        rt::TComboBox* field;
+        rt::TComboBox* op;
+        rt::TDBComboBox* value;
+        rt::TDBCheckBox* check;
+        rt::TRadioGroup* logic;
+        rt::TMemo* memo;
+        rt::TClientDataSet* scratch;
+        rt::TDataSet* dataSet;
+        const rt::AnsiString& tableName;
+        const rt::AnsiString& selectList;
+        const std::vector<rt::AnsiString>& items;
+        const std::vector<rt::AnsiString>& names;
+    };
+    AdvancedEditor mainEditor();
+    AdvancedEditor detailEditor();
     void fillFieldLists();
+    void fillEditorFields(const AdvancedEditor& editor);
+    void editorFieldChanged(const AdvancedEditor& editor);
+    void editorAssign(const AdvancedEditor& editor);
     void refreshLogicGroup();
     // ---- Saved ----
     SavedCondition currentCondition() const;
@@ -296,6 +348,9 @@ private:
     int m_labelWidth = 14;
     int m_page = 0;
     bool m_restoring = false;
+    TQBEDetail m_detail;
+    std::vector<rt::AnsiString> m_detailItems;
+    std::vector<rt::AnsiString> m_detailNames;
     // The sort item the mouse button went down on (-1: no drag).
     int m_dragFrom = -1;
 };

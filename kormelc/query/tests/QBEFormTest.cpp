@@ -319,6 +319,66 @@ TEST_F(QBEFormTest, SortItemsAreDraggedToTheirPlace) {
     form->Hide();
 }
 
+// A master-detail program: the detail option shows only with a detail table; ticked, page 2's
+// lines count the detail rows of each main row, and a saved condition brings them back;
+// unticked, the main lines stand alone.
+TEST_F(QBEFormTest, DetailConditionsCountTheDetailRows) {
+    EXPECT_FALSE(form->chkBody->Visible());
+    auto* detail = new rt::TClientDataSet(module.get());
+    detail->FieldDefs()->Add("MC001", rt::ftString, 2);
+    detail->FieldDefs()->Add("MC002", rt::ftString, 4);
+    detail->FieldDefs()->Add("MC003", rt::ftFloat);
+    detail->CreateDataSet();
+    form->SetupDetail({detail, "AJSMC", "MC001, MC002", "", "DEMO"});
+    ASSERT_TRUE(form->chkBody->Visible());
+    ASSERT_EQ(form->cboField2->Items()->Count(), 3);
+    form->ExtPageControl1->SetActivePage(form->TabSheet2);
+    form->ExtPageControl1Change(form->ExtPageControl1);
+    form->Memo1->SetText("(AJSMB.MB001 = 'C0')");
+    form->chkBody->SetChecked(true);
+    form->chkBodyClick(form->chkBody);
+    EXPECT_TRUE(form->TabSheet3->TabVisible());
+    EXPECT_EQ(form->ExtPageControl1->ActivePage(), form->TabSheet3);
+    EXPECT_FALSE(form->rgLogic2->Enabled());
+
+    form->cboField2->SetItemIndex(2);
+    form->cboField2Change(form->cboField2);
+    form->CbOperator2->SetItemIndex(1);
+    form->cdsTemp2->FieldByName("QBE")->SetAsString("5");
+    form->BbAssign2Click(nullptr);
+    ASSERT_EQ(form->Memo2->Lines()->Count(), 1);
+    EXPECT_EQ(form->Memo2->Lines()->Strings(0), "(AJSMC.MC003 >= 5)");
+    EXPECT_TRUE(form->rgLogic2->Enabled());
+    EXPECT_EQ(form->Memo1->Lines()->Count(), 1) << "the main lines stay as they were";
+    const AnsiString combined =
+        "((AJSMB.MB001 = 'C0')) and  ( select count(*) FROM DEMO..AJSMC AJSMC where  "
+        "(AJSMB.MB001=AJSMC.MC001) and  (AJSMB.MB002=AJSMC.MC002) and  ( (AJSMC.MC003 >= 5) ) "
+        ") > 0 ";
+    form->DoCondition();
+    EXPECT_EQ(form->GetCondition(), combined);
+
+    SavedCondition saved;
+    saved.mainText = form->Memo1->Text();
+    saved.detail = true;
+    saved.detailText = form->Memo2->Text();
+    form->chkBody->SetChecked(false);
+    form->chkBodyClick(form->chkBody);
+    EXPECT_FALSE(form->TabSheet3->TabVisible());
+    EXPECT_EQ(form->ExtPageControl1->ActivePage(), form->TabSheet2);
+    form->DoCondition();
+    EXPECT_EQ(form->GetCondition(), "(AJSMB.MB001 = 'C0')");
+    form->BBClear2Click(nullptr);
+    EXPECT_FALSE(form->rgLogic2->Enabled());
+    ASSERT_TRUE(form->ApplySavedCondition(2, WriteAdvancedCondition(saved)));
+    EXPECT_TRUE(form->chkBody->Checked());
+    form->DoCondition();
+    EXPECT_EQ(form->GetCondition(), combined);
+
+    form->SetupDetail({});
+    EXPECT_FALSE(form->chkBody->Visible());
+    EXPECT_FALSE(form->chkBody->Checked());
+}
+
 TEST_F(QBEFormTest, TheViewStyleButtonCyclesAndTheMenuFollows) {
     const rt::TViewStyle cycle[] = {rt::vsSmallIcon, rt::vsList, rt::vsReport, rt::vsIcon};
     rt::TMenuItem* items[] = {form->miViewIcon, form->miViewSmallIcon, form->miViewList,
