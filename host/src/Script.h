@@ -19,6 +19,8 @@
 //   select CONTROL "ITEM"        picks the item of a combo box, list box or radio group
 //   drag LIST FROM TO|end        drags item FROM (0-based) of a list view with the mouse and
 //                                drops it on item TO, or below the last item
+//   hover CONTROL [ITEM]         moves the mouse, no button held, over item ITEM (0-based) of a
+//                                list, or to the control's top left corner
 //   answer RESULT                the next modal ends with ok, cancel, yes, no, abort, retry,
 //                                ignore, all, notoall or yestoall
 //   answer pick ROW              the next modal is a pick window: row ROW (1-based) is chosen

@@ -344,6 +344,12 @@ void TScriptRunner::runLine(const ScriptLine& line) {
         if (!rt::SameText(w[3], "end"))
             ParseScriptNumber(w[3], 0, 999999, to);
         rt::testdriver::DragItem(&control(w[1]), from, to);
+    } else if (command == "hover") {
+        int item = 0;
+        if (w.size() == 3 && ParseScriptNumber(w[2], 0, 999999, item))
+            rt::testdriver::MoveOverItem(&control(w[1]), item);
+        else
+            rt::testdriver::MoveMouse(&control(w[1]), 2, 2);
     } else if (command == "when-shown") {
         armShownClick(line.Line, w[1], w[2]);
     } else if (command == "in-modal") {

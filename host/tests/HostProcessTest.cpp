@@ -242,7 +242,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "ajsi05_rights_owner.ks", "ajsi05_posting.ks", "ajsi05_find.ks",
                       "ajsi05_find_scripts.ks", "ajsi05_query.ks", "ajsi05_query_advanced.ks",
                       "ajsi05_query_saved.ks", "ajsi05_file_properties.ks", "ajsi05_options.ks",
-                      "ajsi05_print.ks", "ajsi05_export_cancelled.ks", "ajsi05_query_sort_drag.ks"),
+                      "ajsi05_print.ks", "ajsi05_export_cancelled.ks", "ajsi05_query_sort_drag.ks",
+                      "ajsi05_query_item_hint.ks"),
     [](const ::testing::TestParamInfo<const char*>& info) {
         std::string name = info.param;
         return name.substr(7, name.size() - 10);

@@ -108,6 +108,7 @@ TEST(ScriptReader, RefusesBadLinesNamingTheLine) {
         {"when-shown TfrmShowStatus", "line 1: when-shown takes 2 argument(s), not 1"},
         {"drag ListBox2 x 0", "line 1: \"x\" is no item index (0 or more)"},
         {"drag ListBox2 0 last", "line 1: \"last\" is no item index (0 or more) nor end"},
+        {"hover ListBox1 -1", "line 1: \"-1\" is no item index (0 or more)"},
         {"when-shown Tfrm.X btnCancel",
          "line 1: when-shown takes a window class or name and a control name"},
         {"expect-all-answered now", "line 1: expect-all-answered takes 0 argument(s), not 1"},

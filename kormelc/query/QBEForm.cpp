@@ -57,6 +57,10 @@ RT_REGISTER_CLASS(TQBEForm, [](rt::ClassBuilder<TQBEForm>& b) {
     b.method<&TQBEForm::ListBox2KeyDown>("ListBox2KeyDown");
     b.method<&TQBEForm::ListBox2MouseDown>("ListBox2MouseDown");
     b.method<&TQBEForm::ListBox2MouseUp>("ListBox2MouseUp");
+    b.method<&TQBEForm::ListBox1MouseMove>("ListBox1MouseMove");
+    b.method<&TQBEForm::TabSheet2MouseMove>("TabSheet2MouseMove");
+    b.method<&TQBEForm::FormClose>("FormClose");
+    b.method<&TQBEForm::pnlItemHintMouseDown>("pnlItemHintMouseDown");
     b.method<&TQBEForm::btnInsertClick>("btnInsertClick");
     b.method<&TQBEForm::btnOpenClick>("btnOpenClick");
     b.method<&TQBEForm::btnDeleteClick>("btnDeleteClick");
@@ -81,6 +85,7 @@ constexpr std::u8string_view qbeLayout = u8R"(object QBEForm: TQBEForm
   Font.Height = -13
   OnActivate = FormActivate
   OnKeyPress = FormKeyPress
+  OnClose = FormClose
   object Panel2: TPanel
     Align = alTop
     Height = 33
@@ -195,6 +200,7 @@ constexpr std::u8string_view qbeLayout = u8R"(object QBEForm: TQBEForm
     end
     object TabSheet2: TTabSheet
       Caption = '高级设置'
+      OnMouseMove = TabSheet2MouseMove
       object cboField: TComboBox
         Left = 8
         Top = 8
@@ -298,6 +304,7 @@ constexpr std::u8string_view qbeLayout = u8R"(object QBEForm: TQBEForm
         Height = 120
         MultiSelect = True
         OnDblClick = ListBox1DblClick
+        OnMouseMove = ListBox1MouseMove
       end
       object SpeedButton1: TSpeedButton
         Left = 212
@@ -328,6 +335,21 @@ constexpr std::u8string_view qbeLayout = u8R"(object QBEForm: TQBEForm
         OnKeyDown = ListBox2KeyDown
         OnMouseDown = ListBox2MouseDown
         OnMouseUp = ListBox2MouseUp
+        OnMouseMove = ListBox1MouseMove
+      end
+      object pnlItemHint: TPanel
+        Width = 100
+        Height = 18
+        BevelOuter = bvRaised
+        Color = 14548991
+        Visible = False
+        OnMouseDown = pnlItemHintMouseDown
+        object lblItemHint: TLabel
+          Left = 8
+          AutoSize = False
+          Layout = tlCenter
+          Transparent = True
+        end
       end
     end
     object TabSheet3: TTabSheet
@@ -542,6 +564,8 @@ void TQBEForm::bindComponents() {
     rgLogic = LayoutComponent<rt::TRadioGroup>(*this, "rgLogic");
     Memo1 = LayoutComponent<rt::TMemo>(*this, "Memo1");
     chkBody = LayoutComponent<rt::TCheckBox>(*this, "chkBody");
+    pnlItemHint = LayoutComponent<rt::TPanel>(*this, "pnlItemHint");
+    lblItemHint = LayoutComponent<rt::TLabel>(*this, "lblItemHint");
     ListBox1 = LayoutComponent<rt::TListBox>(*this, "ListBox1");
     ListBox2 = LayoutComponent<rt::TListView>(*this, "ListBox2");
     SpeedButton1 = LayoutComponent<rt::TSpeedButton>(*this, "SpeedButton1");

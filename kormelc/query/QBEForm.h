@@ -6,8 +6,8 @@
 // conditions. The texts themselves come from GridCondition and AdvancedCondition.
 //
 // The layout and the operations the maintenance form calls are in QBEForm.cpp, the grid in
-// QBEGrid.cpp, the advanced page and the sort lists in QBEAdvanced.cpp and the saved conditions
-// in QBESaved.cpp.
+// QBEGrid.cpp, the advanced pages and the sort lists in QBEAdvanced.cpp, the hint for items cut
+// off in QBEItemHint.cpp and the saved conditions in QBESaved.cpp.
 
 #include <functional>
 #include <memory>
@@ -153,6 +153,9 @@ public:
     rt::TRadioGroup* rgLogic = nullptr;
     rt::TMemo* Memo1 = nullptr;
     rt::TCheckBox* chkBody = nullptr;
+    // The hint over a field or sort item cut off by its list: the whole text.
+    rt::TPanel* pnlItemHint = nullptr;
+    rt::TLabel* lblItemHint = nullptr;
     rt::TListBox* ListBox1 = nullptr;
     rt::TListView* ListBox2 = nullptr;
     rt::TSpeedButton* SpeedButton1 = nullptr;
@@ -243,6 +246,14 @@ public:
     void BBClear2Click(rt::TObject* Sender);
     void Memo2Change(rt::TObject* Sender);
     void ListBox1DblClick(rt::TObject* Sender);
+    // The mouse over a field or sort item: an item its list cuts off gets the hint with its
+    // whole text; over the page's background (or on closing) the hint goes.
+    void ListBox1MouseMove(rt::TObject* Sender, rt::TShiftState Shift, int X, int Y);
+    void TabSheet2MouseMove(rt::TObject* Sender, rt::TShiftState Shift, int X, int Y);
+    void FormClose(rt::TObject* Sender, rt::TCloseAction& Action);
+    // A click on the hint takes it away and chooses the item under it.
+    void pnlItemHintMouseDown(rt::TObject* Sender, rt::TMouseButton Button, rt::TShiftState Shift,
+                              int X, int Y);
     void ListBox2DblClick(rt::TObject* Sender);
     void ListBox2KeyDown(rt::TObject* Sender, rt::Word& Key, rt::TShiftState Shift);
     // Dragging inside the sort list: the button goes down on an item and up where it goes.
@@ -316,6 +327,7 @@ private:
     void editorFieldChanged(const AdvancedEditor& editor);
     void editorAssign(const AdvancedEditor& editor);
     void refreshLogicGroup();
+    void hideItemHint();
     // ---- Saved ----
     SavedCondition currentCondition() const;
     rt::AnsiString conditionNameAt(const rt::TListItem* item) const;
@@ -351,6 +363,9 @@ private:
     TQBEDetail m_detail;
     std::vector<rt::AnsiString> m_detailItems;
     std::vector<rt::AnsiString> m_detailNames;
+    // The list and item the hint shows (nullptr: none shown).
+    rt::TWinControl* m_hintList = nullptr;
+    int m_hintItem = -1;
     // The sort item the mouse button went down on (-1: no drag).
     int m_dragFrom = -1;
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -377,6 +378,52 @@ TEST_F(QBEFormTest, DetailConditionsCountTheDetailRows) {
     form->SetupDetail({});
     EXPECT_FALSE(form->chkBody->Visible());
     EXPECT_FALSE(form->chkBody->Checked());
+}
+
+// The mouse over a field or sort item cut off by its list shows the whole text over the item,
+// kept inside the page; over an item that fits or over the page's background the hint goes, and
+// a click on it chooses the item under it.
+TEST_F(QBEFormTest, ItemsCutOffShowTheirWholeTextInAHint) {
+    form->Show();
+    form->ExtPageControl1->SetActivePage(form->TabSheet2);
+    form->ExtPageControl1Change(form->ExtPageControl1);
+    const auto whole = [](AnsiString text) {
+        std::replace(text.begin(), text.end(), '\t', ' ');
+        return text;
+    };
+    rt::TListBox& fieldList = *form->ListBox1;
+    rt::TPanel& hint = *form->pnlItemHint;
+    fieldList.SetWidth(70);
+    rt::testdriver::ProcessMessages();
+    rt::testdriver::MoveOverItem(&fieldList, 1);
+    ASSERT_TRUE(hint.Visible());
+    EXPECT_EQ(form->lblItemHint->Caption(), whole(fieldList.Items()->Strings(1)));
+    EXPECT_GT(hint.Width(), fieldList.Width());
+    EXPECT_GT(hint.Top(), fieldList.Top()) << "over item 1, not item 0";
+    EXPECT_LT(hint.Top(), fieldList.Top() + fieldList.Height());
+    rt::testdriver::MoveMouse(form->TabSheet2, 2, 2);
+    EXPECT_FALSE(hint.Visible());
+    fieldList.SetWidth(form->TabSheet2->ClientWidth() - fieldList.Left());
+    rt::testdriver::ProcessMessages();
+    rt::testdriver::MoveOverItem(&fieldList, 1);
+    EXPECT_FALSE(hint.Visible()) << "the item fits";
+
+    // A sort item cut off at the page's right edge: the hint stays inside the page.
+    ASSERT_TRUE(form->AddSortItem(fieldList.Items()->Strings(0), false));
+    ASSERT_TRUE(form->AddSortItem(fieldList.Items()->Strings(3), false));
+    form->ListBox2->SetBounds(form->TabSheet2->ClientWidth() - 60, form->ListBox2->Top(), 60,
+                              form->ListBox2->Height());
+    form->ListBox2->Columns()->Items(0)->SetWidth(40);
+    rt::testdriver::ProcessMessages();
+    rt::testdriver::MoveOverItem(form->ListBox2, 1);
+    ASSERT_TRUE(hint.Visible());
+    EXPECT_EQ(form->lblItemHint->Caption(), whole(fieldList.Items()->Strings(3)));
+    EXPECT_LT(hint.Left(), form->ListBox2->Left());
+    EXPECT_LE(hint.Left() + hint.Width(), form->TabSheet2->ClientWidth());
+    rt::testdriver::Click(&hint);
+    EXPECT_FALSE(hint.Visible());
+    EXPECT_EQ(form->ListBox2->ItemIndex(), 1);
+    form->Hide();
 }
 
 TEST_F(QBEFormTest, TheViewStyleButtonCyclesAndTheMenuFollows) {

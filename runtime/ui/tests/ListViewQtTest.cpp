@@ -69,6 +69,7 @@ struct MouseRecorder {
     TListView* view = nullptr;
     TListItem* found = nullptr;
     void Down(TObject*, TMouseButton, TShiftState, int x, int y) { found = view->GetItemAt(x, y); }
+    void Move(TObject*, TShiftState, int, int) {}
 };
 
 // GetItemAt finds the item a mouse event's point lies on, also after scrolling, and nothing
@@ -103,6 +104,28 @@ TEST_F(ListViewQtTest, TheItemUnderTheMouseFollowsScrolling) {
     EXPECT_EQ(view->GetItemAt(only.x(),
                               only.y() + 3 * tree->visualRect(tree->model()->index(0, 0)).height()),
               nullptr);
+}
+
+// A list that follows the mouse (OnMouseMove set before its window is made) gets moves with no
+// button held; one that does not leaves the window system's default.
+TEST(ListMouseTrackingQtTest, OnlyAListFollowingTheMouseAsksForMoves) {
+    TForm form;
+    form.SetBounds(0, 0, 200, 200);
+    MouseRecorder recorder;
+    auto* following = new TListView(&form);
+    following->SetParent(&form);
+    following->OnMouseMove = TMouseMoveEvent::bind<&MouseRecorder::Move>(&recorder);
+    auto* plain = new TListView(&form);
+    plain->SetParent(&form);
+    form.Show();
+    testdriver::ProcessMessages();
+    const auto tracks = [](TListView* view) {
+        auto* stack = static_cast<QWidget*>(view->Peer()->NativeWidget());
+        return stack->findChild<QTreeView*>()->viewport()->hasMouseTracking();
+    };
+    EXPECT_TRUE(tracks(following));
+    EXPECT_FALSE(tracks(plain));
+    form.Hide();
 }
 
 TEST_F(ListViewQtTest, KeysAndTheEditorGoThroughTheFocusedView) {

@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "QtItemView.h"
 #include "QtPeer.h"
 #include "rt/CodePage.h"
 
@@ -162,14 +163,43 @@ void ClickAt(TControl* control, int x, int y) {
     ProcessMessages();
 }
 
-void DragItem(TControl* list, int from, int to) {
-    // The view the list shows (a list may hold one for each style, the others hidden).
-    QAbstractItemView* view = nullptr;
-    for (QAbstractItemView* candidate : widgetOf(list)->findChildren<QAbstractItemView*>())
-        if (!view && !candidate->isHidden())
-            view = candidate;
+namespace {
+
+QAbstractItemView* itemViewOf(TControl* list) {
+    QAbstractItemView* view = qt::ShownItemView(widgetOf(list));
     if (!view || !view->model())
         throw EInvalidOperation("Control " + list->Name() + " shows no items");
+    return view;
+}
+
+void postMove(QWidget* target, QPointF local) {
+    QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseMove, local,
+                                                        target->mapToGlobal(local), Qt::NoButton,
+                                                        Qt::NoButton, Qt::NoModifier));
+    ProcessMessages();
+}
+
+} // namespace
+
+void MoveMouse(TControl* control, int x, int y) {
+    QWidget* w = widgetOf(control);
+    const QPoint point(x, y);
+    QWidget* target = w->childAt(point);
+    if (!target)
+        target = w;
+    postMove(target, target->mapFrom(w, QPointF(point)));
+}
+
+void MoveOverItem(TControl* list, int index) {
+    QAbstractItemView* view = itemViewOf(list);
+    if (index < 0 || index >= view->model()->rowCount())
+        throw EInvalidArgument("Control " + list->Name() + " has no item " + std::to_string(index));
+    view->scrollTo(view->model()->index(index, 0));
+    postMove(view->viewport(), QPointF(view->visualRect(view->model()->index(index, 0)).center()));
+}
+
+void DragItem(TControl* list, int from, int to) {
+    QAbstractItemView* view = itemViewOf(list);
     const int count = view->model()->rowCount();
     if (from < 0 || from >= count || to < -1 || to >= count)
         throw EInvalidArgument("Control " + list->Name() + " has no item " +
