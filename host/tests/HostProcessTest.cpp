@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
+
 #include "ChildProcess.h"
 #include "HostFixture.h"
 #include "kormel/schema/testing/DemoStore.h"
@@ -242,7 +244,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "ajsi05_rights_owner.ks", "ajsi05_posting.ks", "ajsi05_find.ks",
                       "ajsi05_find_scripts.ks", "ajsi05_query.ks", "ajsi05_query_advanced.ks",
                       "ajsi05_query_saved.ks", "ajsi05_file_properties.ks", "ajsi05_options.ks",
-                      "ajsi05_print.ks", "ajsi05_export_cancelled.ks", "ajsi05_query_sort_drag.ks",
+                      "ajsi05_print.ks", "ajsi05_colours_condition.ks",
+                      "ajsi05_export_cancelled.ks", "ajsi05_query_sort_drag.ks",
                       "ajsi05_query_item_hint.ks"),
     [](const ::testing::TestParamInfo<const char*>& info) {
         std::string name = info.param;
@@ -477,6 +480,73 @@ TEST_F(HostProcessTest, TerminationSignalsCloseTheProgramAndExitZero) {
         for (const char* line : {"terminated", "event 304", "program AJSI05 closed"})
             EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
     }
+}
+
+// Sets the demo company's colour document of AJSI05.
+void setColourDocument(const std::filesystem::path& store, const std::string& document) {
+    kormel::store::StoreConfig sqlite;
+    sqlite.folder = store.string();
+    auto db = kormel::store::Database::open(sqlite);
+    db->ensureCompany("DEMO");
+    std::string quoted;
+    for (char c : document)
+        quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    db->execute("UPDATE \"c_demo\".\"ADMNH\" SET \"NH003\" = '" + quoted +
+                "' WHERE \"NH001\" = 'AJSI05'");
+}
+
+// The pixels of a PNG that are exactly the colour.
+int pixelsOf(const std::filesystem::path& png, QRgb colour) {
+    const QImage image(QString::fromStdString(png.string()));
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFFu) == (colour & 0xFFFFFFu))
+                ++count;
+    return count;
+}
+
+// The demo company's colours: the C4 rows of the grid are painted red (three rows' worth of red
+// pixels in the screenshot of the grid), and the filter refetches the rows.
+TEST_F(HostProcessTest, ColourConditionsPaintTheGridAndFilterIt) {
+    std::string output;
+    ASSERT_EQ(runScript(scriptFile("ajsi05_colours.ks"), output), 0) << output;
+    const std::filesystem::path grid = m_root.path() / "colour_grid.png";
+    ASSERT_TRUE(std::filesystem::exists(grid));
+    const int red = pixelsOf(grid, qRgb(255, 0, 0));
+    // Three rows across the grid's columns: far more than any red glyph or rule could give.
+    EXPECT_GT(red, 3 * 14 * 300) << red;
+    EXPECT_TRUE(std::filesystem::exists(m_root.path() / "colour_filter.png"));
+}
+
+TEST_F(HostProcessTest, AColourDocumentThatIsNotXmlLeavesTheWindowWithoutColours) {
+    setColourDocument(store(), "<colormanager><head><component name=\"gdHead\"");
+    std::string output;
+    EXPECT_EQ(runScript(scriptFile("ajsi05_colours_bad.ks"), output), 0) << output;
+}
+
+// Conditions that read another table or carry a statement are refused by the server, which
+// logs them; the sound condition still colours and no row is lost, nor when the statement is
+// sent as the colour filter's condition.
+TEST_F(HostProcessTest, HostileColourConditionsAreRefusedAndLogged) {
+    setColourDocument(store(),
+                      "<colormanager><head><component name=\"gdHead\" enable=\"Y\">"
+                      "<condition value=\"MB001='C4'; DELETE FROM AJSMB\" msg=\"drop\"/>"
+                      "<condition value=\"MB001='C4'\" bkcolor=\"255\" msg=\"sale\"/>"
+                      "</component><component name=\"edMB019\" enable=\"Y\">"
+                      "<condition value=\"MB002 IN (SELECT MQ001 FROM CMSMQ)\" bkcolor=\"1\"/>"
+                      "<condition value=\"MB001='C4'; DELETE FROM AJSMB\" bkcolor=\"2\"/>"
+                      "<condition value=\"EXISTS (SELECT 1 FROM USERS)\" bkcolor=\"3\"/>"
+                      "<condition value=\"MB001='C4'\" bkcolor=\"255\"/>"
+                      "</component></head></colormanager>");
+    ::setenv("KORMEL_LOG", "kormel.host,kormel.server", 1);
+    std::string output;
+    EXPECT_EQ(runScript(scriptFile("ajsi05_colours_hostile.ks"), output), 0) << output;
+    for (const char* refused :
+         {"MB002 IN (SELECT MQ001 FROM CMSMQ)\" of edMB019 refused",
+          "DELETE FROM AJSMB\" of edMB019 refused", "FROM USERS)\" of edMB019 refused"})
+        EXPECT_NE(output.find(refused), std::string::npos) << refused << "\n" << output;
+    EXPECT_EQ(storedTypes("\"MB019\"").size(), 30u);
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 
 #include "forms/SingleCF.h"
 
+#include "query/ColorManage.h"
 #include "query/QBEForm.h"
+#include "query/ZvColorQBE.h"
 
 #include <memory>
 #include <utility>
@@ -404,6 +406,7 @@ void TfrmSingle::installSingleHooks() {
         return;
     TSingleFormHooks& hooks = module->SingleHooks;
     hooks.ShowsRowColours = [this] { return IsColorManage; };
+    installColourHooks(hooks);
     // After a save: the added record's own colour rows, else those of the last query.
     hooks.RefreshColourRows = [this](bool added) {
         if (added)
@@ -531,6 +534,7 @@ void TfrmSingle::AfterShow() {
     TfrmBase::AfterShow();
     applyInitialCondition();
     colourEntryControls();
+    loadColorManage();
     setupQueryWindow();
     BuildConditionMenu();
 }
@@ -570,6 +574,9 @@ bool TfrmSingle::DoAdd(bool flag) {
 bool TfrmSingle::DoEdit() {
     if (IsFocusPageOne || pgHead->ActivePage() == tbsBrowse)
         pgHead->SetActivePage(tbsHead1);
+    // The entry controls show their own look while edited.
+    if (IsColorManage && ColorComponents)
+        ColorComponents->RestoreInitialLook();
     if (!TfrmBase::DoEdit())
         return false;
     focusIfPossible(FirstEditControl);
@@ -782,11 +789,6 @@ void TfrmSingle::P1Click(rt::TObject*) {
     RefreshBatchActions();
 }
 
-void TfrmSingle::btnColorQueryClick(rt::TObject*) {
-    // The colour conditions' window belongs to the colour area; without it the button only
-    // opens its (empty) drop-down menu.
-}
-
 void TfrmSingle::miOptionsClick(rt::TObject*) {
     TfrmOptions options(this);
     if (options.ShowModal() != rt::mrOk)
@@ -795,6 +797,9 @@ void TfrmSingle::miOptionsClick(rt::TObject*) {
     IsFocusPageOne = options.FocusPageOne();
     if (!options.ColorManage() && IsColorManage) {
         pmColorCondition->Items()->Clear();
+        if (ColorComponents)
+            ColorComponents->RestoreInitialLook();
+        ColorComponents.reset();
         IsColorManage = false;
         if (btnColorQuery)
             btnColorQuery->SetVisible(false);

@@ -26,7 +26,10 @@ class TTabSheet;
 namespace kc {
 
 class IQueryFieldSource;
+class TColorComponents;
+class TColorQBEForm;
 class TdmSingle;
+struct TSingleFormHooks;
 class TFDBGrid;
 class TQBEForm;
 
@@ -94,6 +97,10 @@ public:
     rt::TToolButton* btnCalc = nullptr;
     // The query window, made when the form is first shown.
     TQBEForm* QBEForm = nullptr;
+    // The colour conditions and their filter window, while colour management is on (loaded
+    // when the form is shown).
+    std::unique_ptr<TColorComponents> ColorComponents;
+    TColorQBEForm* ColorQBEForm = nullptr;
 
     // ---- State ----
     // The controls focused after add and after edit (the concrete form sets them).
@@ -127,6 +134,9 @@ public:
     // The cdsMain field whose value the default voucher format is kept under; "" for the data
     // module's first key field.
     virtual rt::AnsiString DefaultFormatKeyField() const { return {}; }
+    // Refetches cdsMain with the selected colour conditions of the grid joined to the last
+    // query's condition; on failure E/000032 and the previous condition again.
+    virtual void ColorFilter();
     // Fills menu with the print formats of the report (when forced or empty) and ticks this
     // machine's default for the current record.
     virtual void FillVoucherFormats(rt::TMenuItem* menu, bool force);
@@ -167,6 +177,8 @@ public:
                               bool Highlight, rt::TFont* AFont, rt::TColor& ABrush);
     void btnCalcClick(rt::TObject* Sender);
     void btnColorQueryClick(rt::TObject* Sender);
+    // A condition of pmColorCondition: filters by it alone.
+    void mnuColorClick(rt::TObject* Sender);
     void miOptionsClick(rt::TObject* Sender);
     void miSelectAllClick(rt::TObject* Sender);
     void miUnSelectAllClick(rt::TObject* Sender);
@@ -219,6 +231,14 @@ private:
     // user) when the server refused.
     bool runQuery(std::string_view where, std::string_view order);
     void showBrowsePage();
+
+    // Colour conditions (SingleColorManage.cpp).
+    void loadColorManage();
+    void installColourHooks(TSingleFormHooks& hooks);
+    void colourCell(rt::TField* field, rt::TFont* font, rt::TColor& brush);
+    // The WHERE text the last colour filter sent, and the query condition it narrowed.
+    rt::AnsiString m_colorWhere;
+    rt::AnsiString m_colorBaseWhere;
 
     rt::TTabSheet* m_previousPage = nullptr;
     bool m_preview = false;
