@@ -370,16 +370,6 @@ constexpr std::u8string_view qbeLayout = u8R"(object QBEForm: TQBEForm
         Width = 92
         Height = 21
         Style = csDropDownList
-        Items.Strings = (
-          '等于'
-          '大于或等于'
-          '小于或等于'
-          '大于'
-          '小于'
-          '不等于'
-          '起始于'
-          '终止于'
-          '包含')
       end
       object cboValue2: TDBComboBox
         Left = 282
@@ -589,6 +579,8 @@ void TQBEForm::bindComponents() {
 
 void TQBEForm::FormCreate(rt::TObject* Sender) {
     TZVForm::FormCreate(Sender);
+    // The detail page offers the same operators.
+    CbOperator2->Items()->Assign(CbOperator->Items());
     CbOperator->SetItemIndex(0);
     CbOperator2->SetItemIndex(0);
     rgLogic->SetItemIndex(0);
