@@ -244,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "ajsi05_rights_owner.ks", "ajsi05_posting.ks", "ajsi05_find.ks",
                       "ajsi05_find_scripts.ks", "ajsi05_query.ks", "ajsi05_query_advanced.ks",
                       "ajsi05_query_saved.ks", "ajsi05_file_properties.ks", "ajsi05_options.ks",
-                      "ajsi05_print.ks", "ajsi05_colours_condition.ks",
+                      "ajsi05_print.ks", "ajsi05_colours_condition.ks", "ajsi05_udf.ks",
                       "ajsi05_export_cancelled.ks", "ajsi05_query_sort_drag.ks",
                       "ajsi05_query_item_hint.ks"),
     [](const ::testing::TestParamInfo<const char*>& info) {
@@ -335,6 +335,42 @@ TEST_F(HostProcessTest, RefusedSavesLeaveTheServersRowsAsTheyWere) {
 
     ASSERT_EQ(runScript(scriptFile("ajsi05_rights_expower.ks"), output), 0) << output;
     EXPECT_EQ(storedTypes("\"MB003\", \"MB019\", \"MODIFIER\""), after);
+}
+
+// Faulty user-defined field definitions of the site: a value query the server refuses leaves
+// its field empty and is logged, another that gives a text for a number field is reported once,
+// and the record is still entered and saved with the values the other definitions computed.
+TEST_F(HostProcessTest, FailingValueQueriesShowNothingAndLoseNothing) {
+    {
+        kormel::store::StoreConfig config;
+        config.folder = store().string();
+        auto db = kormel::store::Database::open(config);
+        db->ensureCompany("DEMO");
+        db->execute("INSERT INTO \"c_demo\".\"ADMTL\" (\"TL001\", \"TL002\", \"TL003\", \"TL005\", "
+                    "\"TL006\", \"TL010\", \"TL011\", \"TL012\", \"TL013\") VALUES "
+                    "('AJS01', '0100', 'AJSI05', 'Z01', 'UDF03', 'Y', '0000', '', "
+                    "'SELECT NOPE FROM $$NOSUCHTABLE'), "
+                    "('AJS01', '0101', 'AJSI05', 'Z01', 'UDF04', 'Y', '0100', 'AJSMB.MB002A', "
+                    "'SELECT PASSWORD_HASH FROM USERS WHERE USER_ID = :1'), "
+                    "('AJS01', '0102', 'AJSI05', 'Z01', 'UDF52', 'Y', '0101', 'AJSMB.MB002A', "
+                    "'SELECT MQ002 FROM $$CMSMQ CMSMQ WHERE MQ001 = :1')");
+    }
+    std::string output;
+    ASSERT_EQ(runScript(scriptFile("ajsi05_udf_failing.ks"), output), 0) << output;
+    const std::vector<std::string> rows = storedTypes("\"UDF01\", \"UDF02\", \"UDF03\", \"UDF04\"");
+    const auto saved = std::find_if(rows.begin(), rows.end(), [](const std::string& row) {
+        return row.rfind("CE/2004|", 0) == 0;
+    });
+    ASSERT_NE(saved, rows.end()) << "the new record was saved";
+    EXPECT_EQ(*saved, "CE/2004|\xe5\x9b\xba\xe5\xae\x9a\xe8\xb5\x84\xe4\xba\xa7|"
+                      "\xe5\xb7\xa5\xe7\xa8\x8b\xe7\xbb\x93\xe7\xae\x97\xe5\x8d\x95"
+                      "(\xe5\x9c\xa8\xe5\xbb\xba\xe5\xb7\xa5\xe7\xa8\x8b)||");
+    std::string alerts;
+    for (const auto& entry : std::filesystem::directory_iterator(client() / "Log"))
+        if (entry.path().filename().string().rfind("Alert_", 0) == 0)
+            alerts += readAll(entry.path());
+    EXPECT_NE(alerts.find("value query of UDF03"), std::string::npos) << alerts;
+    EXPECT_NE(alerts.find("value query of UDF04"), std::string::npos) << alerts;
 }
 
 // The server stops while a change is typed: saving and deleting fail with a message, the window
