@@ -62,6 +62,9 @@ constexpr CommandShape kCommands[] = {
     {"close", 1, 1},
     {"close-window", 1, 1},
     {"await", 2, 2},
+    {"when-shown", 3, 3},
+    {"drag", 4, 4},
+    {"hover", 2, 3},
 };
 
 // Commands that act on the program as a whole, not on the window a modal block runs on.
@@ -202,6 +205,16 @@ void checkArguments(int line, const std::vector<rt::AnsiString>& words) {
         fail(line, "\"" + words[1] + "\" is no event code");
     if (command == "option")
         checkOption(line, words);
+    if (command == "drag") {
+        if (!ParseScriptNumber(words[2], 0, 999999, number))
+            fail(line, "\"" + words[2] + "\" is no item index (0 or more)");
+        if (!rt::SameText(words[3], "end") && !ParseScriptNumber(words[3], 0, 999999, number))
+            fail(line, "\"" + words[3] + "\" is no item index (0 or more) nor end");
+    }
+    if (command == "hover" && words.size() == 3 && !ParseScriptNumber(words[2], 0, 999999, number))
+        fail(line, "\"" + words[2] + "\" is no item index (0 or more)");
+    if (command == "when-shown" && (!isName(words[1]) || !isName(words[2])))
+        fail(line, "when-shown takes a window class or name and a control name");
     if ((command == "in-modal" || command == "expect-modal") && !isName(words[1]))
         fail(line, "\"" + words[1] + "\" is no window class or name");
     if (command == "expect-data" && !isPropertyPath(words[1]))

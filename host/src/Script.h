@@ -17,6 +17,10 @@
 //   click MENU "ITEM"            clicks the sub-item of menu item MENU captioned ITEM
 //   popup MENU                   pops up the form's popup menu MENU (its OnPopup runs)
 //   select CONTROL "ITEM"        picks the item of a combo box, list box or radio group
+//   drag LIST FROM TO|end        drags item FROM (0-based) of a list view with the mouse and
+//                                drops it on item TO, or below the last item
+//   hover CONTROL [ITEM]         moves the mouse, no button held, over item ITEM (0-based) of a
+//                                list, or to the control's top left corner
 //   answer RESULT                the next modal ends with ok, cancel, yes, no, abort, retry,
 //                                ignore, all, notoall or yestoall
 //   answer pick ROW              the next modal is a pick window: row ROW (1-based) is chosen
@@ -49,6 +53,9 @@
 //   screenshot FILE              PNG of the program's window
 //   close                        closes the program's window
 //   await FILE                   waits until FILE exists (a test acting on the session meanwhile)
+//   when-shown WINDOW CONTROL    the next window that opens beside the program's window (not a
+//                                modal: a progress window) must be WINDOW; CONTROL on it is
+//                                clicked as soon as it shows
 //
 // Words are separated by blanks; a word in double quotes may hold blanks, \" and \\. Scripts
 // are UTF-8; every word is converted to the window's code page when the script is read.

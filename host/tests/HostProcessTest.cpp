@@ -2,6 +2,7 @@
 // over loopback TCP, refusals, and ending on SIGTERM or SIGINT.
 
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -93,6 +94,22 @@ protected:
         const int code = host->Wait(kStartMs);
         output = host->Output();
         return code;
+    }
+
+    // kormel-server on the test's store, and the client settings pointing at it through
+    // "localhost", so everything goes over the socket.
+    std::unique_ptr<ChildProcess> serveStoreOverTcp() {
+        auto server = std::make_unique<ChildProcess>(
+            KORMEL_SERVER_EXE,
+            std::vector<std::string>{"--folder", store().string(), "--listen", "127.0.0.1:0"});
+        const std::string listening = server->WaitForLine("port ", kStartMs);
+        EXPECT_FALSE(listening.empty()) << server->Output();
+        if (!listening.empty())
+            writeFile(client() / "VantorC.ini",
+                      "[Server Information]\nComputerName=localhost\nServerPort=" +
+                          std::to_string(std::stoi(listening)) + "\n[CodePage]\nUICodePage=936\n" +
+                          "[WorkDLLPath]\nP=" + moduleFolder() + "\n");
+        return server;
     }
 
     // Runs a script against kormel-server over TCP on the demo company in a throwaway
@@ -227,7 +244,9 @@ INSTANTIATE_TEST_SUITE_P(
                       "ajsi05_rights_owner.ks", "ajsi05_posting.ks", "ajsi05_find.ks",
                       "ajsi05_find_scripts.ks", "ajsi05_query.ks", "ajsi05_query_advanced.ks",
                       "ajsi05_query_saved.ks", "ajsi05_file_properties.ks", "ajsi05_options.ks",
-                      "ajsi05_print.ks", "ajsi05_colours_condition.ks", "ajsi05_udf.ks"),
+                      "ajsi05_print.ks", "ajsi05_colours_condition.ks", "ajsi05_udf.ks",
+                      "ajsi05_export_cancelled.ks", "ajsi05_query_sort_drag.ks",
+                      "ajsi05_query_item_hint.ks"),
     [](const ::testing::TestParamInfo<const char*>& info) {
         std::string name = info.param;
         return name.substr(7, name.size() - 10);
@@ -263,6 +282,37 @@ TEST_F(HostProcessTest, ExportsToAFolderThatCannotBeMadeWriteNothing) {
     writeFile(client() / "c_Data" / "DS", "not a folder");
     std::string output;
     EXPECT_EQ(runScript(scriptFile("ajsi05_export_unwritable.ks"), output), 0) << output;
+}
+
+// "Open it?" answered Yes with nothing on the search path that opens documents: the message
+// names the file, whatever the desktop of the machine running the test offers.
+TEST_F(HostProcessTest, ExportsOpenedWithoutAHandlerNameTheFile) {
+    const std::filesystem::path emptyBin = m_root.path() / "empty-bin";
+    std::filesystem::create_directories(emptyBin);
+    rt::test::ScopedEnv path("PATH", emptyBin.c_str());
+    std::string output;
+    EXPECT_EQ(runScript(scriptFile("ajsi05_export_no_opener.ks"), output), 0) << output;
+}
+
+// A full disk's stand-in: the host may not grow a file past 2 KiB (the soft limit it inherits,
+// with SIGXFSZ ignored so a write past it fails instead of ending the host). The store is kept
+// by kormel-server, started before the limit; both exports fail and leave no file.
+TEST_F(HostProcessTest, ExportsOnAFullDiskLeaveNoFile) {
+    const std::unique_ptr<ChildProcess> server = serveStoreOverTcp();
+    ASSERT_FALSE(HasFailure());
+    std::unique_ptr<ChildProcess> host;
+    {
+        rlimit old{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        const auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limited{std::min<rlim_t>(2048, old.rlim_max), old.rlim_max};
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+        host = startHost({"--script", scriptFile("ajsi05_export_full_disk.ks").string()});
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        ::signal(SIGXFSZ, oldSignal);
+    }
+    ASSERT_TRUE(host->Started());
+    EXPECT_EQ(host->Wait(kStartMs), 0) << host->Output();
 }
 
 // Saves the window refused leave nothing on the server: the checks of the client (E/000003,
@@ -348,6 +398,11 @@ TEST_F(HostProcessTest, AServerGoneDuringSaveOrDeleteLosesNothingTyped) {
 
 TEST_F(HostProcessTest, DocumentTypesAreSavedOverTcpOnPostgres) {
     runOverTcpOnPostgres("ajsi05_saving.ks");
+}
+
+// The options dialog's round trip (the settings kept on the server and read on reopening).
+TEST_F(HostProcessTest, OptionsAreKeptOverTcpOnPostgres) {
+    runOverTcpOnPostgres("ajsi05_options.ks");
 }
 
 // Document types that came in past the window, as ajsi05_check.ks expects them: a revaluation
