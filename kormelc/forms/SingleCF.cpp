@@ -373,6 +373,7 @@ void TfrmSingle::bindComponents() {
     imgSingle = LayoutComponent<rt::TImageList>(*this, "imgSingle");
     SortMapList = LayoutComponent<rt::TImageList>(*this, "SortMapList");
     gdHead->SetPopupMenu(pmMultiSelect);
+    gdHead->OnCellClick = rt::TGridCellClickEvent::bind<&TfrmSingle::gdHeadCellClick>(this);
 }
 
 TdmSingle* TfrmSingle::SingleModule() const {
@@ -529,10 +530,13 @@ void TfrmSingle::ApplyFieldRights() {
 
 void TfrmSingle::AfterShow() {
     TfrmBase::AfterShow();
+    // The import's text comes as the initial condition.
+    const AnsiString importText = OpenMode == 11 ? std::exchange(InitialCondition, {}) : "";
     applyInitialCondition();
     colourEntryControls();
     setupQueryWindow();
     BuildConditionMenu();
+    RunOpenMode(importText);
 }
 
 void TfrmSingle::applyInitialCondition() {

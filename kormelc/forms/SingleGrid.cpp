@@ -76,12 +76,17 @@ void TfrmSingle::gdHeadCalcTitleAttributes(rt::TObject*, AnsiString AFieldName, 
         ATitleColor = KeyFieldColor;
 }
 
-void TfrmSingle::gdHeadCalcCellColors(rt::TObject*, rt::TField*, rt::TGridDrawState, bool,
+void TfrmSingle::gdHeadCalcCellColors(rt::TObject*, rt::TField* Field, rt::TGridDrawState, bool,
                                       rt::TFont* AFont, rt::TColor&) {
-    // The cell links and the colour conditions that colour cells further are not built yet.
+    // The colour conditions that colour cells further are not built yet.
     if (AFont) {
         AFont->SetColor(rt::clBlack);
         AFont->SetStyle({});
+        // A cell that links to another program reads as a link.
+        if (IsLinkCell(Field)) {
+            AFont->SetColor(rt::clBlue);
+            AFont->SetStyle({rt::fsUnderline});
+        }
     }
 }
 

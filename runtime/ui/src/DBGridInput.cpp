@@ -156,6 +156,7 @@ void TDBGrid::CellClickedByWindow(int row, int col, TShiftState shift) {
         moveRow(row - CurrentRow());
     if (col >= 0 && col < FieldCount() && col != m_col)
         moveCol(col);
+    OnCellClick(this, shift);
     if (shift.Contains(ssCtrl) && m_options.Contains(dgMultiSelect))
         ToggleCurrentRowSelected();
     else if (col == m_col && ColumnControlType(col).kind == TGridControlType::CheckBox)

@@ -148,6 +148,8 @@ using TCalcTitleImageEvent =
 
 class TDBComboBox;
 
+using TGridCellClickEvent = TEvent<void(TObject* Sender, TShiftState Shift)>;
+
 // The area below the last row as the window laid it out, in the grid's client coordinates.
 struct TGridEmptyArea {
     // From the bottom of the last row (its rule included) to the bottom of the client area,
@@ -202,6 +204,8 @@ public:
     TDrawColumnCellEvent OnDrawColumnCell;
     TNotifyEvent OnColEnter;
     TNotifyEvent OnColExit;
+    // A data cell was clicked, after the grid moved to it; Shift holds the keys held down.
+    TGridCellClickEvent OnCellClick;
 
     // ---- columns ----
     // The shown columns: the explicit visible Columns, else the dataset's visible fields.
