@@ -368,6 +368,20 @@ void ExpectCell(rt::TControl& grid, int row, std::string_view column, std::strin
                             quoted(text));
 }
 
+void ClickCell(rt::TControl& control, int row, std::string_view column, bool ctrl) {
+    auto* grid = dynamic_cast<rt::TDBGrid*>(&control);
+    if (!grid)
+        throw rt::Exception(control.Name() + " (" + control.ClassName() + ") is no data grid");
+    const int col = dataGridColumn(*grid, column);
+    checkRow(*grid, row, grid->RowCount());
+    rt::testdriver::Focus(grid);
+    rt::TShiftState shift;
+    if (ctrl)
+        shift.Include(rt::ssCtrl);
+    grid->CellClickedByWindow(row - 1, col, shift);
+    rt::testdriver::ProcessMessages();
+}
+
 void EnterCell(rt::TControl& control, int row, std::string_view column, std::string_view text) {
     auto* grid = dynamic_cast<rt::TStringGrid*>(&control);
     if (!grid)

@@ -58,6 +58,8 @@ private:
     std::size_t m_checkedModals = 0;
     // The modals in-modal blocks run on now, the innermost last.
     std::vector<rt::TCustomForm*> m_modalForms;
+    // The program whose window the commands act on (window N; 0 the first opened).
+    std::size_t m_program = 0;
 };
 
 } // namespace host
