@@ -304,7 +304,7 @@ TEST_F(HostProcessTest, ABadImportKeepsTheRecordsBeforeIt) {
         {"a wrong number",
          good + "<record><head><row MB001='CE' MB002='2004' MB003='9101' UDF51='1,5x'/></head>"
                 "</record>",
-         fields, "import row 2: ", true},
+         fields, "import row 2: '1,5x' is not a valid floating point value", true},
         {"no head row", good + "<record><body/></record>", fields,
          "import row 2: <record> has no head/row element", true},
         {"text that is no XML", good + "<record>", fields, "the import text is no XML", false},
