@@ -62,6 +62,7 @@ constexpr CommandShape kCommands[] = {
     {"await", 2, 2},
     {"window", 2, 2},
     {"click-cell", 4, 5},
+    {"hover", 4, 5},
     {"expect-store", 3, 3},
 };
 
@@ -219,9 +220,11 @@ void checkArguments(int line, const std::vector<rt::AnsiString>& words) {
         fail(line, "\"" + words[1] + "\" is no program number (1 the first opened)");
     if (command == "expect-store" && !ParseScriptNumber(words[2], 0, 999999999, number))
         fail(line, "\"" + words[2] + "\" is no count");
-    if (command == "click-cell" && words.size() == 5 && !rt::SameText(words[4], "ctrl"))
-        fail(line, "click-cell holds down ctrl or nothing, not \"" + words[4] + "\"");
-    if (command == "expect-cell" || command == "cell" || command == "click-cell") {
+    if ((command == "click-cell" || command == "hover") && words.size() == 5 &&
+        !rt::SameText(words[4], "ctrl"))
+        fail(line, command + " holds down ctrl or nothing, not \"" + words[4] + "\"");
+    if (command == "expect-cell" || command == "cell" || command == "click-cell" ||
+        command == "hover") {
         if (!ParseScriptNumber(words[2], 0, 999999999, number))
             fail(line, "\"" + words[2] + "\" is no row number (0 for the titles, rows from 1)");
         if (command != "expect-cell" && number < 1)

@@ -21,6 +21,7 @@
 //   popup MENU                   pops up the form's popup menu MENU (its OnPopup runs)
 //   select CONTROL "ITEM"        picks the item of a combo box, list box or radio group
 //   click-cell GRID ROW COLUMN [ctrl]  clicks a data grid's cell, with Ctrl held when ctrl
+//   hover GRID ROW COLUMN [ctrl]  the mouse rests over a data grid's cell (Ctrl held when ctrl)
 //   answer RESULT                the next modal ends with ok, cancel, yes, no, abort, retry,
 //                                ignore, all, notoall or yestoall
 //   answer pick ROW              the next modal is a pick window: row ROW (1-based) is chosen

@@ -318,10 +318,13 @@ void TScriptRunner::runLine(const ScriptLine& line) {
         ParseScriptNumber(w[1], 1, 99, number);
         m_program = static_cast<std::size_t>(number - 1);
         form();
-    } else if (command == "click-cell") {
+    } else if (command == "click-cell" || command == "hover") {
         int row = 0;
         ParseScriptNumber(w[2], 1, 999999999, row);
-        ClickCell(control(w[1]), row, w[3], w.size() == 5);
+        if (command == "hover")
+            HoverCell(control(w[1]), row, w[3], w.size() == 5);
+        else
+            ClickCell(control(w[1]), row, w[3], w.size() == 5);
     } else if (command == "expect-store") {
         int expected = 0;
         ParseScriptNumber(w[2], 0, 999999999, expected);

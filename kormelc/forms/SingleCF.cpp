@@ -374,6 +374,8 @@ void TfrmSingle::bindComponents() {
     SortMapList = LayoutComponent<rt::TImageList>(*this, "SortMapList");
     gdHead->SetPopupMenu(pmMultiSelect);
     gdHead->OnCellClick = rt::TGridCellClickEvent::bind<&TfrmSingle::gdHeadCellClick>(this);
+    gdHead->OnCellHover = rt::TGridCellHoverEvent::bind<&TfrmSingle::gdHeadCellHover>(this);
+    gdHead->OnKeyUp = rt::TKeyEvent::bind<&TfrmSingle::gdHeadKeyUp>(this);
 }
 
 TdmSingle* TfrmSingle::SingleModule() const {

@@ -113,6 +113,8 @@ public:
     bool CloseAfterShow = false;
     // The upper-cased fields of cdsMain whose grid cells link to another program.
     std::vector<rt::AnsiString> LinkFields;
+    // The mouse is over a link cell with Ctrl held.
+    bool LinkArmed = false;
 
     // The data module as the single-table data module; nullptr without one.
     TdmSingle* SingleModule() const;
@@ -177,6 +179,13 @@ public:
     void OpenLink(rt::TDBGrid* grid, rt::TDataSet* dataSet);
     // Ctrl+click on a link cell follows the link.
     void gdHeadCellClick(rt::TObject* Sender, rt::TShiftState Shift);
+    // Over a link cell in browse mode the grid's hint says how to follow it, and with Ctrl held
+    // the cursor is the hand (the link armed); elsewhere no hint and the arrow.
+    void gdHeadCellHover(rt::TObject* Sender, int Row, int Col, rt::TShiftState Shift);
+    // Releasing a key disarms the link.
+    void gdHeadKeyUp(rt::TObject* Sender, rt::Word& Key, rt::TShiftState Shift);
+    // The grid's hint over a link cell (translatable sGridHint).
+    rt::AnsiString LinkHint() const;
 
     // ---- Handlers (published) ----
     void miOKClick(rt::TObject* Sender);

@@ -46,7 +46,12 @@ void TfrmSingle::gdHeadDblClick(rt::TObject*) {
     pgHeadChange(pgHead);
 }
 
-void TfrmSingle::gdHeadKeyDown(rt::TObject*, rt::Word& Key, rt::TShiftState) {
+void TfrmSingle::gdHeadKeyDown(rt::TObject*, rt::Word& Key, rt::TShiftState Shift) {
+    // Ctrl over a link cell arms the link.
+    if (Shift.Contains(rt::ssCtrl) && FormMode == 0 && gdHead->Hint() == LinkHint()) {
+        LinkArmed = true;
+        gdHead->SetCursor(rt::crHandPoint);
+    }
     if (Key != rt::VK_SPACE || !isSelectionColumn())
         return;
     Key = 0;

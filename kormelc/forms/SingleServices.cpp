@@ -12,6 +12,7 @@
 #include "forms/ImportDocument.h"
 #include "forms/ProgramLink.h"
 #include "forms/SingleCF.h"
+#include "lang/LangController.h"
 #include "lib/AlertLog.h"
 #include "rt/Exceptions.h"
 #include "rt/SysUtils.h"
@@ -185,6 +186,33 @@ bool TfrmSingle::IsLinkField(std::string_view name) const {
 bool TfrmSingle::IsLinkCell(rt::TField* field) const {
     return FormMode == 0 && field && IsLinkField(field->FieldName()) &&
            !rt::Trim(field->DisplayText()).empty();
+}
+
+AnsiString TfrmSingle::LinkHint() const {
+    return GetLangMessage(dtClient, "TfrmSingle", "sGridHint", "按住CTRL并单击鼠标以跟踪链接");
+}
+
+void TfrmSingle::gdHeadCellHover(rt::TObject*, int Row, int Col, rt::TShiftState Shift) {
+    if (FormMode != 0)
+        return;
+    const bool ctrl = Shift.Contains(rt::ssCtrl);
+    rt::TField* field = Row >= 0 ? gdHead->Fields(Col) : nullptr;
+    const bool link =
+        field && IsLinkField(field->FieldName()) && !rt::Trim(gdHead->CellText(Row, Col)).empty();
+    if (link) {
+        gdHead->SetHint(LinkHint());
+        gdHead->SetShowHint(true);
+    } else {
+        gdHead->SetHint("");
+        gdHead->SetShowHint(false);
+    }
+    LinkArmed = link && ctrl;
+    gdHead->SetCursor(LinkArmed ? rt::crHandPoint : rt::crArrow);
+}
+
+void TfrmSingle::gdHeadKeyUp(rt::TObject*, rt::Word&, rt::TShiftState) {
+    LinkArmed = false;
+    gdHead->SetCursor(rt::crArrow);
 }
 
 void TfrmSingle::gdHeadCellClick(rt::TObject*, rt::TShiftState Shift) {

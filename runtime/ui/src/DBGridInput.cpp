@@ -163,6 +163,13 @@ void TDBGrid::CellClickedByWindow(int row, int col, TShiftState shift) {
         ToggleCheck(col);
 }
 
+void TDBGrid::CellHoveredByWindow(int row, int col, TShiftState shift) {
+    TDataSet* ds = linkedDataSet();
+    if (!ds || row < 0 || row >= ds->RecordCount() || col < 0 || col >= FieldCount())
+        row = col = -1;
+    OnCellHover(this, row, col, shift);
+}
+
 void TDBGrid::TitleClickedByWindow(int col) {
     if (m_titleButtons && col >= 0 && col < FieldCount())
         OnTitleButtonClick(this, ColumnFieldName(col));
