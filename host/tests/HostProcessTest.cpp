@@ -261,6 +261,7 @@ TEST_F(HostProcessTest, OpenModesActAndReturnTheirCode) {
         {"ajsi05_open_add.ks", "program AJSI05: mode 1,", "closed, return code 2"},
         {"ajsi05_open_with_values.ks", "program AJSI05: mode 7,", "closed, return code 1"},
         {"ajsi05_open_edit.ks", "program AJSI05: mode 8,", "closed, return code 1"},
+        {"ajsi05_open_edit_plain.ks", "program AJSI05: mode 3,", "closed, return code 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
