@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
+
 #include "ChildProcess.h"
 #include "HostFixture.h"
 #include "kormel/schema/testing/DemoStore.h"
@@ -235,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "ajsi05_rights_owner.ks", "ajsi05_posting.ks", "ajsi05_find.ks",
                       "ajsi05_find_scripts.ks", "ajsi05_query.ks", "ajsi05_query_advanced.ks",
                       "ajsi05_query_saved.ks", "ajsi05_file_properties.ks", "ajsi05_options.ks",
-                      "ajsi05_print.ks"),
+                      "ajsi05_print.ks", "ajsi05_colours_condition.ks", "ajsi05_udf.ks"),
     [](const ::testing::TestParamInfo<const char*>& info) {
         std::string name = info.param;
         return name.substr(7, name.size() - 10);
@@ -389,6 +391,42 @@ TEST_F(HostProcessTest, RefusedSavesLeaveTheServersRowsAsTheyWere) {
     EXPECT_EQ(storedTypes("\"MB003\", \"MB019\", \"MODIFIER\""), after);
 }
 
+// Faulty user-defined field definitions of the site: a value query the server refuses leaves
+// its field empty and is logged, another that gives a text for a number field is reported once,
+// and the record is still entered and saved with the values the other definitions computed.
+TEST_F(HostProcessTest, FailingValueQueriesShowNothingAndLoseNothing) {
+    {
+        kormel::store::StoreConfig config;
+        config.folder = store().string();
+        auto db = kormel::store::Database::open(config);
+        db->ensureCompany("DEMO");
+        db->execute("INSERT INTO \"c_demo\".\"ADMTL\" (\"TL001\", \"TL002\", \"TL003\", \"TL005\", "
+                    "\"TL006\", \"TL010\", \"TL011\", \"TL012\", \"TL013\") VALUES "
+                    "('AJS01', '0100', 'AJSI05', 'Z01', 'UDF03', 'Y', '0000', '', "
+                    "'SELECT NOPE FROM $$NOSUCHTABLE'), "
+                    "('AJS01', '0101', 'AJSI05', 'Z01', 'UDF04', 'Y', '0100', 'AJSMB.MB002A', "
+                    "'SELECT PASSWORD_HASH FROM USERS WHERE USER_ID = :1'), "
+                    "('AJS01', '0102', 'AJSI05', 'Z01', 'UDF52', 'Y', '0101', 'AJSMB.MB002A', "
+                    "'SELECT MQ002 FROM $$CMSMQ CMSMQ WHERE MQ001 = :1')");
+    }
+    std::string output;
+    ASSERT_EQ(runScript(scriptFile("ajsi05_udf_failing.ks"), output), 0) << output;
+    const std::vector<std::string> rows = storedTypes("\"UDF01\", \"UDF02\", \"UDF03\", \"UDF04\"");
+    const auto saved = std::find_if(rows.begin(), rows.end(), [](const std::string& row) {
+        return row.rfind("CE/2004|", 0) == 0;
+    });
+    ASSERT_NE(saved, rows.end()) << "the new record was saved";
+    EXPECT_EQ(*saved, "CE/2004|\xe5\x9b\xba\xe5\xae\x9a\xe8\xb5\x84\xe4\xba\xa7|"
+                      "\xe5\xb7\xa5\xe7\xa8\x8b\xe7\xbb\x93\xe7\xae\x97\xe5\x8d\x95"
+                      "(\xe5\x9c\xa8\xe5\xbb\xba\xe5\xb7\xa5\xe7\xa8\x8b)||");
+    std::string alerts;
+    for (const auto& entry : std::filesystem::directory_iterator(client() / "Log"))
+        if (entry.path().filename().string().rfind("Alert_", 0) == 0)
+            alerts += readAll(entry.path());
+    EXPECT_NE(alerts.find("value query of UDF03"), std::string::npos) << alerts;
+    EXPECT_NE(alerts.find("value query of UDF04"), std::string::npos) << alerts;
+}
+
 // The server stops while a change is typed: saving and deleting fail with a message, the window
 // keeps what was typed, and the server's store holds the record as it was.
 TEST_F(HostProcessTest, AServerGoneDuringSaveOrDeleteLosesNothingTyped) {
@@ -527,6 +565,73 @@ TEST_F(HostProcessTest, TerminationSignalsCloseTheProgramAndExitZero) {
         for (const char* line : {"terminated", "event 304", "program AJSI05 closed"})
             EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
     }
+}
+
+// Sets the demo company's colour document of AJSI05.
+void setColourDocument(const std::filesystem::path& store, const std::string& document) {
+    kormel::store::StoreConfig sqlite;
+    sqlite.folder = store.string();
+    auto db = kormel::store::Database::open(sqlite);
+    db->ensureCompany("DEMO");
+    std::string quoted;
+    for (char c : document)
+        quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    db->execute("UPDATE \"c_demo\".\"ADMNH\" SET \"NH003\" = '" + quoted +
+                "' WHERE \"NH001\" = 'AJSI05'");
+}
+
+// The pixels of a PNG that are exactly the colour.
+int pixelsOf(const std::filesystem::path& png, QRgb colour) {
+    const QImage image(QString::fromStdString(png.string()));
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFFu) == (colour & 0xFFFFFFu))
+                ++count;
+    return count;
+}
+
+// The demo company's colours: the C4 rows of the grid are painted red (three rows' worth of red
+// pixels in the screenshot of the grid), and the filter refetches the rows.
+TEST_F(HostProcessTest, ColourConditionsPaintTheGridAndFilterIt) {
+    std::string output;
+    ASSERT_EQ(runScript(scriptFile("ajsi05_colours.ks"), output), 0) << output;
+    const std::filesystem::path grid = m_root.path() / "colour_grid.png";
+    ASSERT_TRUE(std::filesystem::exists(grid));
+    const int red = pixelsOf(grid, qRgb(255, 0, 0));
+    // Three rows across the grid's columns: far more than any red glyph or rule could give.
+    EXPECT_GT(red, 3 * 14 * 300) << red;
+    EXPECT_TRUE(std::filesystem::exists(m_root.path() / "colour_filter.png"));
+}
+
+TEST_F(HostProcessTest, AColourDocumentThatIsNotXmlLeavesTheWindowWithoutColours) {
+    setColourDocument(store(), "<colormanager><head><component name=\"gdHead\"");
+    std::string output;
+    EXPECT_EQ(runScript(scriptFile("ajsi05_colours_bad.ks"), output), 0) << output;
+}
+
+// Conditions that read another table or carry a statement are refused by the server, which
+// logs them; the sound condition still colours and no row is lost, nor when the statement is
+// sent as the colour filter's condition.
+TEST_F(HostProcessTest, HostileColourConditionsAreRefusedAndLogged) {
+    setColourDocument(store(),
+                      "<colormanager><head><component name=\"gdHead\" enable=\"Y\">"
+                      "<condition value=\"MB001='C4'; DELETE FROM AJSMB\" msg=\"drop\"/>"
+                      "<condition value=\"MB001='C4'\" bkcolor=\"255\" msg=\"sale\"/>"
+                      "</component><component name=\"edMB019\" enable=\"Y\">"
+                      "<condition value=\"MB002 IN (SELECT MQ001 FROM CMSMQ)\" bkcolor=\"1\"/>"
+                      "<condition value=\"MB001='C4'; DELETE FROM AJSMB\" bkcolor=\"2\"/>"
+                      "<condition value=\"EXISTS (SELECT 1 FROM USERS)\" bkcolor=\"3\"/>"
+                      "<condition value=\"MB001='C4'\" bkcolor=\"255\"/>"
+                      "</component></head></colormanager>");
+    ::setenv("KORMEL_LOG", "kormel.host,kormel.server", 1);
+    std::string output;
+    EXPECT_EQ(runScript(scriptFile("ajsi05_colours_hostile.ks"), output), 0) << output;
+    for (const char* refused :
+         {"MB002 IN (SELECT MQ001 FROM CMSMQ)\" of edMB019 refused",
+          "DELETE FROM AJSMB\" of edMB019 refused", "FROM USERS)\" of edMB019 refused"})
+        EXPECT_NE(output.find(refused), std::string::npos) << refused << "\n" << output;
+    EXPECT_EQ(storedTypes("\"MB019\"").size(), 30u);
 }
 
 } // namespace

@@ -82,16 +82,16 @@ void TfrmSingle::gdHeadCalcTitleAttributes(rt::TObject*, AnsiString AFieldName, 
 }
 
 void TfrmSingle::gdHeadCalcCellColors(rt::TObject*, rt::TField* Field, rt::TGridDrawState, bool,
-                                      rt::TFont* AFont, rt::TColor&) {
-    // The colour conditions that colour cells further are not built yet.
-    if (AFont) {
-        AFont->SetColor(rt::clBlack);
-        AFont->SetStyle({});
-        // A cell that links to another program reads as a link.
-        if (IsLinkCell(Field)) {
-            AFont->SetColor(rt::clBlue);
-            AFont->SetStyle({rt::fsUnderline});
-        }
+                                      rt::TFont* AFont, rt::TColor& ABrush) {
+    if (!AFont)
+        return;
+    AFont->SetColor(rt::clBlack);
+    AFont->SetStyle({});
+    colourCell(Field, AFont, ABrush);
+    // A cell that links to another program reads as a link.
+    if (IsLinkCell(Field)) {
+        AFont->SetColor(rt::clBlue);
+        AFont->SetStyle({rt::fsUnderline});
     }
 }
 
