@@ -549,6 +549,80 @@ TEST_F(ConfiguredServerTest, ALockedLoginSaysWhyAndWhen) {
         << output;
 }
 
+// The language packages of the build installed in the client folder, the interface in the code
+// page (437 English, 950 traditional Chinese) and the data in GB.
+class LanguageSessionTest : public HostProcessTest {
+protected:
+    void useLanguage(int uiCodePage) {
+        const std::filesystem::path packages =
+            std::filesystem::path(moduleFolder()).parent_path() / "share" / "MultiLanguage";
+        ASSERT_TRUE(std::filesystem::exists(packages / "CHT" / "Replaced.txt"));
+        std::filesystem::copy(packages, client() / "MultiLanguage",
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
+        writeFile(client() / "VantorC.ini",
+                  "[Server Information]\nComputerName=127.0.0.1\nServerPort=211\n[CodePage]\n"
+                  "UICodePage=" +
+                      std::to_string(uiCodePage) +
+                      "\nDBCodePage=936\n[WorkDLLPath]\nPath1=" + moduleFolder() + "\n");
+    }
+    std::filesystem::path package(const char* language, const char* name) const {
+        return client() / "MultiLanguage" / language / (std::string(name) + ".Lng");
+    }
+};
+
+// The keyboard session in English and in traditional Chinese: every window's own texts are in
+// the language, and what the Big5 interface typed is kept in GB on the server.
+TEST_F(LanguageSessionTest, TheKeyboardSessionInEnglishAndTraditionalChinese) {
+    const std::vector<std::string> before = storedTypes("\"MB019\"");
+    useLanguage(437);
+    std::string output;
+    EXPECT_EQ(runScript(scriptFile("ajsi05_keyboard_eng.ks"), output), 0) << output;
+    // The store keeps UTF-8; the literals here are GBK.
+    const std::string typed = "C0/1104|" + rt::AnsiToUtf8("盘盈资产入账", 936);
+    std::vector<std::string> after = storedTypes("\"MB019\"");
+    EXPECT_NE(std::find(after.begin(), after.end(), typed), after.end());
+
+    // Back to the demo company as it was, then the same job in Big5.
+    std::filesystem::remove_all(store());
+    std::filesystem::copy(demoTemplate(), store(), std::filesystem::copy_options::recursive);
+    useLanguage(950);
+    EXPECT_EQ(runScript(scriptFile("ajsi05_keyboard_cht.ks"), output), 0) << output;
+    after = storedTypes("\"MB019\"");
+    // 盤盈資產入帳 typed in Big5 is stored in its simplified form.
+    const std::string simplified = "C0/1104|" + rt::AnsiToUtf8("盘盈资产入帐", 936);
+    EXPECT_NE(std::find(after.begin(), after.end(), simplified), after.end());
+    after.erase(std::remove(after.begin(), after.end(), simplified), after.end());
+    EXPECT_EQ(after, before);
+}
+
+// The language check is no formality: a window left untranslated fails it in English, and a
+// traditional text with a simplified term the glossary replaces fails it in Chinese.
+TEST_F(LanguageSessionTest, AnUntranslatedTextFailsTheLanguageCheck) {
+    const std::filesystem::path script = m_root.path() / "language.ks";
+    const char* data = "\"frmKormel.Caption mnu0 mnu1 txtMB002C txtMB003C txtMB006C\"";
+    writeFile(script, std::string("open AJSI05\nexpect-language ENG ") + data + "\nclose\n");
+    useLanguage(437);
+    std::filesystem::remove(package("ENG", "TfrmKormel"));
+    std::string output;
+    EXPECT_EQ(runScript(script, output), 1) << output;
+    EXPECT_NE(output.find("not in ENG"), std::string::npos) << output;
+    EXPECT_NE(output.find("MenuItem1.Caption"), std::string::npos) << output;
+
+    writeFile(script, std::string("open AJSI05\nexpect-language CHT ") + data + "\nclose\n");
+    useLanguage(950);
+    // 傳票單別 put back to the character conversion of 凭证单别 (Big5 bytes of 憑證單別).
+    std::string cht = readAll(package("CHT", "TfrmKormel"));
+    const std::string taiwan = "\xB6\xC7\xB2\xBC\xB3\xE6\xA7\x4F";
+    const std::string converted = "\xBE\xCC\xC3\xD2\xB3\xE6\xA7\x4F";
+    ASSERT_NE(cht.find(taiwan), std::string::npos);
+    cht.replace(cht.find(taiwan), taiwan.size(), converted);
+    writeFile(package("CHT", "TfrmKormel"), cht);
+    EXPECT_EQ(runScript(script, output), 1) << output;
+    EXPECT_NE(output.find("not in CHT"), std::string::npos) << output;
+    EXPECT_NE(output.find("edMB003.Caption"), std::string::npos) << output;
+}
+
 TEST_F(HostProcessTest, TerminationSignalsCloseTheProgramAndExitZero) {
     struct Case {
         const char* what;
