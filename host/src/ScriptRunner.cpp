@@ -73,9 +73,11 @@ void TScriptRunner::Run(const std::vector<ScriptLine>& lines) {
 rt::TCustomForm& TScriptRunner::form() const {
     if (!m_modalForms.empty())
         return *m_modalForms.back();
-    kc::TDLLBaseController* controller = m_session.MainController();
+    kc::TDLLBaseController* controller = m_session.Controller(m_program);
     if (!controller || controller->IsEmpty())
-        throw rt::Exception("no program window is open");
+        throw rt::Exception(m_program == 0 ? rt::AnsiString("no program window is open")
+                                           : "program " + std::to_string(m_program + 1) +
+                                                 " has no window open");
     auto* form =
         dynamic_cast<rt::TCustomForm*>(rt::TWinControl::FindControl(controller->GetHandle()));
     if (!form)
@@ -345,7 +347,7 @@ void TScriptRunner::runLine(const ScriptLine& line) {
         if (!rt::SameText(w[3], "end"))
             ParseScriptNumber(w[3], 0, 999999, to);
         rt::testdriver::DragItem(&control(w[1]), from, to);
-    } else if (command == "hover") {
+    } else if (command == "hover" && w.size() <= 3) {
         int item = 0;
         if (w.size() == 3 && ParseScriptNumber(w[2], 0, 999999, item))
             rt::testdriver::MoveOverItem(&control(w[1]), item);
@@ -381,6 +383,26 @@ void TScriptRunner::runLine(const ScriptLine& line) {
         int row = 0;
         ParseScriptNumber(w[2], 1, 999999999, row);
         EnterCell(control(w[1]), row, w[3], w[4]);
+    } else if (command == "window") {
+        int number = 1;
+        ParseScriptNumber(w[1], 1, 99, number);
+        m_program = static_cast<std::size_t>(number - 1);
+        form();
+    } else if (command == "click-cell" || command == "hover") {
+        int row = 0;
+        ParseScriptNumber(w[2], 1, 999999999, row);
+        if (command == "hover")
+            HoverCell(control(w[1]), row, w[3], w.size() == 5);
+        else
+            ClickCell(control(w[1]), row, w[3], w.size() == 5);
+    } else if (command == "expect-store") {
+        int expected = 0;
+        ParseScriptNumber(w[2], 0, 999999999, expected);
+        const long long stored =
+            StoreCount(m_session.StoreFolder(), m_session.Context().Company, w[1]);
+        if (stored != expected)
+            throw rt::Exception("the store answers " + std::to_string(stored) + ", expected " +
+                                std::to_string(expected) + ": " + w[1]);
     } else if (command == "expect-store-count") {
         const long long stored =
             StoreCount(m_session.StoreFolder(), m_session.Context().Company, w[2]);

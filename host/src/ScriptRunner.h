@@ -75,6 +75,8 @@ private:
         rt::TNotifyEvent Previous;
     };
     ShownClick m_shownClick;
+    // The program whose window the commands act on (window N; 0 the first opened).
+    std::size_t m_program = 0;
 };
 
 } // namespace host
