@@ -72,10 +72,13 @@ void TfrmSingle::loadColorManage() {
             item->OnClick = rt::TNotifyEvent::bind<&TfrmSingle::mnuColorClick>(this);
             pmColorCondition->Items()->Add(item);
         }
-        if (!ColorQBEForm)
+        if (!ColorQBEForm) {
             ColorQBEForm =
                 std::make_unique<TColorQBEForm>(this, grid->Conditions, IsColorManage, Brokers())
                     .release();
+            // Made after the window was translated: its own package now, not when first shown.
+            TranslateForm(ColorQBEForm, true);
+        }
     }
     if (btnColorQuery) {
         btnColorQuery->SetVisible(IsColorManage && btnQuery->Visible() && ColorQBEForm);
