@@ -205,10 +205,21 @@ template <class View> class CallsAfterPaint : public View {
 public:
     using View::View;
     AfterPaint afterPaint;
+    // Called with true before the view paints and with false after it painted.
+    std::function<void(bool painting)> painting;
 
 protected:
     void paintEvent(QPaintEvent* event) override {
-        View::paintEvent(event);
+        if (painting) {
+            painting(true);
+            struct Done {
+                const std::function<void(bool)>& done;
+                ~Done() { done(false); }
+            } done{painting};
+            View::paintEvent(event);
+        } else {
+            View::paintEvent(event);
+        }
         if (afterPaint) {
             QPainter painter(this->viewport());
             afterPaint(*this->viewport(), painter);
@@ -413,6 +424,10 @@ public:
             }));
         static_cast<GridView&>(view()).afterPaint = [this](QWidget& target, QPainter& painter) {
             drawEmptyArea(target, painter);
+        };
+        static_cast<GridView&>(view()).painting = [this](bool painting) {
+            if (Control())
+                grid().PaintingByWindow(painting);
         };
         rows->afterPaint = [this](QWidget& target, QPainter& painter) {
             drawEmptyArea(target, painter);
