@@ -182,10 +182,6 @@ QTableView* viewOf(rt::TControl* control) {
 // Paints the view now and answers whether its first kPacketRows rows are inside its viewport.
 bool paintedFirstPacket(QTableView& view) {
     const QPixmap image = view.grab();
-    if (const char* save = std::getenv("H15_SAVE")) {
-        static int n = 0;
-        view.window()->grab().save(QString::fromUtf8(save) + QString::number(n++ % 4) + ".png");
-    }
     if (image.isNull() || view.model()->rowCount() < kPacketRows)
         return false;
     const QRect last = view.visualRect(view.model()->index(kPacketRows - 1, 0));
