@@ -321,8 +321,13 @@ private:
         option.backgroundBrush = look.brush;
         const QWidget* widget = option.widget;
         QStyle* style = widget ? widget->style() : QApplication::style();
-        // The background, and the view's selection over it, as the style draws them.
-        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, &painter, widget);
+        // The background, and the view's selection over it, as the style draws them. A cell
+        // that is not selected is only its brush: filled here, without the style working out
+        // its palette's shades for every cell.
+        if (option.state & (QStyle::State_Selected | QStyle::State_MouseOver))
+            style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, &painter, widget);
+        else
+            painter.fillRect(option.rect, look.brush);
         if (!look.text.isEmpty()) {
             const QPalette::ColorGroup group =
                 !(option.state & QStyle::State_Enabled)  ? QPalette::Disabled
