@@ -441,6 +441,8 @@ public:
         view().setEditTriggers(QAbstractItemView::NoEditTriggers);
         view().verticalHeader()->setDefaultSectionSize(18);
         WatchWidget(view().viewport());
+        // Moves without a button pressed too: the grid tells what lies under the mouse.
+        view().viewport()->setMouseTracking(true);
         QObject::connect(&view(), &QTableView::clicked, this, [this](const QModelIndex& index) {
             if (Control() && !m_syncing && index.isValid())
                 grid().CellClickedByWindow(index.row(), index.column(), m_pressShift);
@@ -470,6 +472,16 @@ protected:
     TDBGrid& grid() const { return static_cast<TDBGrid&>(*Control()); }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseMove && watched == view().viewport()) {
+            auto* move = static_cast<QMouseEvent*>(event);
+            const QPoint pos = move->position().toPoint();
+            QPointer<QObject> alive(this);
+            bool handled = QtControlPeer::eventFilter(watched, event);
+            if (alive && Control() && !m_syncing)
+                grid().CellHoveredByWindow(view().rowAt(pos.y()), view().columnAt(pos.x()),
+                                           ShiftOf(move->modifiers()));
+            return handled;
+        }
         if (event->type() != QEvent::MouseButtonPress)
             return QtControlPeer::eventFilter(watched, event);
         auto* press = static_cast<QMouseEvent*>(event);

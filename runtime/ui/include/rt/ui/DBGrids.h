@@ -148,6 +148,11 @@ using TCalcTitleImageEvent =
 
 class TDBComboBox;
 
+using TGridCellClickEvent = TEvent<void(TObject* Sender, TShiftState Shift)>;
+// The mouse is over data cell (Row, Col) of the grid's rows and shown columns, both -1 when it
+// is over no data cell; Shift holds the keys held down.
+using TGridCellHoverEvent = TEvent<void(TObject* Sender, int Row, int Col, TShiftState Shift)>;
+
 // The area below the last row as the window laid it out, in the grid's client coordinates.
 struct TGridEmptyArea {
     // From the bottom of the last row (its rule included) to the bottom of the client area,
@@ -202,6 +207,9 @@ public:
     TDrawColumnCellEvent OnDrawColumnCell;
     TNotifyEvent OnColEnter;
     TNotifyEvent OnColExit;
+    // A data cell was clicked, after the grid moved to it; Shift holds the keys held down.
+    TGridCellClickEvent OnCellClick;
+    TGridCellHoverEvent OnCellHover;
 
     // ---- columns ----
     // The shown columns: the explicit visible Columns, else the dataset's visible fields.
@@ -280,6 +288,8 @@ public:
     // ---- from the window ----
     void CellClickedByWindow(int row, int col, TShiftState shift);
     void TitleClickedByWindow(int col);
+    // The mouse moved over data cell (row, col), or (-1, -1) off the data cells.
+    void CellHoveredByWindow(int row, int col, TShiftState shift);
     void ColumnResizedByWindow(int col, int width);
     // A press in the area below the last row, over shown column col.
     void EmptyAreaClickedByWindow(int col, TShiftState shift) { EmptyAreaClicked(col, shift); }
