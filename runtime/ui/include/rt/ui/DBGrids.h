@@ -262,6 +262,10 @@ public:
     void DrawCellByWindow(TCanvas& canvas, int row, int col, const TRect& rect);
     // The window painted the grid: the grid draws the area below the last row.
     void DrawEmptyAreaByWindow(TCanvas& canvas, const TGridEmptyArea& area);
+    // The window starts (true) or ends (false) painting the cells. While it paints, the colour
+    // events of a row other than the current one run for all its cells in one visit of its
+    // record, and the cells take their colours from there.
+    void PaintingByWindow(bool painting);
 
     // ---- editing ----
     bool EditorMode() const { return m_editorMode; }
@@ -343,6 +347,16 @@ private:
     // Runs fn with row's record as the dataset's current one, without scroll events, and
     // returns to the current record.
     void atRecordOf(int row, const std::function<void()>& fn);
+    // A cell's colours before OnCalcCellColors; state and highlight as the event sees them.
+    void baseCellColors(int row, int col, TFont* font, TColor& brush, TGridDrawState& state,
+                        bool& highlight);
+    // The colours of every cell of row, worked out in one visit of its record.
+    struct PaintedRow {
+        int row = -1;
+        std::vector<std::unique_ptr<TFont>> fonts;
+        std::vector<TColor> brushes;
+    };
+    void colorRow(PaintedRow& painted, int row);
     void invalidateRows();
     AnsiString shownText(int col, const AnsiString& text) const;
 
@@ -374,6 +388,8 @@ private:
     int m_layoutVersion = 0;
     TImageListRef m_titleImages;
     TCanvas* m_canvas = nullptr;
+    // The row last coloured in the paint in progress (nullptr outside painting).
+    std::unique_ptr<PaintedRow> m_paintedRow;
     // Per shown column, worked out on first use after a layout change: its control type and
     // the combo of a CustomEdit column (nullopt: not looked up yet).
     mutable std::vector<TGridControlType> m_controlTypes;
