@@ -296,6 +296,8 @@ private:
     void loadColorManage();
     void installColourHooks(TSingleFormHooks& hooks);
     void colourCell(rt::TField* field, rt::TFont* font, rt::TColor& brush);
+    // The colour condition's message of the grid's row row ("" without colours or message).
+    rt::AnsiString colourRowHint(int row);
     // The WHERE text the last colour filter sent, and the query condition it narrowed.
     rt::AnsiString m_colorWhere;
     rt::AnsiString m_colorBaseWhere;

@@ -109,6 +109,24 @@ void TfrmSingle::colourCell(rt::TField* field, rt::TFont* font, rt::TColor& brus
                                module->cdsMain->FieldValues(keys));
 }
 
+AnsiString TfrmSingle::colourRowHint(int row) {
+    TdmSingle* module = SingleModule();
+    if (!IsColorManage || !ColorComponents || !module || row < 0 ||
+        !module->cdsMainColor->Active() || module->KeyFields.empty())
+        return {};
+    const AnsiString keys = rt::StringReplace(module->KeyFields, ",", ";", rt::rfReplaceAll);
+    // The grid shows the dataset from its first record: row r is record r + 1, read in a visit
+    // so the current record and the bound controls stay.
+    Variant keyValues;
+    if (row == gdHead->CurrentRow())
+        keyValues = module->cdsMain->FieldValues(keys);
+    else if (row < gdHead->RowCount())
+        module->cdsMain->VisitRecord(row + 1,
+                                     [&] { keyValues = module->cdsMain->FieldValues(keys); });
+    const AnsiString msg = ColorComponents->RowMessage(gdHead, module->cdsMainColor, keyValues);
+    return msg.empty() ? msg : rt::VarToStr(FromDBText(Variant(msg)));
+}
+
 void TfrmSingle::ColorFilter() {
     TdmSingle* module = SingleModule();
     TColorComponent* grid = ColorComponents ? ColorComponents->Find(gdHead->Name(), "") : nullptr;

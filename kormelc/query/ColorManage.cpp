@@ -253,4 +253,15 @@ void TColorComponents::ColorControls(rt::TDataSet* colours) {
     }
 }
 
+AnsiString TColorComponents::RowMessage(rt::TComponent* grid, rt::TDataSet* colours,
+                                        const rt::Variant& keyValues) {
+    if (!grid || !colours || !colours->Active() || !Find(grid->Name(), ""))
+        return {};
+    rt::TField* column = colours->FindField(grid->Name());
+    const AnsiString keys = rt::StringReplace(m_keyFields, ",", ";", rt::rfReplaceAll);
+    if (!column || !colours->Locate(keys, keyValues, {}))
+        return {};
+    return ColorAttribute(column->AsString(), "msg");
+}
+
 } // namespace kc

@@ -96,6 +96,9 @@ public:
                    rt::TDataSet* colours, const rt::Variant& keyValues);
     // Colours the controls from the current row of colours.
     void ColorControls(rt::TDataSet* colours);
+    // The msg of grid's delivered text for the record with keyValues ("" when it has none).
+    rt::AnsiString RowMessage(rt::TComponent* grid, rt::TDataSet* colours,
+                              const rt::Variant& keyValues);
 
 private:
     rt::TComponent* m_owner;
