@@ -246,6 +246,30 @@ TEST_F(ColorFormTest, CellsTakeTheirRowsColours) {
     }
 }
 
+TEST_F(ColorFormTest, ARowsMessageIsTheGridsMsg) {
+    TColorComponents components(form.get(), "head", Document, "MB001,MB002");
+    const struct {
+        const char* nature;
+        const char* type;
+        const char* message;
+    } cases[] = {
+        {"C4", "1501", "sale"},
+        // An empty text and an empty msg give none; so does a row the colour rows lack.
+        {"C0", "1101", ""},
+        {"C1", "12'1", ""},
+        {"C9", "9", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(components.RowMessage(
+                      grid, colours, rt::VarArrayOf({rt::Variant(c.nature), rt::Variant(c.type)})),
+                  c.message)
+            << c.type;
+    // Closed colour rows have nothing to say.
+    const rt::Variant sale = rt::VarArrayOf({rt::Variant("C4"), rt::Variant("1501")});
+    colours->Close();
+    EXPECT_EQ(components.RowMessage(grid, colours, sale), "");
+}
+
 TEST_F(ColorFormTest, ControlsTakeTheRowsColoursAndGetTheirLookBack) {
     TColorComponents components(form.get(), "head", Document, "MB001,MB002");
     components.SaveInitialLook();
