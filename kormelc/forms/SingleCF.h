@@ -76,6 +76,8 @@ public:
     rt::TPopupMenu* mnCondition = nullptr;
     rt::TPopupMenu* pmMultiSelect = nullptr;
     rt::TPopupMenu* pmColorCondition = nullptr;
+    // The colour menu's pictures, one a condition in its colours.
+    rt::TImageList* imgColorCondition = nullptr;
     rt::TPopupMenu* popPrint = nullptr;
     rt::TMenuItem* miTools = nullptr;
     rt::TMenuItem* miCacl = nullptr;

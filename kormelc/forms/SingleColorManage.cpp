@@ -11,6 +11,7 @@
 #include "lang/CodeConverter.h"
 #include "lib/AlertLog.h"
 #include "query/ColorManage.h"
+#include "query/ColorSwatch.h"
 #include "query/QBEForm.h"
 #include "query/ZvColorQBE.h"
 #include "rt/SysUtils.h"
@@ -19,6 +20,7 @@
 #include "rt/data/Field.h"
 #include "rt/ui/ComCtrls.h"
 #include "rt/ui/Dialogs.h"
+#include "rt/ui/ImgList.h"
 #include "rt/ui/Menus.h"
 
 namespace kc {
@@ -63,12 +65,19 @@ void TfrmSingle::loadColorManage() {
         }
     }
     TColorComponent* grid = ColorComponents ? ColorComponents->Find(gdHead->Name(), "") : nullptr;
+    if (!imgColorCondition) {
+        imgColorCondition = std::make_unique<rt::TImageList>(this).release();
+        imgColorCondition->SetName("imgColorCondition");
+        pmColorCondition->SetImages(imgColorCondition);
+    }
+    imgColorCondition->Clear();
     if (grid) {
         for (std::size_t i = 0; i < grid->Conditions.size(); ++i) {
             auto* item = std::make_unique<rt::TMenuItem>(this).release();
             item->SetName("mnuColor" + std::to_string(i));
             item->SetCaption(rt::VarToStr(FromDBText(Variant(grid->Conditions[i].Msg))));
             item->SetTag(static_cast<int>(i));
+            item->SetImageIndex(imgColorCondition->Add(ColorConditionSwatch(grid->Conditions[i])));
             item->OnClick = rt::TNotifyEvent::bind<&TfrmSingle::mnuColorClick>(this);
             pmColorCondition->Items()->Add(item);
         }

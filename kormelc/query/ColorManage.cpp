@@ -26,7 +26,8 @@ AnsiString ToAnsi(const char* utf8) {
     return rt::Utf8ToAnsi(utf8, rt::CP_ACP);
 }
 
-// A colour given as a decimal number; nullopt for anything else.
+} // namespace
+
 std::optional<rt::TColor> ColorNumber(std::string_view text) {
     if (text.empty() || text.size() > 10)
         return std::nullopt;
@@ -40,6 +41,8 @@ std::optional<rt::TColor> ColorNumber(std::string_view text) {
         return std::nullopt;
     return static_cast<rt::TColor>(value);
 }
+
+namespace {
 
 // The attributes of one delivered text, read once.
 struct DeliveredLook {

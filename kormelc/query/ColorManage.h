@@ -7,6 +7,7 @@
 // the grid or control.
 
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -61,6 +62,9 @@ public:
 // The value of name in a delivered text: the text after "name=" up to the next ";"; a lone "'"
 // counts as empty.
 rt::AnsiString ColorAttribute(std::string_view text, std::string_view name);
+
+// A colour given as a decimal number (up to 16777215); nullopt for anything else.
+std::optional<rt::TColor> ColorNumber(std::string_view text);
 
 // Each of red, green and blue replaced by 255 minus its value.
 rt::TColor InverseColor(rt::TColor color);

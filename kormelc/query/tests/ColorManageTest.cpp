@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "controls/DisabledGlyph.h"
 #include "query/ColorManage.h"
+#include "query/ColorSwatch.h"
 #include "query/ZvColorQBE.h"
 #include "rt/data/ClientDataSet.h"
 #include "rt/data/DataSource.h"
@@ -95,6 +97,34 @@ TEST(ColorManageTest, TheFilterJoinsTheSelectedConditionsToTheCurrentOne) {
 // The filter window: a box per condition in the condition's colours (a colour that is no number
 // leaves the box's own), placed one under the other; unticking colour management unticks them
 // all and disables their area.
+TEST(ColorManageTest, TheMenuPictureShowsTheConditionsColours) {
+    const struct {
+        const char* bkcolor;
+        const char* colorx;
+        rt::TColor background;
+        rt::TColor font;
+    } cases[] = {
+        {"255", "16777215", rt::clRed, rt::clWhite},
+        // No background: the grid's white; the font colour alone.
+        {"", "16711680", rt::clWhite, rt::clBlue},
+        // Colours that are no numbers leave white and black.
+        {"red", "-1", rt::clWhite, rt::clBlack},
+    };
+    for (const auto& c : cases) {
+        TColorCondition condition;
+        condition.BkColor = c.bkcolor;
+        condition.ColorX = c.colorx;
+        const std::optional<TGlyphImage> image = DecodeBmp(ColorConditionSwatch(condition));
+        ASSERT_TRUE(image) << c.bkcolor;
+        ASSERT_EQ(image->Width, 16);
+        ASSERT_EQ(image->Height, 16);
+        EXPECT_EQ(image->At(0, 0), rt::clGray) << c.bkcolor;
+        EXPECT_EQ(image->At(2, 2), c.background) << c.bkcolor;
+        EXPECT_EQ(image->At(13, 13), c.background) << c.bkcolor;
+        EXPECT_EQ(image->At(8, 8), c.font) << c.bkcolor;
+    }
+}
+
 TEST(ColorQBEFormTest, OneBoxPerConditionInItsColours) {
     TColorConditions conditions;
     conditions.push_back({"MB001='C4'", "16777215", "255", "sale", true});
