@@ -2,6 +2,7 @@
 
 #include "PhraseWindow.h"
 
+#include "rt/Cp936Literal.h"
 #include "rt/Exceptions.h"
 #include "rt/SysUtils.h"
 #include "rt/VariantItems.h"
@@ -29,7 +30,7 @@ TfrmPhrases::TfrmPhrases(std::shared_ptr<const HostContext> context, const rt::A
     : TfrmPickList(context, PickRequest{}, false), m_phrases(ReadPhrases(*context)) {
     SetName("frmPhrases");
     const bool english = context->UICodePage == "437";
-    SetCaption(english ? "Common phrases" : "常用短语");
+    SetCaption(english ? "Common phrases" : "常用短语"_cp936);
     Reload();
     for (int i = 0; i < RowCount(); ++i)
         if (!current.empty() && rt::VarToStr(Row(i).front()) == current) {
@@ -49,7 +50,7 @@ Variant TfrmPhrases::FetchRows() {
             rows.push_back(rt::VarArrayOf({Variant(p)}));
     const bool english = Context().UICodePage == "437";
     return rt::VarArrayOf({rt::VarArrayOf({Variant("PHRASE")}),
-                           rt::VarArrayOf({Variant(english ? "Phrase" : "常用短语")}),
+                           rt::VarArrayOf({Variant(english ? "Phrase" : "常用短语"_cp936)}),
                            rt::VarArrayOf({Variant(400)}),
                            rows.empty() ? Variant() : rt::VarArrayOf(rows)});
 }

@@ -5,6 +5,7 @@
 #include "data/Brokers.h"
 #include "data/SingleCD.h"
 #include "lib/DataUtils.h"
+#include "rt/Cp936Literal.h"
 #include "rt/Format.h"
 #include "rt/SysUtils.h"
 #include "rt/VariantItems.h"
@@ -115,7 +116,7 @@ void TdmSingle::fillUserFieldDefaults() {
                 continue;
             reported = true;
             const AnsiString message =
-                rt::Format(text("sUDFError", "自定义栏位(%s)赋值错误，可能是类型不匹配！！"),
+                rt::Format(text("sUDFError", "自定义栏位(%s)赋值错误，可能是类型不匹配！！"_cp936),
                            target->DisplayLabel());
             Brokers->ShowMessageCode("E", "000032", 2, false, 936, {message});
         }
