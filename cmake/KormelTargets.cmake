@@ -20,6 +20,13 @@ if(KORMEL_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(KORMEL_FUZZ)
+    # Every library is instrumented for coverage, so the fuzz targets are guided by the code they
+    # drive and not only by their own entry file; only fuzz targets link libFuzzer itself.
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
 # Client-side code (runtime, module, host) holds its design texts in code page 936, the way the
 # forms were designed: its sources are UTF-8 and a Chinese literal is written "..."_cp936
 # (rt/Cp936Literal.h), which the compiler turns into GBK bytes. The targets are recorded so that
