@@ -581,8 +581,9 @@ std::vector<ExpensiveStatement> expensiveStatements() {
         {"pattern over a long text", "SELECT MF001 FROM $$CMSMF WHERE '" +
                                          std::string(100000, 'a') + "' LIKE '%" +
                                          std::string(49000, 'a') + "b%'"},
-        {"six-fold cross join", "SELECT COUNT(*) FROM $$AJSMB A, $$AJSMB B, $$AJSMB C, "
-                                "$$AJSMB D, $$AJSMB E, $$AJSMB F"},
+        {"six-fold join of every row", "SELECT COUNT(*) FROM $$AJSMB A JOIN $$AJSMB B ON 1 = 1 "
+                                       "JOIN $$AJSMB C ON 1 = 1 JOIN $$AJSMB D ON 1 = 1 "
+                                       "JOIN $$AJSMB E ON 1 = 1 JOIN $$AJSMB F ON 1 = 1"},
     };
 }
 
