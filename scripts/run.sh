@@ -39,23 +39,34 @@ ServerPath=$server/
 ProfileType=0
 EOF_REG
 
+# The interface language follows the user's locale when the client folder is laid out:
+# zh_CN/zh_SG simplified Chinese (936), zh_TW/zh_HK/zh_MO traditional Chinese (950), anything
+# else English (437). Change it later in VantorC.ini ([CodePage] UICodePage, [Client Components]
+# LangType); the company's data stays GB (DBCodePage 936).
+locale_name=${LC_ALL:-${LC_MESSAGES:-${LANG:-}}}
+case "$locale_name" in
+    zh_CN* | zh_SG*) ui_code_page=936 lang_type=CHS ;;
+    zh_TW* | zh_HK* | zh_MO*) ui_code_page=950 lang_type=CHT ;;
+    *) ui_code_page=437 lang_type=ENG ;;
+esac
+
 # The client launcher settings; 127.0.0.1 runs the application server inside the host.
 if [ ! -f "$client/VantorC.ini" ]; then
-    cat > "$client/VantorC.ini" <<'EOF_INI'
+    cat > "$client/VantorC.ini" <<EOF_INI
 [Server Information]
 ComputerName=127.0.0.1
 ServerPort=211
 SupportCallBack=0
 
 [CodePage]
-UICodePage=936
+UICodePage=$ui_code_page
 DBCodePage=936
 
 [Client Components]
-LangType=CHS
+LangType=$lang_type
 
 [WorkDLLPath]
-Path1=C_PKG\
+Path1=C_PKG\\
 EOF_INI
 fi
 
@@ -64,6 +75,9 @@ cp -f "$build/lib/AJSI05C.so" "$client/C_PKG/AJSI05C.so"
 # The GB/Big5 translator library beside the module, and the mapping file in the client folder.
 cp -f "$build/lib/Dirideruvu.so" "$client/C_PKG/Dirideruvu.so"
 cp -f "$build/share/Language" "$client/Language"
+# The language packages of every interface language.
+rm -rf "$client/MultiLanguage"
+cp -r "$build/share/MultiLanguage" "$client/MultiLanguage"
 
 if [ ! -f "$server/sys.db" ]; then
     "$build/bin/kormel-server" --init-demo "$server"

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <map>
 
+#include "DataText.h"
+#include "HostLanguage.h"
 #include "WindowParts.h"
 #include "rt/Exceptions.h"
 #include "rt/SysUtils.h"
@@ -34,7 +36,8 @@ std::vector<AccountEntry> ReadAccounts(const HostContext& context, std::string_v
         const std::vector<Variant> values = rt::VarArrayItems(row);
         if (values.size() < 4)
             throw rt::Exception("The server's account tree rows lack columns");
-        accounts.push_back({rt::Trim(rt::VarToStr(values[0])), rt::VarToStr(values[1]),
+        accounts.push_back({rt::Trim(rt::VarToStr(values[0])),
+                            DataTextToUI(rt::VarToStr(values[1])),
                             rt::Trim(rt::VarToStr(values[2])),
                             rt::UpperCase(rt::Trim(rt::VarToStr(values[3]))) != "N"});
     }
@@ -66,6 +69,7 @@ TfrmAccountTree::TfrmAccountTree(std::vector<AccountEntry> accounts, bool detail
         m_tree->SetSelected(m_tree->Items()->GetFirstNode());
     m_find->OnChange = rt::TNotifyEvent::bind<&TfrmAccountTree::findChange>(this);
     m_find->OnKeyDown = rt::TKeyEvent::bind<&TfrmAccountTree::findKeyDown>(this);
+    TranslateHostWindow(*this, "TfrmAccountTree");
     SetActiveControl(m_find);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Calculator.h"
+#include "HostLanguage.h"
 #include "WindowParts.h"
 #include "rt/Exceptions.h"
 #include "rt/ui/StdCtrls.h"
@@ -73,6 +74,7 @@ TfrmCalculator::TfrmCalculator() : rt::TForm(nullptr) {
         }
     AddOkCancel(*this, rt::mrNone)->OnClick =
         rt::TNotifyEvent::bind<&TfrmCalculator::okClick>(this);
+    TranslateHostWindow(*this, "TfrmCalculator");
     SetActiveControl(m_display);
 }
 

@@ -2,6 +2,7 @@
 
 #include "CharacterWindow.h"
 
+#include "HostLanguage.h"
 #include "WindowParts.h"
 #include "rt/CodePage.h"
 #include "rt/Exceptions.h"
@@ -60,6 +61,7 @@ TfrmCharacters::TfrmCharacters(rt::Cardinal codePage) : rt::TForm(nullptr) {
     m_grid->OnDblClick = rt::TNotifyEvent::bind<&TfrmCharacters::gridDblClick>(this);
     AddOkCancel(*this);
     ChooseChar(0);
+    TranslateHostWindow(*this, "TfrmCharacters");
     SetActiveControl(m_grid);
 }
 

@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "DataText.h"
+#include "HostLanguage.h"
 #include "rt/CodePage.h"
 #include "rt/FileUtils.h"
 #include "rt/IniFiles.h"
@@ -63,6 +65,8 @@ AnsiString HostConfig::Address() const {
 
 HostConfig ReadHostConfig() {
     HostConfig config;
+    SetHostLanguage("", "");
+    SetDataConversion("", "", {});
     // Without settings the database's default code page counts.
     const auto useCodePages = [&config](std::string_view uiCodePage) {
         config.ProcessCodePage = SettingsCodePage(uiCodePage, config.DBCodePage);
@@ -109,6 +113,9 @@ HostConfig ReadHostConfig() {
     }
     if (config.WorkDLLPaths.empty())
         config.WorkDLLPaths.push_back(config.ClientPath + "C_PKG\\");
+    // The host's own windows take the packages of the interface language.
+    SetHostLanguage(config.ClientPath, config.UICodePage);
+    SetDataConversion(config.UICodePage, config.DBCodePage, config.WorkDLLPaths);
     return config;
 }
 

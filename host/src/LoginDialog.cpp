@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "HostLanguage.h"
 #include "rt/ui/Forms.h"
 #include "rt/ui/StdCtrls.h"
 
@@ -53,6 +54,7 @@ bool AskLogin(HostOptions& options) {
     cancel->SetModalResult(rt::mrCancel);
     cancel->SetCancel(true);
     cancel->SetBounds(214, 114, 76, 26);
+    TranslateHostWindow(form, "TfrmLogin");
     form.SetActiveControl(options.User.empty() ? user : password);
     if (form.ShowModal() != rt::mrOk)
         return false;

@@ -2,7 +2,8 @@
 
 #include "PhraseWindow.h"
 
-#include "rt/Cp936Literal.h"
+#include "DataText.h"
+#include "HostLanguage.h"
 #include "rt/Exceptions.h"
 #include "rt/SysUtils.h"
 #include "rt/VariantItems.h"
@@ -27,13 +28,16 @@ std::vector<rt::AnsiString> ReadPhrases(const HostContext& context) {
 RT_REGISTER_CLASS(TfrmPhrases)
 
 TfrmPhrases::TfrmPhrases(std::shared_ptr<const HostContext> context, const rt::AnsiString& current)
-    : TfrmPickList(context, PickRequest{}, false), m_phrases(ReadPhrases(*context)) {
+    : TfrmPickList(context, PickRequest{}, false) {
+    for (const rt::AnsiString& stored : ReadPhrases(*context))
+        m_phrases.push_back({stored, DataTextToUI(stored)});
     SetName("frmPhrases");
-    const bool english = context->UICodePage == "437";
-    SetCaption(english ? "Common phrases" : "常用短语"_cp936);
+    SetCaption("Common phrases");
+    TranslateHostWindow(*this, "TfrmPhrases");
     Reload();
-    for (int i = 0; i < RowCount(); ++i)
-        if (!current.empty() && rt::VarToStr(Row(i).front()) == current) {
+    for (int i = 0; i < RowCount() && i < static_cast<int>(m_listed.size()); ++i)
+        if (!current.empty() && (m_listed[static_cast<std::size_t>(i)]->Stored == current ||
+                                 m_listed[static_cast<std::size_t>(i)]->Shown == current)) {
             ChooseRow(i);
             break;
         }
@@ -45,21 +49,23 @@ Variant TfrmPhrases::FetchRows() {
     // Matching ignores the case of ASCII letters; Chinese text matches byte for byte.
     const rt::AnsiString typed = rt::UpperCase(Request().TypedText);
     std::vector<Variant> rows;
-    for (const rt::AnsiString& p : m_phrases)
-        if (typed.empty() || rt::UpperCase(p).find(typed) != rt::AnsiString::npos)
-            rows.push_back(rt::VarArrayOf({Variant(p)}));
-    const bool english = Context().UICodePage == "437";
-    return rt::VarArrayOf({rt::VarArrayOf({Variant("PHRASE")}),
-                           rt::VarArrayOf({Variant(english ? "Phrase" : "常用短语"_cp936)}),
-                           rt::VarArrayOf({Variant(400)}),
-                           rows.empty() ? Variant() : rt::VarArrayOf(rows)});
+    m_listed.clear();
+    for (const Phrase& p : m_phrases)
+        if (typed.empty() || rt::UpperCase(p.Shown).find(typed) != rt::AnsiString::npos) {
+            rows.push_back(rt::VarArrayOf({Variant(p.Shown)}));
+            m_listed.push_back(&p);
+        }
+    return rt::VarArrayOf(
+        {rt::VarArrayOf({Variant("PHRASE")}),
+         rt::VarArrayOf({Variant(HostLanguageText("TfrmPhrases", "sPhrase", "Phrase"))}),
+         rt::VarArrayOf({Variant(400)}), rows.empty() ? Variant() : rt::VarArrayOf(rows)});
 }
 
 rt::AnsiString TfrmPhrases::ChosenPhrase() const {
     const int chosen = ChosenRow();
-    if (chosen < 0 || Row(chosen).empty())
+    if (chosen < 0 || chosen >= static_cast<int>(m_listed.size()))
         return "";
-    return rt::VarToStr(Row(chosen).front());
+    return m_listed[static_cast<std::size_t>(chosen)]->Stored;
 }
 
 } // namespace host

@@ -17,7 +17,8 @@ public:
     TfrmPhrases(std::shared_ptr<const HostContext> context, const rt::AnsiString& current);
     ~TfrmPhrases() override;
 
-    // The chosen row's phrase; "" when nothing is listed.
+    // The chosen row's phrase as the server holds it (the database's code page); "" when
+    // nothing is listed.
     rt::AnsiString ChosenPhrase() const;
 
 protected:
@@ -25,7 +26,14 @@ protected:
     rt::Variant FetchRows() override;
 
 private:
-    std::vector<rt::AnsiString> m_phrases;
+    // A phrase as stored and as the window shows it (in the interface's code page).
+    struct Phrase {
+        rt::AnsiString Stored;
+        rt::AnsiString Shown;
+    };
+    std::vector<Phrase> m_phrases;
+    // The phrases of the rows listed now, in order.
+    std::vector<const Phrase*> m_listed;
 };
 
 // The session user's phrases from the server (none: empty).

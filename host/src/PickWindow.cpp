@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "HostLanguage.h"
 #include "rt/Exceptions.h"
 #include "rt/SysUtils.h"
 #include "rt/VariantItems.h"
@@ -63,6 +64,7 @@ TfrmPickList::TfrmPickList(std::shared_ptr<const HostContext> context, PickReque
 
     m_filter->SetText(m_request.TypedText);
     m_filter->OnChange = rt::TNotifyEvent::bind<&TfrmPickList::filterChange>(this);
+    TranslateHostWindow(*this, "TfrmPickList");
     SetActiveControl(m_filter);
     if (load)
         reload();

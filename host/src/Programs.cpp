@@ -2,6 +2,7 @@
 
 #include "Programs.h"
 
+#include "DataText.h"
 #include "rt/Exceptions.h"
 #include "rt/SysUtils.h"
 #include "rt/Variant.h"
@@ -22,7 +23,7 @@ std::vector<ProgramEntry> ListUserPrograms(const HostContext& context) {
             throw rt::Exception("UserPrograms: the server's answer lacks columns");
         ProgramEntry entry;
         entry.Code = rt::VarToStr(row[0]);
-        entry.Name = rt::VarToStr(row[1]);
+        entry.Name = DataTextToUI(rt::VarToStr(row[1]));
         entry.Rights = row[2].AsInteger();
         programs.push_back(std::move(entry));
     }

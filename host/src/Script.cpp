@@ -57,6 +57,8 @@ constexpr CommandShape kCommands[] = {
     {"expect-file", 2, 2},
     {"expect-no-file", 2, 2},
     {"screenshot", 2, 2},
+    {"expect-language", 2, 3},
+    {"dump-texts", 2, 2},
     {"close", 1, 1},
     {"close-window", 1, 1},
     {"await", 2, 2},
@@ -228,6 +230,9 @@ void checkArguments(int line, const std::vector<rt::AnsiString>& words) {
     }
     if (command == "expect-rows" && !ParseScriptNumber(words[2], 0, 999999999, number))
         fail(line, "\"" + words[2] + "\" is no row count");
+    if (command == "expect-language" && !rt::SameText(words[1], "ENG") &&
+        !rt::SameText(words[1], "CHS") && !rt::SameText(words[1], "CHT"))
+        fail(line, "\"" + words[1] + "\" is no language (ENG, CHS, CHT)");
 }
 
 // word (UTF-8) in codePage; fails for bytes that are not UTF-8 and for characters codePage

@@ -14,6 +14,7 @@
 #include "PickWindow.h"
 #include "Programs.h"
 #include "ScriptChecks.h"
+#include "WindowTexts.h"
 #include "WorkCentreWindow.h"
 #include "rt/Exceptions.h"
 #include "rt/FileUtils.h"
@@ -372,6 +373,17 @@ void TScriptRunner::runLine(const ScriptLine& line) {
     } else if (command == "screenshot") {
         if (!rt::testdriver::GrabToPng(&form(), w[1]))
             throw rt::Exception("cannot write the screenshot " + w[1]);
+    } else if (command == "expect-language") {
+        // The traditional spellings the glossary replaces, written beside the packages.
+        const std::vector<rt::AnsiString> replaced =
+            rt::SameText(w[1], "CHT")
+                ? ReadReplacedForms(rt::IncludeTrailingBackslash(m_session.Config().ClientPath) +
+                                    "MultiLanguage\\CHT\\Replaced.txt")
+                : std::vector<rt::AnsiString>{};
+        ExpectWindowLanguage(form(), w[1], replaced,
+                             w.size() == 3 ? SplitDataTexts(w[2]) : std::vector<rt::AnsiString>{});
+    } else if (command == "dump-texts") {
+        DumpWindowTexts(form(), w[1]);
     } else if (command == "close") {
         m_session.CloseAll();
     } else if (command == "await") {

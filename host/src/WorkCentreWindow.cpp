@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "HostLanguage.h"
 #include "WindowParts.h"
 #include "rt/Exceptions.h"
 #include "rt/SysUtils.h"
@@ -33,6 +34,7 @@ TfrmWorkCentre::TfrmWorkCentre(std::vector<ProgramEntry> programs)
     AddButton(*this, "btnClose", "Close", rt::mrCancel, 332, 346)->SetCancel(true);
     m_filter->OnChange = rt::TNotifyEvent::bind<&TfrmWorkCentre::filterChange>(this);
     m_filter->OnKeyDown = rt::TKeyEvent::bind<&TfrmWorkCentre::filterKeyDown>(this);
+    TranslateHostWindow(*this, "TfrmWorkCentre");
     SetActiveControl(m_filter);
     refill();
 }
@@ -48,8 +50,8 @@ void TfrmWorkCentre::refill() {
             m_shown.push_back(&p);
     m_grid->SetRowCount(std::max(2, RowCount() + 1));
     m_grid->SetFixedRows(1);
-    m_grid->SetCells(0, 0, "Program");
-    m_grid->SetCells(1, 0, "Name");
+    m_grid->SetCells(0, 0, HostLanguageText("TfrmWorkCentre", "sProgram", "Program"));
+    m_grid->SetCells(1, 0, HostLanguageText("TfrmWorkCentre", "sName", "Name"));
     m_grid->SetCells(0, 1, "");
     m_grid->SetCells(1, 1, "");
     for (int r = 0; r < RowCount(); ++r) {

@@ -12,10 +12,13 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
+
 #include "ChildProcess.h"
 #include "HostFixture.h"
 #include "kormel/schema/testing/DemoStore.h"
 #include "kormel/store/Database.h"
+#include "rt/Cp936Literal.h"
 #include "rt/testing/SpreadsheetReader.h"
 #include "rt/testing/TestSupport.h"
 
@@ -225,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "ajsi05_rights_owner.ks", "ajsi05_posting.ks", "ajsi05_find.ks",
                       "ajsi05_find_scripts.ks", "ajsi05_query.ks", "ajsi05_query_advanced.ks",
                       "ajsi05_query_saved.ks", "ajsi05_file_properties.ks", "ajsi05_options.ks",
-                      "ajsi05_print.ks"),
+                      "ajsi05_print.ks", "ajsi05_colours_condition.ks", "ajsi05_udf.ks"),
     [](const ::testing::TestParamInfo<const char*>& info) {
         std::string name = info.param;
         return name.substr(7, name.size() - 10);
@@ -283,6 +286,42 @@ TEST_F(HostProcessTest, RefusedSavesLeaveTheServersRowsAsTheyWere) {
 
     ASSERT_EQ(runScript(scriptFile("ajsi05_rights_expower.ks"), output), 0) << output;
     EXPECT_EQ(storedTypes("\"MB003\", \"MB019\", \"MODIFIER\""), after);
+}
+
+// Faulty user-defined field definitions of the site: a value query the server refuses leaves
+// its field empty and is logged, another that gives a text for a number field is reported once,
+// and the record is still entered and saved with the values the other definitions computed.
+TEST_F(HostProcessTest, FailingValueQueriesShowNothingAndLoseNothing) {
+    {
+        kormel::store::StoreConfig config;
+        config.folder = store().string();
+        auto db = kormel::store::Database::open(config);
+        db->ensureCompany("DEMO");
+        db->execute("INSERT INTO \"c_demo\".\"ADMTL\" (\"TL001\", \"TL002\", \"TL003\", \"TL005\", "
+                    "\"TL006\", \"TL010\", \"TL011\", \"TL012\", \"TL013\") VALUES "
+                    "('AJS01', '0100', 'AJSI05', 'Z01', 'UDF03', 'Y', '0000', '', "
+                    "'SELECT NOPE FROM $$NOSUCHTABLE'), "
+                    "('AJS01', '0101', 'AJSI05', 'Z01', 'UDF04', 'Y', '0100', 'AJSMB.MB002A', "
+                    "'SELECT PASSWORD_HASH FROM USERS WHERE USER_ID = :1'), "
+                    "('AJS01', '0102', 'AJSI05', 'Z01', 'UDF52', 'Y', '0101', 'AJSMB.MB002A', "
+                    "'SELECT MQ002 FROM $$CMSMQ CMSMQ WHERE MQ001 = :1')");
+    }
+    std::string output;
+    ASSERT_EQ(runScript(scriptFile("ajsi05_udf_failing.ks"), output), 0) << output;
+    const std::vector<std::string> rows = storedTypes("\"UDF01\", \"UDF02\", \"UDF03\", \"UDF04\"");
+    const auto saved = std::find_if(rows.begin(), rows.end(), [](const std::string& row) {
+        return row.rfind("CE/2004|", 0) == 0;
+    });
+    ASSERT_NE(saved, rows.end()) << "the new record was saved";
+    EXPECT_EQ(*saved, "CE/2004|\xe5\x9b\xba\xe5\xae\x9a\xe8\xb5\x84\xe4\xba\xa7|"
+                      "\xe5\xb7\xa5\xe7\xa8\x8b\xe7\xbb\x93\xe7\xae\x97\xe5\x8d\x95"
+                      "(\xe5\x9c\xa8\xe5\xbb\xba\xe5\xb7\xa5\xe7\xa8\x8b)||");
+    std::string alerts;
+    for (const auto& entry : std::filesystem::directory_iterator(client() / "Log"))
+        if (entry.path().filename().string().rfind("Alert_", 0) == 0)
+            alerts += readAll(entry.path());
+    EXPECT_NE(alerts.find("value query of UDF03"), std::string::npos) << alerts;
+    EXPECT_NE(alerts.find("value query of UDF04"), std::string::npos) << alerts;
 }
 
 // The server stops while a change is typed: saving and deleting fail with a message, the window
@@ -407,6 +446,80 @@ TEST_F(ConfiguredServerTest, ALockedLoginSaysWhyAndWhen) {
         << output;
 }
 
+// The language packages of the build installed in the client folder, the interface in the code
+// page (437 English, 950 traditional Chinese) and the data in GB.
+class LanguageSessionTest : public HostProcessTest {
+protected:
+    void useLanguage(int uiCodePage) {
+        const std::filesystem::path packages =
+            std::filesystem::path(moduleFolder()).parent_path() / "share" / "MultiLanguage";
+        ASSERT_TRUE(std::filesystem::exists(packages / "CHT" / "Replaced.txt"));
+        std::filesystem::copy(packages, client() / "MultiLanguage",
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
+        writeFile(client() / "VantorC.ini",
+                  "[Server Information]\nComputerName=127.0.0.1\nServerPort=211\n[CodePage]\n"
+                  "UICodePage=" +
+                      std::to_string(uiCodePage) +
+                      "\nDBCodePage=936\n[WorkDLLPath]\nPath1=" + moduleFolder() + "\n");
+    }
+    std::filesystem::path package(const char* language, const char* name) const {
+        return client() / "MultiLanguage" / language / (std::string(name) + ".Lng");
+    }
+};
+
+// The keyboard session in English and in traditional Chinese: every window's own texts are in
+// the language, and what the Big5 interface typed is kept in GB on the server.
+TEST_F(LanguageSessionTest, TheKeyboardSessionInEnglishAndTraditionalChinese) {
+    const std::vector<std::string> before = storedTypes("\"MB019\"");
+    useLanguage(437);
+    std::string output;
+    EXPECT_EQ(runScript(scriptFile("ajsi05_keyboard_eng.ks"), output), 0) << output;
+    // The store keeps UTF-8; the literals here are GBK.
+    const std::string typed = "C0/1104|" + rt::AnsiToUtf8("盘盈资产入账"_cp936, 936);
+    std::vector<std::string> after = storedTypes("\"MB019\"");
+    EXPECT_NE(std::find(after.begin(), after.end(), typed), after.end());
+
+    // Back to the demo company as it was, then the same job in Big5.
+    std::filesystem::remove_all(store());
+    std::filesystem::copy(demoTemplate(), store(), std::filesystem::copy_options::recursive);
+    useLanguage(950);
+    EXPECT_EQ(runScript(scriptFile("ajsi05_keyboard_cht.ks"), output), 0) << output;
+    after = storedTypes("\"MB019\"");
+    // 盤盈資產入帳 typed in Big5 is stored in its simplified form.
+    const std::string simplified = "C0/1104|" + rt::AnsiToUtf8("盘盈资产入帐"_cp936, 936);
+    EXPECT_NE(std::find(after.begin(), after.end(), simplified), after.end());
+    after.erase(std::remove(after.begin(), after.end(), simplified), after.end());
+    EXPECT_EQ(after, before);
+}
+
+// The language check is no formality: a window left untranslated fails it in English, and a
+// traditional text with a simplified term the glossary replaces fails it in Chinese.
+TEST_F(LanguageSessionTest, AnUntranslatedTextFailsTheLanguageCheck) {
+    const std::filesystem::path script = m_root.path() / "language.ks";
+    const char* data = "\"frmKormel.Caption mnu0 mnu1 txtMB002C txtMB003C txtMB006C\"";
+    writeFile(script, std::string("open AJSI05\nexpect-language ENG ") + data + "\nclose\n");
+    useLanguage(437);
+    std::filesystem::remove(package("ENG", "TfrmKormel"));
+    std::string output;
+    EXPECT_EQ(runScript(script, output), 1) << output;
+    EXPECT_NE(output.find("not in ENG"), std::string::npos) << output;
+    EXPECT_NE(output.find("MenuItem1.Caption"), std::string::npos) << output;
+
+    writeFile(script, std::string("open AJSI05\nexpect-language CHT ") + data + "\nclose\n");
+    useLanguage(950);
+    // 傳票單別 put back to the character conversion of 凭证单别 (Big5 bytes of 憑證單別).
+    std::string cht = readAll(package("CHT", "TfrmKormel"));
+    const std::string taiwan = "\xB6\xC7\xB2\xBC\xB3\xE6\xA7\x4F";
+    const std::string converted = "\xBE\xCC\xC3\xD2\xB3\xE6\xA7\x4F";
+    ASSERT_NE(cht.find(taiwan), std::string::npos);
+    cht.replace(cht.find(taiwan), taiwan.size(), converted);
+    writeFile(package("CHT", "TfrmKormel"), cht);
+    EXPECT_EQ(runScript(script, output), 1) << output;
+    EXPECT_NE(output.find("not in CHT"), std::string::npos) << output;
+    EXPECT_NE(output.find("edMB003.Caption"), std::string::npos) << output;
+}
+
 TEST_F(HostProcessTest, TerminationSignalsCloseTheProgramAndExitZero) {
     struct Case {
         const char* what;
@@ -423,6 +536,73 @@ TEST_F(HostProcessTest, TerminationSignalsCloseTheProgramAndExitZero) {
         for (const char* line : {"terminated", "event 304", "program AJSI05 closed"})
             EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
     }
+}
+
+// Sets the demo company's colour document of AJSI05.
+void setColourDocument(const std::filesystem::path& store, const std::string& document) {
+    kormel::store::StoreConfig sqlite;
+    sqlite.folder = store.string();
+    auto db = kormel::store::Database::open(sqlite);
+    db->ensureCompany("DEMO");
+    std::string quoted;
+    for (char c : document)
+        quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    db->execute("UPDATE \"c_demo\".\"ADMNH\" SET \"NH003\" = '" + quoted +
+                "' WHERE \"NH001\" = 'AJSI05'");
+}
+
+// The pixels of a PNG that are exactly the colour.
+int pixelsOf(const std::filesystem::path& png, QRgb colour) {
+    const QImage image(QString::fromStdString(png.string()));
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFFu) == (colour & 0xFFFFFFu))
+                ++count;
+    return count;
+}
+
+// The demo company's colours: the C4 rows of the grid are painted red (three rows' worth of red
+// pixels in the screenshot of the grid), and the filter refetches the rows.
+TEST_F(HostProcessTest, ColourConditionsPaintTheGridAndFilterIt) {
+    std::string output;
+    ASSERT_EQ(runScript(scriptFile("ajsi05_colours.ks"), output), 0) << output;
+    const std::filesystem::path grid = m_root.path() / "colour_grid.png";
+    ASSERT_TRUE(std::filesystem::exists(grid));
+    const int red = pixelsOf(grid, qRgb(255, 0, 0));
+    // Three rows across the grid's columns: far more than any red glyph or rule could give.
+    EXPECT_GT(red, 3 * 14 * 300) << red;
+    EXPECT_TRUE(std::filesystem::exists(m_root.path() / "colour_filter.png"));
+}
+
+TEST_F(HostProcessTest, AColourDocumentThatIsNotXmlLeavesTheWindowWithoutColours) {
+    setColourDocument(store(), "<colormanager><head><component name=\"gdHead\"");
+    std::string output;
+    EXPECT_EQ(runScript(scriptFile("ajsi05_colours_bad.ks"), output), 0) << output;
+}
+
+// Conditions that read another table or carry a statement are refused by the server, which
+// logs them; the sound condition still colours and no row is lost, nor when the statement is
+// sent as the colour filter's condition.
+TEST_F(HostProcessTest, HostileColourConditionsAreRefusedAndLogged) {
+    setColourDocument(store(),
+                      "<colormanager><head><component name=\"gdHead\" enable=\"Y\">"
+                      "<condition value=\"MB001='C4'; DELETE FROM AJSMB\" msg=\"drop\"/>"
+                      "<condition value=\"MB001='C4'\" bkcolor=\"255\" msg=\"sale\"/>"
+                      "</component><component name=\"edMB019\" enable=\"Y\">"
+                      "<condition value=\"MB002 IN (SELECT MQ001 FROM CMSMQ)\" bkcolor=\"1\"/>"
+                      "<condition value=\"MB001='C4'; DELETE FROM AJSMB\" bkcolor=\"2\"/>"
+                      "<condition value=\"EXISTS (SELECT 1 FROM USERS)\" bkcolor=\"3\"/>"
+                      "<condition value=\"MB001='C4'\" bkcolor=\"255\"/>"
+                      "</component></head></colormanager>");
+    ::setenv("KORMEL_LOG", "kormel.host,kormel.server", 1);
+    std::string output;
+    EXPECT_EQ(runScript(scriptFile("ajsi05_colours_hostile.ks"), output), 0) << output;
+    for (const char* refused :
+         {"MB002 IN (SELECT MQ001 FROM CMSMQ)\" of edMB019 refused",
+          "DELETE FROM AJSMB\" of edMB019 refused", "FROM USERS)\" of edMB019 refused"})
+        EXPECT_NE(output.find(refused), std::string::npos) << refused << "\n" << output;
+    EXPECT_EQ(storedTypes("\"MB019\"").size(), 30u);
 }
 
 } // namespace

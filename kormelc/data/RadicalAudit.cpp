@@ -114,6 +114,11 @@ void TdmRadical::BindCodeConversion() {
                 field->OnSetText = setText;
             }
         }
+        // Controls already showing a record read its texts again, now converted.
+        if (data->Active()) {
+            data->DisableControls();
+            data->EnableControls();
+        }
     }
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "data/BaseCD.h"
+#include "export/UDFFields.h"
 #include "rt/StringList.h"
 #include "rt/data/Reconcile.h"
 
@@ -27,14 +28,6 @@ namespace kc {
 class TMT_Doc;
 class TfrmShowStatus;
 class TOLEExcel;
-
-// One user-defined field filled on a new record: the column, the server's value query and the
-// fields whose values are the query's parameters, in order.
-struct TUDFDefault {
-    rt::AnsiString FieldName;
-    rt::AnsiString ValueQuery;
-    std::vector<rt::AnsiString> RelatedFields;
-};
 
 // What the single-table data module needs of its window.
 struct TSingleFormHooks {
@@ -61,6 +54,8 @@ struct TSingleFormHooks {
     std::function<rt::TComponent*()> SettingsForm;
     // The launcher's client folder, ending with "\" (the exports' folder is below it).
     std::function<rt::AnsiString()> ClientPath;
+    // A translatable text of the window's own package (key, built-in default).
+    std::function<rt::AnsiString(std::string_view key, std::string_view defaultText)> FormText;
 };
 
 // The alert log line tag of the sort's failures.
@@ -106,7 +101,10 @@ public:
     virtual rt::AnsiString GetAutoNumberField() const { return m_autoNumberField; }
     // The user-defined fields a new record is filled with: the enabled definitions without
     // related fields of the program, read through the counter's SimpleSQL.
-    virtual std::vector<TUDFDefault> UserFieldDefaults();
+    virtual TUDFFields UserFieldDefaults();
+    // The message of a value the user-defined field could not take, shown as E/000032: the
+    // window's text "sUDFError" with the field's display label.
+    void ReportUDFWriteError(rt::TField& field);
 
     // The base send; after an added record was saved its carried-over values are taken; then
     // the colour rows are refreshed when the window shows them.

@@ -8,6 +8,7 @@
 #include "data/Brokers.h"
 #include "data/KnlBase.h"
 #include "lib/AlertLog.h"
+#include "lib/DataUtils.h"
 #include "lib/PropUtils.h"
 #include "query/ZvSearch.h"
 #include "query/ZvUserIntl.h"
@@ -258,10 +259,6 @@ constexpr std::u8string_view baseLayout = u8R"(object frmBase: TfrmBase
   end
 end
 )";
-
-bool editing(const rt::TDataSet* dataSet) {
-    return dataSet && (dataSet->State() == rt::dsEdit || dataSet->State() == rt::dsInsert);
-}
 
 // True when dataSet is open, browsing and holds records.
 bool browsingRecords(const rt::TDataSet* dataSet) {
@@ -568,7 +565,7 @@ void TfrmBase::cancelChanges() {
 
 bool TfrmBase::DoCancel(bool ask) {
     rt::TClientDataSet* data = MainDataSet();
-    if (data && data->Active() && editing(data)) {
+    if (data && data->Active() && IsEditing(data)) {
         // What the user typed into the focused control counts as a change.
         try {
             data->UpdateRecord();

@@ -88,6 +88,8 @@ void TfrmBase::zvSearchDialog1InitDialog(rt::TObject*) {
                 component, "Caption",
                 rt::VarToStr(ToUIText(rt::Variant(rt::GetStrProp(component, "Caption")))));
     }
+    // Then the window's own package, as every window of the form takes its class's.
+    TranslateForm(window, false);
     try {
         rt::TDBGrid* grid = zvSearchDialog1->SearchGrid();
         if (rt::TField* field = grid ? grid->SelectedField() : nullptr)

@@ -3,7 +3,9 @@
 
 #include "forms/SingleCF.h"
 
+#include "query/ColorManage.h"
 #include "query/QBEForm.h"
+#include "query/ZvColorQBE.h"
 
 #include <memory>
 #include <utility>
@@ -315,10 +317,6 @@ std::string udfControls() {
     return text;
 }
 
-bool editing(const rt::TDataSet* dataSet) {
-    return dataSet && (dataSet->State() == rt::dsEdit || dataSet->State() == rt::dsInsert);
-}
-
 void focusIfPossible(rt::TWinControl* control) {
     if (control && control->CanFocus())
         control->SetFocus();
@@ -405,6 +403,7 @@ void TfrmSingle::installSingleHooks() {
         return;
     TSingleFormHooks& hooks = module->SingleHooks;
     hooks.ShowsRowColours = [this] { return IsColorManage; };
+    installColourHooks(hooks);
     // After a save: the added record's own colour rows, else those of the last query.
     hooks.RefreshColourRows = [this](bool added) {
         if (added)
@@ -426,6 +425,9 @@ void TfrmSingle::installSingleHooks() {
     hooks.SettingsDocument = [this] { return SettingsDocument(); };
     hooks.SettingsForm = [this]() -> rt::TComponent* { return this; };
     hooks.ClientPath = [this] { return LauncherSettings.ClientPath; };
+    hooks.FormText = [](std::string_view key, std::string_view defaultText) {
+        return GetLangMessage(dtClient, "TfrmSingle", key, defaultText);
+    };
 }
 
 void TfrmSingle::FormCreate(rt::TObject* Sender) {
@@ -439,64 +441,8 @@ void TfrmSingle::LoadRights() {
     pgHead->SetActivePageIndex(0);
     PageEndControls = FindPageEndControls(*pgHead);
     LastControl = PageEndControls.empty() ? nullptr : PageEndControls.back();
+    LoadUDFRules();
     BindUserFields();
-}
-
-void TfrmSingle::BindUserFields() {
-    TdmSingle* module = SingleModule();
-    if (!module || !module->cdsMain->Active())
-        return;
-    // The labels the server keeps for the table's user-defined columns.
-    Variant labels;
-    const AnsiString table = Brokers()->ServerSettings()->Values("M11_TABLE");
-    const bool chinese = ZvConverter->UICodePage() == "950" || ZvConverter->UICodePage() == "936";
-    if (!table.empty())
-        Brokers()->QueryData("ADMMD", "03", labels, rt::VarArrayOf({Variant(table)}));
-    auto labelOf = [&](const AnsiString& column) -> AnsiString {
-        if (!rt::VarIsArray(labels) || rt::VarArrayDimCount(labels) != 1)
-            return {};
-        for (int r = rt::VarArrayLowBound(labels, 1); r <= rt::VarArrayHighBound(labels, 1); ++r) {
-            const Variant row = labels.GetElement({r});
-            if (!rt::VarIsArray(row) ||
-                rt::VarArrayHighBound(row, 1) - rt::VarArrayLowBound(row, 1) < 2)
-                continue;
-            const int low = rt::VarArrayLowBound(row, 1);
-            if (!rt::SameText(rt::Trim(rt::VarToStr(row.GetElement({low}))), column))
-                continue;
-            return rt::Trim(rt::VarToStr(row.GetElement({low + (chinese ? 1 : 2)})));
-        }
-        return {};
-    };
-    int bound = 0;
-    for (int n = 1; n <= 100; ++n) {
-        const AnsiString name = rt::Format("UDF%.2d", {n});
-        rt::TField* field = module->cdsMain->FindField(name);
-        auto* edit = dynamic_cast<TZvDBEdit*>(FindComponent("ed" + name));
-        if (!field || !edit)
-            continue;
-        auto* combo = dynamic_cast<TZvDBComboBox*>(FindComponent("cbo" + name));
-        edit->SetDataSource(module->dsMain);
-        edit->SetDataField(name);
-        if (combo) {
-            combo->SetDataSource(module->dsMain);
-            combo->SetDataField(name);
-            combo->SetLeft(-1000);
-        }
-        field->SetVisible(false);
-        AnsiString label = labelOf(name);
-        if (label.empty()) {
-            const AnsiString pattern =
-                GetLangMessage(dtClient, "TfrmSingle", "sUdfFieldDisplay", "自定义项%d"_cp936);
-            label = rt::Format(pattern, {++bound});
-        } else {
-            label = rt::VarToStr(ZvConverter->FromDBText(Variant(label)));
-            ++bound;
-        }
-        field->SetDisplayLabel(label);
-        edit->SetCaption(label);
-        if (combo)
-            combo->SetCaption(label);
-    }
 }
 
 void TfrmSingle::ApplyFieldRights() {
@@ -517,7 +463,8 @@ void TfrmSingle::ApplyFieldRights() {
         if (!combos.empty())
             RequiredFields = MergeRequiredFields(RequiredFields, "cdsMain:" + combos);
     }
-    tbsUDF->SetTabVisible(false);
+    // Shown only when the site labels one of its fields.
+    tbsUDF->SetTabVisible(HasUDFLabels);
     if (TdmSingle* module = SingleModule())
         module->BindSystemCurrencyFormats();
     IsColorManage = UserDefineSetting("InputSettings003", "IsColorManage", false);
@@ -532,8 +479,11 @@ void TfrmSingle::AfterShow() {
     TfrmBase::AfterShow();
     applyInitialCondition();
     colourEntryControls();
+    loadColorManage();
     setupQueryWindow();
     BuildConditionMenu();
+    if (OpenMode != 10)
+        LabelUDFButtons();
 }
 
 void TfrmSingle::applyInitialCondition() {
@@ -571,6 +521,9 @@ bool TfrmSingle::DoAdd(bool flag) {
 bool TfrmSingle::DoEdit() {
     if (IsFocusPageOne || pgHead->ActivePage() == tbsBrowse)
         pgHead->SetActivePage(tbsHead1);
+    // The entry controls show their own look while edited.
+    if (IsColorManage && ColorComponents)
+        ColorComponents->RestoreInitialLook();
     if (!TfrmBase::DoEdit())
         return false;
     focusIfPossible(FirstEditControl);
@@ -584,7 +537,7 @@ bool TfrmSingle::DoSave() {
     rt::TClientDataSet* data = module->cdsMain;
     const int mode = FormMode;
     bool saved = false;
-    if (editing(data)) {
+    if (IsEditing(data)) {
         // A refused check (required field, range) has already told the user.
         try {
             data->UpdateRecord();
@@ -617,7 +570,7 @@ bool TfrmSingle::DoSave() {
         }
     } else {
         Brokers()->ShowMessageCode("E", "000008");
-        if (data->Active() && !editing(data) && !data->IsEmpty())
+        if (data->Active() && !IsEditing(data) && !data->IsEmpty())
             data->Edit();
         SetMode(mode);
     }
@@ -636,7 +589,7 @@ bool TfrmSingle::DoCancel(bool ask) {
 
 bool TfrmSingle::CheckRequired(rt::TDataSet* dataSet) {
     TdmSingle* module = SingleModule();
-    if (module && dataSet == module->cdsMain && editing(dataSet) && FormMode != 0) {
+    if (module && dataSet == module->cdsMain && IsEditing(dataSet) && FormMode != 0) {
         rt::TField* empty = nullptr;
         const AnsiString keys = "cdsMain:" + module->KeyFields;
         if (FindFirstEmptyField(dataSet, keys, empty) && empty) {
@@ -783,11 +736,6 @@ void TfrmSingle::P1Click(rt::TObject*) {
     RefreshBatchActions();
 }
 
-void TfrmSingle::btnColorQueryClick(rt::TObject*) {
-    // The colour conditions' window belongs to the colour area; without it the button only
-    // opens its (empty) drop-down menu.
-}
-
 void TfrmSingle::miOptionsClick(rt::TObject*) {
     TfrmOptions options(this);
     if (options.ShowModal() != rt::mrOk)
@@ -796,6 +744,9 @@ void TfrmSingle::miOptionsClick(rt::TObject*) {
     IsFocusPageOne = options.FocusPageOne();
     if (!options.ColorManage() && IsColorManage) {
         pmColorCondition->Items()->Clear();
+        if (ColorComponents)
+            ColorComponents->RestoreInitialLook();
+        ColorComponents.reset();
         IsColorManage = false;
         if (btnColorQuery)
             btnColorQuery->SetVisible(false);

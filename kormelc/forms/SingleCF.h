@@ -6,12 +6,14 @@
 // columns; plus, asterisk and slash typed into a numeric field open the calculator on it.
 //
 // The layout and handlers are in SingleCF.cpp, the keys and pages in SingleKeys.cpp, the grid
-// and the calculator in SingleGrid.cpp, printing and the voucher formats in SinglePrint.cpp.
+// and the calculator in SingleGrid.cpp, printing and the voucher formats in SinglePrint.cpp,
+// the user-defined fields (labels, values computed on a change, F2 picks) in SingleUDF.cpp.
 
 #include <memory>
 #include <string_view>
 #include <vector>
 
+#include "export/UDFFields.h"
 #include "forms/BaseCF.h"
 #include "rt/ui/DBGrids.h"
 
@@ -26,9 +28,13 @@ class TTabSheet;
 namespace kc {
 
 class IQueryFieldSource;
+class TColorComponents;
+class TColorQBEForm;
 class TdmSingle;
+struct TSingleFormHooks;
 class TFDBGrid;
 class TQBEForm;
+class TZvBtnDBEdit;
 
 // The first page of the page-end control search that is left out when named so (ignoring
 // case): the browse page, and before it the user-defined fields' page.
@@ -94,6 +100,10 @@ public:
     rt::TToolButton* btnCalc = nullptr;
     // The query window, made when the form is first shown.
     TQBEForm* QBEForm = nullptr;
+    // The colour conditions and their filter window, while colour management is on (loaded
+    // when the form is shown).
+    std::unique_ptr<TColorComponents> ColorComponents;
+    TColorQBEForm* ColorQBEForm = nullptr;
 
     // ---- State ----
     // The controls focused after add and after edit (the concrete form sets them).
@@ -109,6 +119,11 @@ public:
     bool FastInput = true;
     // The caller's initial condition was applied when the window was shown.
     bool OpenedWithCondition = false;
+    // The user-defined fields computed when a field they depend on changes, hooked to those
+    // fields for the window's lifetime (LoadRights).
+    TUDFFields UDFRules;
+    // The site labels at least one user-defined field: the page of user-defined fields shows.
+    bool HasUDFLabels = false;
 
     // The data module as the single-table data module; nullptr without one.
     TdmSingle* SingleModule() const;
@@ -127,9 +142,23 @@ public:
     // The cdsMain field whose value the default voucher format is kept under; "" for the data
     // module's first key field.
     virtual rt::AnsiString DefaultFormatKeyField() const { return {}; }
+    // Refetches cdsMain with the selected colour conditions of the grid joined to the last
+    // query's condition; on failure E/000032 and the previous condition again.
+    virtual void ColorFilter();
     // Fills menu with the print formats of the report (when forced or empty) and ticks this
     // machine's default for the current record.
     virtual void FillVoucherFormats(rt::TMenuItem* menu, bool force);
+    // Reads the user-defined fields that depend on fields of the record and hooks those fields.
+    virtual void LoadUDFRules();
+    // A hooked field changed: its own former handler runs, then every user-defined field that
+    // depends on it is computed anew by the server.
+    virtual void UDFFieldChange(rt::TField* Sender);
+    // Writes text into a user-defined field as computed values are written; a text the field
+    // cannot take shows the "sUDFError" message.
+    virtual void WriteUDFValue(rt::TField* field, std::string_view text);
+    // The F2 button hints of the user-defined fields' edits: the configured pick's name, else
+    // the common phrases.
+    void LabelUDFButtons();
 
     // ---- Overrides ----
     void FormCreate(rt::TObject* Sender) override;
@@ -137,6 +166,8 @@ public:
     void BindUserFields() override;
     void ApplyFieldRights() override;
     void AfterShow() override;
+    // F2 on a user-defined field's edit opens its pick (see pickUDF).
+    void OpenF2Window(rt::Word& key, rt::TWinControl* control) override;
     bool DoAdd(bool flag) override;
     bool DoEdit() override;
     bool DoSave() override;
@@ -167,6 +198,8 @@ public:
                               bool Highlight, rt::TFont* AFont, rt::TColor& ABrush);
     void btnCalcClick(rt::TObject* Sender);
     void btnColorQueryClick(rt::TObject* Sender);
+    // A condition of pmColorCondition: filters by it alone.
+    void mnuColorClick(rt::TObject* Sender);
     void miOptionsClick(rt::TObject* Sender);
     void miSelectAllClick(rt::TObject* Sender);
     void miUnSelectAllClick(rt::TObject* Sender);
@@ -219,9 +252,22 @@ private:
     // user) when the server refused.
     bool runQuery(std::string_view where, std::string_view order);
     void showBrowsePage();
+    // The pick of a user-defined field's edit: the pick list the user's settings name for it
+    // (DataSource, query RefFileID, value column F2Field), else the common phrases.
+    void pickUDF(TZvBtnDBEdit* edit);
+
+    // Colour conditions (SingleColorManage.cpp).
+    void loadColorManage();
+    void installColourHooks(TSingleFormHooks& hooks);
+    void colourCell(rt::TField* field, rt::TFont* font, rt::TColor& brush);
+    // The WHERE text the last colour filter sent, and the query condition it narrowed.
+    rt::AnsiString m_colorWhere;
+    rt::AnsiString m_colorBaseWhere;
 
     rt::TTabSheet* m_previousPage = nullptr;
     bool m_preview = false;
+    // A change pass of the user-defined fields runs (its own writes start none).
+    bool m_udfPassRunning = false;
     std::unique_ptr<IQueryFieldSource> m_queryFields;
 };
 

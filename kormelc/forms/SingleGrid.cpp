@@ -76,13 +76,14 @@ void TfrmSingle::gdHeadCalcTitleAttributes(rt::TObject*, AnsiString AFieldName, 
         ATitleColor = KeyFieldColor;
 }
 
-void TfrmSingle::gdHeadCalcCellColors(rt::TObject*, rt::TField*, rt::TGridDrawState, bool,
-                                      rt::TFont* AFont, rt::TColor&) {
-    // The cell links and the colour conditions that colour cells further are not built yet.
-    if (AFont) {
-        AFont->SetColor(rt::clBlack);
-        AFont->SetStyle({});
-    }
+void TfrmSingle::gdHeadCalcCellColors(rt::TObject*, rt::TField* Field, rt::TGridDrawState, bool,
+                                      rt::TFont* AFont, rt::TColor& ABrush) {
+    // The cell links that colour cells further are not built yet.
+    if (!AFont)
+        return;
+    AFont->SetColor(rt::clBlack);
+    AFont->SetStyle({});
+    colourCell(Field, AFont, ABrush);
 }
 
 void TfrmSingle::miSelectAllClick(rt::TObject*) {

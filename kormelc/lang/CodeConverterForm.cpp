@@ -83,6 +83,9 @@ void TCodeConverter::ConvertForm(rt::TCustomForm* form, std::string_view excepti
     FixFont(m, rt::Screen()->IconFont());
     FixFont(m, rt::Screen()->HintFont());
     FixFont(m, rt::Screen()->MenuFont());
+    // The window's menu bar and pop-up menus are drawn in the window's own font here, so it
+    // takes the menu font's character set; else Big5 captions are read as GBK.
+    FixFont(m, form->Font());
     // The hint window takes the new font when the hint display restarts.
     rt::Application()->SetShowHint(false);
     rt::Application()->SetShowHint(true);

@@ -91,6 +91,10 @@ bool SetFieldText(rt::TField* field, std::string_view text, bool editText) {
     return true;
 }
 
+bool IsEditing(const rt::TDataSet* dataSet) {
+    return dataSet && (dataSet->State() == rt::dsEdit || dataSet->State() == rt::dsInsert);
+}
+
 void ClearField(rt::TField* field) {
     if (!field)
         return;

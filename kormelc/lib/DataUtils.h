@@ -27,6 +27,8 @@ inline constexpr rt::TColor RequiredFieldColor = rt::RGB(0, 200, 200);
 // editText is set, otherwise as the string value cut before a double-byte character that the
 // field's size would split. False only without a field.
 bool SetFieldText(rt::TField* field, std::string_view text, bool editText);
+// The dataset is editing or inserting a record.
+bool IsEditing(const rt::TDataSet* dataSet);
 // Sets field to null, read-only or not (nothing without a field).
 void ClearField(rt::TField* field);
 // Sets "Enabled" of every component of form whose "DataField" is one of the names (ignoring

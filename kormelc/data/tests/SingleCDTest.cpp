@@ -232,6 +232,45 @@ TEST_F(SingleCDTest, UserDefinedFieldsAreFilledAndTheFirstFailureIsReportedOnce)
     module->cdsMain->Cancel();
 }
 
+TEST_F(SingleCDTest, AValueQueryTheServerFailsLeavesItsFieldEmptyAndTheRecordAdded) {
+    CreateDocumentTypes();
+    services["SimpleSQL"] = [](std::vector<Variant>&) {
+        return rt::VarArrayOf({rt::VarArrayOf({Variant("UDF51"), Variant("bad"), Variant("")}),
+                               rt::VarArrayOf({Variant("UDF01"), Variant("good"), Variant("")}),
+                               rt::VarArrayOf({Variant("UDF52"), Variant("text"), Variant("")})});
+    };
+    services["QueryUDFData"] = [](std::vector<Variant>& a) -> Variant {
+        const AnsiString query = rt::VarToStr(a.at(1).GetElement({0}));
+        if (query == "bad")
+            throw rt::EOleException("no such column: NOPE");
+        return rt::VarArrayOf({rt::VarArrayOf({Variant(query == "good" ? "filled" : "x")})});
+    };
+    // The message comes from the window's own texts.
+    module->SingleHooks.FormText = [](std::string_view key, std::string_view) {
+        return key == "sUDFError" ? AnsiString("window text for %s") : AnsiString();
+    };
+    Field("UDF52")->SetDisplayLabel("Rate");
+    rt::TScopedModalResponder door;
+    door.Answer(rt::mrOk);
+    module->cdsMain->Append();
+    EXPECT_EQ(module->cdsMain->State(), rt::dsInsert);
+    EXPECT_EQ(Field("UDF51")->AsFloat(), 0.0) << "the new record's own value";
+    EXPECT_EQ(Field("UDF01")->AsString(), "filled") << "the later definitions still run";
+    ASSERT_EQ(door.Asked().size(), 1u) << "only the value that does not fit is reported";
+    EXPECT_NE(door.Asked()[0].Text.find("window text for Rate"), AnsiString::npos)
+        << door.Asked()[0].Text;
+    module->cdsMain->Cancel();
+
+    // Definitions the server cannot read leave a plain new record.
+    services["SimpleSQL"] = [](std::vector<Variant>&) -> Variant {
+        throw rt::EOleException("ADMTL is missing");
+    };
+    module->cdsMain->Append();
+    EXPECT_EQ(module->cdsMain->State(), rt::dsInsert);
+    EXPECT_EQ(Field("UDF01")->AsString(), "");
+    module->cdsMain->Cancel();
+}
+
 TEST_F(SingleCDTest, ClickingTheSameColumnSortsAscendingDescendingAscending) {
     CreateDocumentTypes();
     AddRow("C0", "T2", "b");

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "SqlBuild.h"
+#include "kormel/app/ErrorLog.h"
 #include "kormel/sql/Checker.h"
 #include "kormel/sql/Parser.h"
 #include "rt/Exceptions.h"
@@ -390,6 +391,70 @@ rt::PacketRow Provider::packetRow(const std::vector<store::Value>& row) const {
     return out;
 }
 
+void Provider::colourRows(const std::vector<const std::vector<store::Value>*>& rows,
+                          std::vector<rt::PacketRow>& out) const {
+    if (rows.empty())
+        return;
+    for (const ColourColumn& column : m_spec.colourColumns) {
+        std::size_t index = m_columns.size();
+        for (std::size_t i = 0; i < m_columns.size(); ++i)
+            if (upperAscii(m_columns[i].def.Name) == upperAscii(column.name))
+                index = i;
+        if (index == m_columns.size())
+            continue;
+        std::vector<bool> coloured(rows.size(), false);
+        for (const ColourRule& rule : column.rules) {
+            // The rows still without a colour, found again by their keys.
+            std::map<std::string, std::size_t> byKey;
+            std::vector<sql::ExprPtr> keyMatches;
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                if (coloured[i])
+                    continue;
+                std::vector<sql::ExprPtr> terms;
+                for (std::size_t k = 0; k < m_keys.size(); ++k)
+                    terms.push_back(b::sameAs(b::column(m_mainName, m_spec.keyFields[k]),
+                                              (*rows[i])[m_keys[k]]));
+                keyMatches.push_back(b::allOf(std::move(terms)));
+                byKey[keyText(*rows[i])] = i;
+            }
+            if (keyMatches.empty())
+                break;
+            sql::Select select = baseSelect();
+            select.items.clear();
+            for (const std::string& key : m_spec.keyFields) {
+                sql::SelectItem item;
+                item.kind = sql::SelectItem::Kind::Value;
+                item.value = b::column(m_mainName, key);
+                select.items.push_back(std::move(item));
+            }
+            std::vector<sql::ExprPtr> parts;
+            parts.push_back(std::move(select.where));
+            parts.push_back(rule.condition->copy());
+            parts.push_back(b::anyOf(std::move(keyMatches)));
+            select.where = b::allOf(std::move(parts));
+            select.orderBy.clear();
+            select.top.reset();
+            try {
+                const store::ResultSet met = b::query(*m_env.db, sql::Statement(std::move(select)),
+                                                      m_spec.policy, m_env.target);
+                const std::string text = cutToSize(m_env.border->toClient(rule.text),
+                                                   static_cast<std::size_t>(m_defs[index].Size),
+                                                   m_env.border->codePage());
+                for (const auto& key : met.rows) {
+                    auto found = byKey.find(keyTextOf(key));
+                    if (found == byKey.end())
+                        continue;
+                    coloured[found->second] = true;
+                    out[found->second][index] = rt::Variant(rt::AnsiString(text));
+                }
+            } catch (const std::exception& e) {
+                logError(m_spec.name + " " + m_env.login.programId + ": condition \"" +
+                         rule.source + "\" of " + column.name + " failed: " + e.what());
+            }
+        }
+    }
+}
+
 std::vector<rt::PacketRow> Provider::fetch(std::uint64_t count) {
     std::vector<rt::PacketRow> out;
     while (out.size() < count && !m_cursor.exhausted) {
@@ -449,13 +514,21 @@ std::vector<rt::PacketRow> Provider::fetch(std::uint64_t count) {
         const store::ResultSet rows =
             b::query(*m_env.db, sql::Statement(std::move(select)), policy, m_env.target);
         const std::size_t take = std::min<std::size_t>(rows.rows.size(), want);
+        std::vector<const std::vector<store::Value>*> kept;
         for (std::size_t r = 0; r < take; ++r) {
             const auto& row = rows.rows[r];
             m_cursor.last.assign(row.end() - static_cast<std::ptrdiff_t>(sortCount), row.end());
             if (!m_cursor.written.empty() && m_cursor.written.count(keyText(row)))
                 continue;
-            out.push_back(packetRow(row));
+            kept.push_back(&row);
         }
+        std::vector<rt::PacketRow> part;
+        part.reserve(kept.size());
+        for (const auto* row : kept)
+            part.push_back(packetRow(*row));
+        colourRows(kept, part);
+        for (rt::PacketRow& row : part)
+            out.push_back(std::move(row));
         if (rows.rows.size() <= want)
             m_cursor.exhausted = true;
     }

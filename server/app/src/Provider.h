@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ColourRules.h"
 #include "SessionState.h"
 #include "kormel/sql/Ast.h"
 #include "kormel/store/ResultSet.h"
@@ -63,6 +64,9 @@ struct ProviderSpec {
     // dates on insert; modifier and date on change) from the session, whatever the client
     // sends.
     bool stampsAudit = false;
+    // Columns of the select (text literals) that each delivered row fills with the attribute
+    // text of the first rule it meets; a rule that fails colours nothing and is logged.
+    std::vector<ColourColumn> colourColumns;
 };
 
 class Provider {
@@ -122,6 +126,9 @@ private:
     static void addCondition(sql::Select& select, const Request& request);
     std::vector<rt::PacketRow> fetch(std::uint64_t count);
     rt::PacketRow packetRow(const std::vector<store::Value>& row) const;
+    // Fills the colour columns of out (the packet rows of rows, in the same order).
+    void colourRows(const std::vector<const std::vector<store::Value>*>& rows,
+                    std::vector<rt::PacketRow>& out) const;
     std::string keyText(const std::vector<store::Value>& row) const;
     std::optional<rt::PacketRow> currentRow(const std::vector<store::Value>& key);
     std::uint64_t remaining() const;

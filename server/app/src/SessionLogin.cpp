@@ -260,7 +260,11 @@ void TKormelSession::buildProviders() {
         std::string keys;
         for (const std::string& k : login.keyFields)
             keys += login.mainTable + "." + k + ", ";
-        color.selectText = "SELECT " + keys + "'' AS gdHead FROM " + login.mainTable;
+        color.colourColumns = loadColourColumns(*m_env);
+        std::string colourItems;
+        for (const ColourColumn& c : color.colourColumns)
+            colourItems += (colourItems.empty() ? "'' AS " : ", '' AS ") + c.name;
+        color.selectText = "SELECT " + keys + colourItems + " FROM " + login.mainTable;
         color.keyFields = login.keyFields;
         color.policy = m_env->companyPolicy();
         color.obeysTopRows = true;

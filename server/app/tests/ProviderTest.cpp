@@ -1,5 +1,9 @@
+#include <map>
+
 #include "AppFixture.h"
+#include "kormel/app/ErrorLog.h"
 #include "kormel/sql/Parser.h"
+#include "rt/CodePage.h"
 #include "rt/Exceptions.h"
 #include "rt/data/AppServer.h"
 #include "rt/data/Reconcile.h"
@@ -399,5 +403,141 @@ TEST_F(AppSqliteTest, ColourProviderDeliversTheKeysAndAnEmptyColourColumn) {
     ASSERT_NE(c.data->FindField("gdHead"), nullptr);
     EXPECT_EQ(c.data->FieldByName("gdHead")->AsString(), "");
 }
+
+} // namespace kormel::app::tests
+
+namespace kormel::app::tests {
+
+namespace {
+
+// The lines the server logs while it lives.
+struct LoggedLines {
+    std::vector<std::string> lines;
+    LoggedLines() {
+        setErrorLog([this](const std::string& line) { lines.push_back(line); });
+    }
+    ~LoggedLines() { setErrorLog(nullptr); }
+    bool has(std::string_view piece) const {
+        for (const std::string& l : lines)
+            if (l.find(piece) != std::string::npos)
+                return true;
+        return false;
+    }
+};
+
+} // namespace
+
+class ColourProviderTest : public AppTest {
+protected:
+    void setDocument(const std::string& xml) {
+        std::string quotedXml;
+        for (char c : xml)
+            quotedXml += c == '\'' ? std::string("''") : std::string(1, c);
+        db->execute(
+            R"(INSERT INTO "c_demo"."ADMNH" ("NH001","NH002","NH003") VALUES ('AJSI05','c',')" +
+            quotedXml + "')");
+    }
+    // MB002 → the delivered text of column, for every row.
+    std::map<std::string, std::string> delivered(const char* column, const char* where = "") {
+        auto s = session();
+        auto c = client(s, "pvdColor", 2);
+        c.data->DataRequest(request(where, ""));
+        c.data->Open();
+        while (c.data->GetNextPacket() > 0) {
+        }
+        std::map<std::string, std::string> texts;
+        for (c.data->First(); !c.data->Eof(); c.data->Next())
+            texts[c.data->FieldByName("MB002")->AsString()] =
+                c.data->FieldByName(column)->AsString();
+        return texts;
+    }
+};
+
+// Rows get the text of the first condition they meet, packet by packet; the other component's
+// column is filled independently; a disabled component gives no column.
+TEST_P(ColourProviderTest, EachRowGetsTheFirstConditionItMeets) {
+    addRow("C4", "A1", nullptr);
+    addRow("C6", "A2", nullptr);
+    addRow("C0", "A3", "kept");
+    addRow("C4", "A4", "kept");
+    addRow("C0", "A5", "kept");
+    setDocument(R"xml(<colormanager><head>
+      <component name="gdHead" enable="Y">
+        <condition value="MB001='C4'" colorx="16777215" bkcolor="255" msg="出售;类" bold="Y"/>
+        <condition value="MB019 IS NULL" colorx="0" bkcolor="65535" msg="无备注" italic="Y"/>
+      </component>
+      <component name="edMB019" enable="Y">
+        <condition value="MB019 = 'kept'" colorx="red" bkcolor="255"/>
+      </component>
+      <component name="edMB003" enable="N">
+        <condition value="1=1" colorx="0" bkcolor="255"/>
+      </component>
+    </head></colormanager>)xml");
+    const std::string red = "bkcolor=255;colorx=16777215;bold=Y;italic=N;msg=出售,类;";
+    const std::string yellow = "bkcolor=65535;colorx=0;bold=N;italic=Y;msg=无备注;";
+    const std::map<std::string, std::string> expected = {
+        {"A1", red}, {"A2", yellow}, {"A3", ""}, {"A4", red}, {"A5", ""}};
+    auto grid = delivered("gdHead");
+    for (auto& [key, text] : grid)
+        text = rt::AnsiToUtf8(text, 936);
+    EXPECT_EQ(grid, expected);
+    EXPECT_EQ(delivered("edMB019"), (std::map<std::string, std::string>{
+                                        {"A1", ""},
+                                        {"A2", ""},
+                                        {"A3", "bkcolor=255;colorx=;bold=N;italic=N;msg=;"},
+                                        {"A4", "bkcolor=255;colorx=;bold=N;italic=N;msg=;"},
+                                        {"A5", "bkcolor=255;colorx=;bold=N;italic=N;msg=;"}}));
+    // The client's own condition narrows the rows; the colours stay the rows' own.
+    EXPECT_EQ(delivered("gdHead", "AJSMB.MB019 IS NULL").size(), 2u);
+    auto s = session();
+    auto c = client(s, "pvdColor");
+    c.data->Open();
+    EXPECT_EQ(c.data->FindField("edMB003"), nullptr);
+}
+
+// Conditions that reach past the program's table or carry a statement are refused at login
+// and logged; one that fails when run colours nothing; the others still colour, and the packet
+// arrives whole.
+TEST_P(ColourProviderTest, FaultyConditionsColourNothingAndAreLogged) {
+    addRow("C4", "A1", nullptr);
+    addRow("C6", "A2", "r");
+    setDocument(R"xml(<colormanager><head><component name="gdHead" enable="Y">
+        <condition value="MB002 IN (SELECT MQ001 FROM CMSMQ)" bkcolor="1"/>
+        <condition value="MB001 = 'C4'; DELETE FROM AJSMB" bkcolor="2"/>
+        <condition value="EXISTS (SELECT 1 FROM sys.USERS)" bkcolor="3"/>
+        <condition value="NOSUCHCOLUMN = 1" bkcolor="4"/>
+        <condition value="MB001 = 'C6'" bkcolor="5"/>
+      </component>
+      <component name="gd Head;DROP" enable="Y"><condition value="1=1" bkcolor="6"/></component>
+    </head></colormanager>)xml");
+    LoggedLines log;
+    const auto texts = delivered("gdHead");
+    EXPECT_EQ(texts.at("A1"), "");
+    EXPECT_EQ(texts.at("A2"), "bkcolor=5;colorx=;bold=N;italic=N;msg=;");
+    EXPECT_TRUE(log.has("MB002 IN (SELECT MQ001 FROM CMSMQ)\" of gdHead refused"));
+    EXPECT_TRUE(log.has("DELETE FROM AJSMB\" of gdHead refused"));
+    EXPECT_TRUE(log.has("sys.USERS)\" of gdHead refused"));
+    EXPECT_TRUE(log.has("NOSUCHCOLUMN = 1"));
+    EXPECT_TRUE(log.has("\"gd Head;DROP\" is no plain name"));
+    EXPECT_EQ(count(), 2);
+}
+
+// A document that is not a colour document is logged; the rows come without colours.
+TEST_P(ColourProviderTest, ADocumentThatCannotBeReadGivesNoColours) {
+    addRow("C4", "A1", nullptr);
+    for (const char* document : {"<colormanager><head>", "not xml", "<other/>",
+                                 "<!DOCTYPE colormanager [<!ENTITY x \"y\">]><colormanager/>"}) {
+        SCOPED_TRACE(document);
+        db->execute(R"(DELETE FROM "c_demo"."ADMNH")");
+        setDocument(document);
+        LoggedLines log;
+        const auto texts = delivered("gdHead");
+        EXPECT_EQ(texts, (std::map<std::string, std::string>{{"A1", ""}}));
+        EXPECT_TRUE(log.has("pvdColor AJSI05: the colour document is")) << log.lines.size();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ColourProviderTest,
+                         ::testing::Values(Backend::Sqlite, Backend::Postgres), backendName);
 
 } // namespace kormel::app::tests

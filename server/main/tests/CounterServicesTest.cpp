@@ -148,6 +148,14 @@ TEST_F(DemoStoreTest, QueryUdfDataRunsValueQueriesWithTheirParameters) {
     }
     EXPECT_TRUE(
         m_services->queryUdfData("SELECT MQ004 FROM $$CMSMQ WHERE MQ001 = :1", {"none"}).empty());
+    // A value stays a value, whatever it holds.
+    for (const char* value : {"1101' OR '1'='1", "1101'; DELETE FROM CMSMQ; --", "1101' --"})
+        EXPECT_TRUE(
+            m_services->queryUdfData("SELECT MQ004 FROM $$CMSMQ WHERE MQ001 = :1", {value}).empty())
+            << value;
+    EXPECT_EQ(
+        m_services->queryUdfData("SELECT MQ004 FROM $$CMSMQ WHERE MQ001 = :1", {"1101"}).size(),
+        1u);
     EXPECT_ANY_THROW(m_services->queryUdfData("SELECT PASSWORD_HASH FROM USERS", {}));
     EXPECT_ANY_THROW(m_services->queryUdfData("SELECT X FROM ONEROW", {})); // not listed
     EXPECT_ANY_THROW(m_services->queryUdfData("DELETE FROM $$CMSMQ WHERE 1=1", {}));
