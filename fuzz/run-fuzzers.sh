@@ -30,7 +30,7 @@ for t in "${targets[@]}"; do
         -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=25 -print_final_stats=1 \
         -artifact_prefix="$findings/" "$corpus" "$root/fuzz/corpus/$t" >"$log" 2>&1
     set -e
-    cpu=$(awk '{printf "%.1f", $1 + $2}' "$log.time" 2>/dev/null || echo 0)
+    cpu=$(tail -n 1 "$log.time" | awk '{printf "%.1f", $1 + $2}')
     execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -n 1)
     found=$(find "$findings" -type f | wc -l)
     printf '%s\t%s\t%s\t%s\t%s\n' "$(date -u +%F)" "$t" "$cpu" "${execs:-0}" "$found" >>"$record"
