@@ -107,6 +107,30 @@ private:
     rt::DispatchRef m_inner;
 };
 
+// The validator as the host gives it: the server's services with the login's ProductID and
+// BaseLimited properties, which the window sets when it connects.
+class TBenchValidator : public rt::IDispatch {
+public:
+    explicit TBenchValidator(rt::DispatchRef services) : m_services(std::move(services)) {}
+
+    Variant Invoke(std::string_view name, rt::DispatchKind kind,
+                   std::vector<Variant>& args) override {
+        Variant* property = rt::SameText(name, "ProductID")     ? &m_productID
+                            : rt::SameText(name, "BaseLimited") ? &m_baseLimited
+                                                                : nullptr;
+        if (!property)
+            return m_services->Invoke(name, kind, args);
+        if (kind == rt::DispatchKind::PropertyPut && !args.empty())
+            *property = args.back();
+        return *property;
+    }
+
+private:
+    rt::DispatchRef m_services;
+    Variant m_productID;
+    Variant m_baseLimited;
+};
+
 // The lookup window service: nothing in opening the window calls it.
 class TNoService : public rt::TAutoObject<TNoService> {};
 
@@ -116,9 +140,10 @@ class TBenchManager : public rt::TAutoObject<TBenchManager> {
 public:
     explicit TBenchManager(const store::StoreConfig& store)
         : m_services(rt::CreateAutoObject<services::TKormelServices>(store)),
+          m_validator(rt::DispatchRef(std::make_shared<TBenchValidator>(m_services.AsDispatch()))),
           m_f2Window(rt::CreateAutoObject<TNoService>()) {
         method("DependencyVersion", &TBenchManager::DependencyVersion);
-        method("Com_Validator", &TBenchManager::Services);
+        method("Com_Validator", &TBenchManager::Validator);
         method("Com_Counter", &TBenchManager::Services);
         method("Com_F2Window", &TBenchManager::F2Window);
         method("GetMessage", &TBenchManager::GetMessage);
@@ -127,6 +152,7 @@ public:
 
     rt::Integer DependencyVersion() { return kc::ModuleInterfaceVersion; }
     Variant Services() { return m_services; }
+    Variant Validator() { return m_validator; }
     Variant F2Window() { return m_f2Window; }
     rt::Integer ProductID() { return 3; }
     rt::AnsiString GetMessage(const rt::AnsiString& kind, const rt::AnsiString& code) {
@@ -135,6 +161,7 @@ public:
 
 private:
     Variant m_services;
+    Variant m_validator;
     Variant m_f2Window;
 };
 

@@ -3,7 +3,10 @@
 //   generated "Language" file), which also turns simplified characters into traditional ones;
 // - iconv CP936 -> UTF-8 -> CP950 and back, a pure code-page change (characters Big5 lacks,
 //   most simplified ones among them, are dropped);
-// - OpenCC s2t / t2s on the same text in UTF-8 (phrase-aware simplified <-> traditional).
+// - OpenCC s2t / t2s on the same text in UTF-8 (phrase-aware simplified <-> traditional);
+// - memcpy of the same 50 MiB into a buffer made once (the ceiling of any byte conversion);
+// - the simple table conversion (kc::GBToBig5WithTables / kc::Big5ToGBWithTables), one lookup
+//   by chart index per character, which the direct tables behind GBToBig5ByTable replaced.
 // Bytes processed are the bytes of the benchmark's input text (GB, Big5 or UTF-8).
 //
 // The text is built once, deterministically: level-1 and level-2 GB2312 characters, GBK
@@ -14,6 +17,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iconv.h>
@@ -24,6 +28,7 @@
 #include <vector>
 
 #include "lang/CodeTables.h"
+#include "lang/LanguageTable.h"
 
 namespace {
 
@@ -233,6 +238,41 @@ void BM_TableBig5ToGB(benchmark::State& state) {
     finish(state, c.big5.size(), out);
 }
 
+void BM_MemcpyGB(benchmark::State& state) {
+    const Corpus& c = corpus();
+    std::string copy(c.gb.size(), '\0');
+    for (auto _ : state) {
+        std::memcpy(copy.data(), c.gb.data(), c.gb.size());
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+    finish(state, c.gb.size(), copy.size());
+}
+
+// The simple per-character table path over one input.
+using SimpleConversion = rt::AnsiString (*)(std::string_view, const kc::TLanguageTables*,
+                                            const kc::TPairFallback&);
+
+void simpleTableReading(benchmark::State& state, SimpleConversion convert,
+                        const kc::TPairFallback& fallback, const std::string& input) {
+    const auto tables = kc::LanguageTables();
+    std::size_t out = 0;
+    for (auto _ : state) {
+        rt::AnsiString converted = convert(input, tables.get(), fallback);
+        out = converted.size();
+        benchmark::DoNotOptimize(converted.data());
+    }
+    finish(state, input.size(), out);
+}
+
+void BM_SimpleTableGBToBig5(benchmark::State& state) {
+    simpleTableReading(state, &kc::GBToBig5WithTables, kc::GBPairToBig5ByPlatform, corpus().gb);
+}
+
+void BM_SimpleTableBig5ToGB(benchmark::State& state) {
+    simpleTableReading(state, &kc::Big5ToGBWithTables, kc::Big5PairToGBByPlatform, corpus().big5);
+}
+
 void BM_IconvGBToBig5(benchmark::State& state) {
     const Corpus& c = corpus();
     std::size_t out = 0;
@@ -280,6 +320,9 @@ void BM_OpenCCTraditionalToSimplified(benchmark::State& state) {
 
 BENCHMARK(BM_TableGBToBig5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TableBig5ToGB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MemcpyGB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SimpleTableGBToBig5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SimpleTableBig5ToGB)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_IconvGBToBig5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_IconvBig5ToGB)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenCCSimplifiedToTraditional)->Unit(benchmark::kMillisecond)->UseRealTime();

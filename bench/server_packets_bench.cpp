@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "BackendRig.h"
 #include "SyntheticStore.h"
 #include "kormel/app/Session.h"
 #include "kormel/services/SessionFactory.h"
@@ -98,54 +99,11 @@ struct Rig {
     std::unique_ptr<store::Database> plain;
 };
 
-// The rig of a backend, built on first use; nullptr with the reason when it cannot be built.
-struct RigSlot {
-    std::unique_ptr<Rig> rig;
-    std::string error;
-};
+using RigSlot = bench::RigSlot<Rig>;
+using bench::rigOrSkip;
 
-RigSlot makeSlot(store::StoreConfig config) {
-    RigSlot slot;
-    try {
-        slot.rig = std::make_unique<Rig>(std::move(config));
-    } catch (const std::exception& e) {
-        slot.error = e.what();
-    }
-    return slot;
-}
-
-RigSlot& sqliteRig() {
-    static RigSlot slot = [] {
-        store::StoreConfig config;
-        config.backend = store::Backend::Sqlite;
-        config.folder = bench::kSyntheticSqliteFolder;
-        std::filesystem::create_directories(config.folder);
-        return makeSlot(config);
-    }();
-    return slot;
-}
-
-RigSlot& postgresRig() {
-    static RigSlot slot = [] {
-        const char* connection = std::getenv("KORMEL_BENCH_PG");
-        if (connection == nullptr || *connection == '\0') {
-            RigSlot none;
-            none.error = "KORMEL_BENCH_PG is not set";
-            return none;
-        }
-        store::StoreConfig config;
-        config.backend = store::Backend::Postgres;
-        config.connection = connection;
-        return makeSlot(config);
-    }();
-    return slot;
-}
-
-Rig* rigOrSkip(benchmark::State& state, RigSlot& slot) {
-    if (!slot.rig)
-        state.SkipWithError(slot.error.c_str());
-    return slot.rig.get();
-}
+constexpr auto sqliteRig = &bench::sharedSqliteRig<Rig>;
+constexpr auto postgresRig = &bench::sharedPostgresRig<Rig>;
 
 void setCounters(benchmark::State& state, std::int64_t packets, std::int64_t rows) {
     state.counters["packets/s"] =
@@ -238,15 +196,15 @@ void BM_PlainKeysetQuery(benchmark::State& state, RigSlot& (*slot)()) {
 }
 
 void pageSizes(benchmark::internal::Benchmark* b) {
-    b->ArgName("rows")->Arg(100)->Arg(1000)->Arg(10000);
+    b->ArgName("rows")->Arg(40)->Arg(100)->Arg(1000)->Arg(10000);
     b->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
-BENCHMARK_CAPTURE(BM_ProviderPackets, Sqlite, &sqliteRig)->Apply(pageSizes);
-BENCHMARK_CAPTURE(BM_ProviderPacketsInProcess, Sqlite, &sqliteRig)->Apply(pageSizes);
-BENCHMARK_CAPTURE(BM_PlainKeysetQuery, Sqlite, &sqliteRig)->Apply(pageSizes);
-BENCHMARK_CAPTURE(BM_ProviderPackets, Postgres, &postgresRig)->Apply(pageSizes);
-BENCHMARK_CAPTURE(BM_ProviderPacketsInProcess, Postgres, &postgresRig)->Apply(pageSizes);
-BENCHMARK_CAPTURE(BM_PlainKeysetQuery, Postgres, &postgresRig)->Apply(pageSizes);
+BENCHMARK_CAPTURE(BM_ProviderPackets, Sqlite, sqliteRig)->Apply(pageSizes);
+BENCHMARK_CAPTURE(BM_ProviderPacketsInProcess, Sqlite, sqliteRig)->Apply(pageSizes);
+BENCHMARK_CAPTURE(BM_PlainKeysetQuery, Sqlite, sqliteRig)->Apply(pageSizes);
+BENCHMARK_CAPTURE(BM_ProviderPackets, Postgres, postgresRig)->Apply(pageSizes);
+BENCHMARK_CAPTURE(BM_ProviderPacketsInProcess, Postgres, postgresRig)->Apply(pageSizes);
+BENCHMARK_CAPTURE(BM_PlainKeysetQuery, Postgres, postgresRig)->Apply(pageSizes);
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,6 +50,16 @@ struct CellStyle {
 struct PendingCell {
     Variant Value;
     CellStyle Style;
+
+    // Blank again, keeping the texts' room for the next row's cell.
+    void Reset() {
+        Value = Variant();
+        Style.NumberFormat.clear();
+        Style.FontName.clear();
+        Style.FontSize = 0;
+        Style.Bold = Style.Italic = Style.Underline = Style.Strikethrough = false;
+        Style.Colour.reset();
+    }
 };
 
 bool zipComplete(const std::string& path, unsigned long sheetBytes);
@@ -101,15 +113,21 @@ public:
             flushRow();
             m_row = row;
         }
-        return m_cells[column];
+        const auto at = static_cast<std::size_t>(column - 1);
+        if (at >= m_cells.size())
+            m_cells.resize(at + 1);
+        Slot& slot = m_cells[at];
+        if (!slot.Used) {
+            slot.Used = true;
+            m_used.push_back(column);
+        }
+        return slot.Cell;
     }
     // The cell's state without changing anything (a blank one for a written row).
     PendingCell Peek(Integer row, Integer column) const {
-        if (row == m_row) {
-            const auto found = m_cells.find(column);
-            if (found != m_cells.end())
-                return found->second;
-        }
+        const auto at = static_cast<std::size_t>(column - 1);
+        if (row == m_row && column >= 1 && at < m_cells.size() && m_cells[at].Used)
+            return m_cells[at].Cell;
         return {};
     }
 
@@ -195,11 +213,14 @@ private:
         return f;
     }
     void flushRow() {
-        if (m_cells.empty())
+        if (m_used.empty())
             return;
         lxw_worksheet* ws = sheet();
         const auto row = static_cast<lxw_row_t>(m_row - 1);
-        for (const auto& [column, cell] : m_cells) {
+        if (!std::is_sorted(m_used.begin(), m_used.end()))
+            std::sort(m_used.begin(), m_used.end());
+        for (const Integer column : m_used) {
+            const PendingCell& cell = m_cells[static_cast<std::size_t>(column - 1)].Cell;
             const auto col = static_cast<lxw_col_t>(column - 1);
             lxw_format* f = format(cell.Style);
             const Variant& v = cell.Value;
@@ -216,7 +237,12 @@ private:
                 fail("Cannot write cell (" + rt::IntToStr(m_row) + ", " + rt::IntToStr(column) +
                      "): " + lxw_strerror(error));
         }
-        m_cells.clear();
+        for (const Integer column : m_used) {
+            Slot& slot = m_cells[static_cast<std::size_t>(column - 1)];
+            slot.Used = false;
+            slot.Cell.Reset();
+        }
+        m_used.clear();
     }
 
     lxw_workbook* m_workbook = nullptr;
@@ -224,7 +250,14 @@ private:
     AnsiString m_sheetName;
     std::vector<std::pair<CellStyle, lxw_format*>> m_formats;
     Integer m_row = 0;
-    std::map<Integer, PendingCell> m_cells;
+    // The current row's cells by column - 1, kept from row to row so that writing a row
+    // allocates nothing; the columns used in it, in the order first written.
+    struct Slot {
+        PendingCell Cell;
+        bool Used = false;
+    };
+    std::vector<Slot> m_cells;
+    std::vector<Integer> m_used;
     AnsiString m_savedAs;
 };
 
@@ -364,6 +397,11 @@ public:
     Variant GetFont() { return rt::CreateAutoObject<TExcelFont>(m_book, m_row, m_column); }
     Integer GetRow() { return m_row; }
     Integer GetColumn() { return m_column; }
+    // Makes a range nobody else holds any more stand for another cell.
+    void MoveTo(Integer row, Integer column) {
+        m_row = row;
+        m_column = column;
+    }
 
 private:
     std::shared_ptr<Book> m_book;
@@ -380,7 +418,18 @@ public:
     AnsiString GetName() { return m_book->SheetName().empty() ? "Sheet1" : m_book->SheetName(); }
     void SetName(const AnsiString& v) { m_book->SetSheetName(v); }
     Variant GetCells(Integer row, Integer column) {
-        return rt::CreateAutoObject<TExcelRange>(m_book, row, column);
+        // A cell's range is mostly asked for, used once and let go (an export asks for one
+        // or two a cell): one that only this sheet still holds is handed out again.
+        for (std::shared_ptr<TExcelRange>& spare : m_spareRanges) {
+            if (spare && spare.use_count() == 1) {
+                spare->MoveTo(row, column);
+                return Variant(rt::DispatchRef(spare));
+            }
+        }
+        auto range = std::make_shared<TExcelRange>(m_book, row, column);
+        m_spareRanges[m_nextSpare] = range;
+        m_nextSpare = (m_nextSpare + 1) % m_spareRanges.size();
+        return Variant(rt::DispatchRef(std::move(range)));
     }
     void SetCells(Integer row, Integer column, const Variant& value) {
         m_book->Cell(row, column).Value = value;
@@ -388,6 +437,8 @@ public:
 
 private:
     std::shared_ptr<Book> m_book;
+    std::array<std::shared_ptr<TExcelRange>, 2> m_spareRanges;
+    std::size_t m_nextSpare = 0;
 };
 
 class TExcelApplication;

@@ -2,6 +2,7 @@
 
 #include "CommandLine.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 
@@ -26,8 +27,26 @@ int parseInt(std::string_view option, std::string_view text) {
 const char* UsageText() {
     return "usage: kormel-host [--user U --password P --company C] [--company-db DB]\n"
            "                   [--program CODE] [--module-dir DIR]... [--store DIR]\n"
-           "                   [--mode N] [--rights N] [--condition TEXT] [--modal]\n"
-           "                   [--dependency-version N] [--log FILE] [--script FILE]\n";
+           "                   [--mode N] [--mode-param F=V|...] [--rights N] [--condition TEXT]\n"
+           "                   [--modal] [--dependency-version N] [--log FILE] [--script FILE]\n";
+}
+
+std::vector<std::pair<rt::AnsiString, rt::AnsiString>> ParseModeParam(std::string_view text) {
+    std::vector<std::pair<rt::AnsiString, rt::AnsiString>> pairs;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find('|', start), text.size());
+        const std::string_view part = text.substr(start, end - start);
+        const std::size_t equals = part.find('=');
+        const rt::AnsiString field =
+            rt::Trim(rt::AnsiString(part.substr(0, std::min(equals, part.size()))));
+        if (equals == std::string_view::npos || field.empty())
+            throw rt::Exception("The mode parameter \"" + std::string(part) +
+                                "\" is no FIELD=VALUE");
+        pairs.emplace_back(field, rt::AnsiString(part.substr(equals + 1)));
+        start = end + 1;
+    }
+    return pairs;
 }
 
 HostOptions ParseCommandLine(const std::vector<std::string>& args) {
@@ -55,7 +74,10 @@ HostOptions ParseCommandLine(const std::vector<std::string>& args) {
             o.Store = rt::AnsiString(value());
         else if (arg == "--mode")
             o.Mode = parseInt(arg, value());
-        else if (arg == "--rights")
+        else if (arg == "--mode-param") {
+            o.ModeParam = rt::AnsiString(value());
+            ParseModeParam(o.ModeParam);
+        } else if (arg == "--rights")
             o.Rights = parseInt(arg, value());
         else if (arg == "--condition") {
             o.Condition = rt::AnsiString(value());

@@ -2,6 +2,8 @@
 // The host's command line: who logs in, which program opens and how.
 
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "rt/Types.h"
@@ -24,6 +26,9 @@ struct HostOptions {
     int Rights = 255;
     bool HasCondition = false;
     rt::AnsiString Condition;
+    // The open mode's parameter as "FIELD=VALUE|FIELD=VALUE" (the new records' values of
+    // modes 7 and 8); empty: none.
+    rt::AnsiString ModeParam;
     bool Modal = false;
     int DependencyVersion = 8000;
     // Log file; empty: Log/kormel-host_YYYYMMDD.log under the client folder.
@@ -31,6 +36,10 @@ struct HostOptions {
     rt::AnsiString Script;
     bool Help = false;
 };
+
+// The fields and values of a mode parameter "FIELD=VALUE|FIELD=VALUE" in order; raises
+// rt::Exception when a part has no "=" or no field name.
+std::vector<std::pair<rt::AnsiString, rt::AnsiString>> ParseModeParam(std::string_view text);
 
 // Parses argv[1..]; raises rt::Exception naming the offending argument.
 HostOptions ParseCommandLine(const std::vector<std::string>& args);

@@ -10,6 +10,7 @@
 #include "rt/Exceptions.h"
 #include "rt/FileUtils.h"
 #include "rt/SysUtils.h"
+#include "rt/Variant.h"
 #include "rt/ui/Forms.h"
 
 namespace host {
@@ -17,6 +18,21 @@ namespace host {
 using rt::Variant;
 
 namespace {
+
+// The open mode's parameter as the module takes it: a row of field names over a row of values;
+// Empty without one.
+Variant modeParamValue(const rt::AnsiString& text) {
+    if (text.empty())
+        return Variant();
+    const auto pairs = ParseModeParam(text);
+    Variant table =
+        rt::VarArrayCreate({0, 1, 0, static_cast<int>(pairs.size()) - 1}, rt::varVariant);
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        table.PutElement({0, static_cast<int>(i)}, Variant(pairs[i].first));
+        table.PutElement({1, static_cast<int>(i)}, Variant(pairs[i].second));
+    }
+    return table;
+}
 
 // True when file is mapped in this process: the loader took it, so a failure after that is
 // the module's own, not the loader's.
@@ -158,7 +174,7 @@ int THostSession::OpenProgram(const rt::AnsiString& program, const Variant& cond
         // The command line's rights only take away from what the user holds.
         if (first) {
             rights &= m_options.Rights;
-            c.SetOpenMode(m_options.Mode, rights, Variant());
+            c.SetOpenMode(m_options.Mode, rights, modeParamValue(m_options.ModeParam));
             m_log.Line("program " + program + ": mode " + std::to_string(m_options.Mode) +
                        ", rights " + std::to_string(rights));
         } else {
@@ -176,6 +192,10 @@ int THostSession::OpenProgram(const rt::AnsiString& program, const Variant& cond
 
 kc::TDLLBaseController* THostSession::MainController() const {
     return m_programs.empty() ? nullptr : m_programs.front()->Controller.get();
+}
+
+kc::TDLLBaseController* THostSession::Controller(std::size_t index) const {
+    return index < m_programs.size() ? m_programs[index]->Controller.get() : nullptr;
 }
 
 void THostSession::RunMainProgram() {

@@ -40,6 +40,8 @@ public:
     int OpenProgram(const rt::AnsiString& program, const rt::Variant& condition = {});
     // The first program's controller (nullptr when none opened).
     kc::TDLLBaseController* MainController() const;
+    // The controller of the index-th program opened (0 the first); nullptr beyond the last.
+    kc::TDLLBaseController* Controller(std::size_t index) const;
     // Shows the first program as the options ask and runs until its window is gone.
     void RunMainProgram();
     // Ends RunMainProgram now or, when it has not started its loop yet, as soon as it would:

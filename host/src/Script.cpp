@@ -62,11 +62,17 @@ constexpr CommandShape kCommands[] = {
     {"close", 1, 1},
     {"close-window", 1, 1},
     {"await", 2, 2},
+    {"when-shown", 3, 3},
+    {"drag", 4, 4},
+    {"hover", 2, 5},
+    {"window", 2, 2},
+    {"click-cell", 4, 5},
+    {"expect-store", 3, 3},
 };
 
 // Commands that act on the program as a whole, not on the window a modal block runs on.
-constexpr std::string_view kOutsideBlocks[] = {"option", "open",         "work-centre",
-                                               "close",  "close-window", "await"};
+constexpr std::string_view kOutsideBlocks[] = {"option",       "open",  "work-centre", "close",
+                                               "close-window", "await", "window"};
 
 [[noreturn]] void fail(int line, const std::string& what) {
     throw rt::Exception("line " + std::to_string(line) + ": " + what);
@@ -149,9 +155,15 @@ void checkOption(int line, const std::vector<rt::AnsiString>& words) {
     } else if (words[1] == "user") {
         if (!isName(words[2]))
             fail(line, "\"" + words[2] + "\" is no user ID");
+    } else if (words[1] == "mode-param") {
+        try {
+            ParseModeParam(words[2]);
+        } catch (const rt::Exception& e) {
+            fail(line, e.Message());
+        }
     } else if (words[1] != "condition" && words[1] != "password") {
-        fail(line,
-             "unknown option \"" + words[1] + "\" (rights, mode, condition, user or password)");
+        fail(line, "unknown option \"" + words[1] +
+                       "\" (rights, mode, mode-param, condition, user or password)");
     }
 }
 
@@ -202,17 +214,35 @@ void checkArguments(int line, const std::vector<rt::AnsiString>& words) {
         fail(line, "\"" + words[1] + "\" is no event code");
     if (command == "option")
         checkOption(line, words);
+    if (command == "drag") {
+        if (!ParseScriptNumber(words[2], 0, 999999, number))
+            fail(line, "\"" + words[2] + "\" is no item index (0 or more)");
+        if (!rt::SameText(words[3], "end") && !ParseScriptNumber(words[3], 0, 999999, number))
+            fail(line, "\"" + words[3] + "\" is no item index (0 or more) nor end");
+    }
+    if (command == "hover" && words.size() == 3 && !ParseScriptNumber(words[2], 0, 999999, number))
+        fail(line, "\"" + words[2] + "\" is no item index (0 or more)");
+    if (command == "when-shown" && (!isName(words[1]) || !isName(words[2])))
+        fail(line, "when-shown takes a window class or name and a control name");
     if ((command == "in-modal" || command == "expect-modal") && !isName(words[1]))
         fail(line, "\"" + words[1] + "\" is no window class or name");
     if (command == "expect-data" && !isPropertyPath(words[1]))
         fail(line, "\"" + words[1] + "\" is no field name (FIELD or DATASET.FIELD)");
     if (command == "expect-item" && !ParseScriptNumber(words[2], 0, 999999, number))
         fail(line, "\"" + words[2] + "\" is no item index (0 or more)");
-    if (command == "expect-cell" || command == "cell") {
+    if (command == "window" && !ParseScriptNumber(words[1], 1, 99, number))
+        fail(line, "\"" + words[1] + "\" is no program number (1 the first opened)");
+    if (command == "expect-store" && !ParseScriptNumber(words[2], 0, 999999999, number))
+        fail(line, "\"" + words[2] + "\" is no count");
+    const bool gridHover = command == "hover" && words.size() >= 4;
+    if ((command == "click-cell" || gridHover) && words.size() == 5 &&
+        !rt::SameText(words[4], "ctrl"))
+        fail(line, command + " holds down ctrl or nothing, not \"" + words[4] + "\"");
+    if (command == "expect-cell" || command == "cell" || command == "click-cell" || gridHover) {
         if (!ParseScriptNumber(words[2], 0, 999999999, number))
             fail(line, "\"" + words[2] + "\" is no row number (0 for the titles, rows from 1)");
-        if (command == "cell" && number < 1)
-            fail(line, "cell takes a data row (1 or more), not \"" + words[2] + "\"");
+        if (command != "expect-cell" && number < 1)
+            fail(line, command + " takes a data row (1 or more), not \"" + words[2] + "\"");
         if (!ParseScriptNumber(words[3], 1, 99999, number) &&
             (!isName(words[3]) || (words[3][0] >= '0' && words[3][0] <= '9')))
             fail(line, "\"" + words[3] + "\" is no column (a number from 1, or a field name)");
@@ -440,6 +470,8 @@ void ApplyScriptOptions(const std::vector<ScriptLine>& lines, HostOptions& optio
             options.User = value;
         } else if (name == "password") {
             options.Password = value;
+        } else if (name == "mode-param") {
+            options.ModeParam = value;
         } else {
             int number = 0;
             ParseScriptNumber(value, 0, 65535, number);

@@ -2,11 +2,14 @@
 // Scripted sessions: a line-based script of commands run against the host and its module.
 //
 //   # comment                    blank lines and lines starting with '#' are skipped
-//   option rights|mode N, option condition "TEXT", option user NAME, option password "TEXT"
-//                                the first program's rights mask, open mode or condition, or the
-//                                login, as the command line's --rights, --mode, --condition,
-//                                --user, --password (only before the first command)
+//   option rights|mode N, option mode-param "F=V|...", option condition "TEXT",
+//   option user NAME, option password "TEXT"
+//                                the first program's rights mask, open mode, its parameter or
+//                                condition, or the login, as the command line's --rights,
+//                                --mode, --mode-param, --condition, --user, --password (only
+//                                before the first command)
 //   open PROGRAM                 opens a program modelessly (options' mode, rights, condition)
+//   window N                     later commands act on the Nth program opened (1 the first)
 //   work-centre                  shows the work-centre window (answered from the queue); the
 //                                program chosen there is opened as with open
 //   key [Ctrl+][Shift+][Alt+]KEY  F1..F12, Enter, Escape, Tab, Up, Down, Left, Right, Home, End,
@@ -17,6 +20,12 @@
 //   click MENU "ITEM"            clicks the sub-item of menu item MENU captioned ITEM
 //   popup MENU                   pops up the form's popup menu MENU (its OnPopup runs)
 //   select CONTROL "ITEM"        picks the item of a combo box, list box or radio group
+//   drag LIST FROM TO|end        drags item FROM (0-based) of a list view with the mouse and
+//                                drops it on item TO, or below the last item
+//   hover CONTROL [ITEM]         moves the mouse, no button held, over item ITEM (0-based) of a
+//                                list, or to the control's top left corner
+//   click-cell GRID ROW COLUMN [ctrl]  clicks a data grid's cell, with Ctrl held when ctrl
+//   hover GRID ROW COLUMN [ctrl]  the mouse rests over a data grid's cell (Ctrl held when ctrl)
 //   answer RESULT                the next modal ends with ok, cancel, yes, no, abort, retry,
 //                                ignore, all, notoall or yestoall
 //   answer pick ROW              the next modal is a pick window: row ROW (1-based) is chosen
@@ -33,6 +42,7 @@
 //   expect-item CONTROL INDEX "TEXT"  item INDEX (0-based) of a combo, list or radio group
 //   expect-cell GRID ROW COLUMN "TEXT"  a grid's cell (ROW 1-based, 0 the titles; COLUMN
 //                                1-based or a field name)
+//   expect-store "SQL" N         the in-process server's store answers SQL with the number N
 //   expect-rows GRID N           the grid has N rows (titles not counted)
 //   expect-fits GRID COLUMN      a data grid's column shows its title and every row's text whole
 //   expect-enabled CONTROL yes|no, expect-visible CONTROL yes|no
@@ -49,6 +59,9 @@
 //   screenshot FILE              PNG of the program's window
 //   close                        closes the program's window
 //   await FILE                   waits until FILE exists (a test acting on the session meanwhile)
+//   when-shown WINDOW CONTROL    the next window that opens beside the program's window (not a
+//                                modal: a progress window) must be WINDOW; CONTROL on it is
+//                                clicked as soon as it shows
 //
 // Words are separated by blanks; a word in double quotes may hold blanks, \" and \\. Scripts
 // are UTF-8; every word is converted to the window's code page when the script is read.

@@ -368,6 +368,41 @@ void ExpectCell(rt::TControl& grid, int row, std::string_view column, std::strin
                             quoted(text));
 }
 
+namespace {
+
+// The data grid, its shown column and the shift state of a cell command.
+struct CellTarget {
+    rt::TDBGrid* grid;
+    int col;
+    rt::TShiftState shift;
+};
+
+CellTarget cellTarget(rt::TControl& control, int row, std::string_view column, bool ctrl) {
+    auto* grid = dynamic_cast<rt::TDBGrid*>(&control);
+    if (!grid)
+        throw rt::Exception(control.Name() + " (" + control.ClassName() + ") is no data grid");
+    CellTarget target{grid, dataGridColumn(*grid, column), {}};
+    checkRow(*grid, row, grid->RowCount());
+    if (ctrl)
+        target.shift.Include(rt::ssCtrl);
+    return target;
+}
+
+} // namespace
+
+void ClickCell(rt::TControl& control, int row, std::string_view column, bool ctrl) {
+    const CellTarget t = cellTarget(control, row, column, ctrl);
+    rt::testdriver::Focus(t.grid);
+    t.grid->CellClickedByWindow(row - 1, t.col, t.shift);
+    rt::testdriver::ProcessMessages();
+}
+
+void HoverCell(rt::TControl& control, int row, std::string_view column, bool ctrl) {
+    const CellTarget t = cellTarget(control, row, column, ctrl);
+    t.grid->CellHoveredByWindow(row - 1, t.col, t.shift);
+    rt::testdriver::ProcessMessages();
+}
+
 void EnterCell(rt::TControl& control, int row, std::string_view column, std::string_view text) {
     auto* grid = dynamic_cast<rt::TStringGrid*>(&control);
     if (!grid)

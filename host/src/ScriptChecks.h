@@ -54,6 +54,12 @@ void ExpectColumnFits(rt::TControl& grid, std::string_view column);
 // until it reads text ("1" or "0"), any other cell typed into and left with Enter. Raises when
 // the grid refuses the cell or the text.
 void EnterCell(rt::TControl& grid, int row, std::string_view column, std::string_view text);
+// Clicks data row (from 1) and column of a data grid as the user would, with Ctrl held down
+// when ctrl; raises when the grid does not move there.
+void ClickCell(rt::TControl& grid, int row, std::string_view column, bool ctrl);
+// The mouse comes to rest over data row (from 1) and column of a data grid, with Ctrl held down
+// when ctrl, as the window reports a move there.
+void HoverCell(rt::TControl& grid, int row, std::string_view column, bool ctrl);
 // The grid has rows data rows (a data grid: those fetched so far; a string grid: its non-fixed
 // rows).
 void ExpectRows(rt::TControl& grid, int rows);

@@ -73,9 +73,11 @@ void TScriptRunner::Run(const std::vector<ScriptLine>& lines) {
 rt::TCustomForm& TScriptRunner::form() const {
     if (!m_modalForms.empty())
         return *m_modalForms.back();
-    kc::TDLLBaseController* controller = m_session.MainController();
+    kc::TDLLBaseController* controller = m_session.Controller(m_program);
     if (!controller || controller->IsEmpty())
-        throw rt::Exception("no program window is open");
+        throw rt::Exception(m_program == 0 ? rt::AnsiString("no program window is open")
+                                           : "program " + std::to_string(m_program + 1) +
+                                                 " has no window open");
     auto* form =
         dynamic_cast<rt::TCustomForm*>(rt::TWinControl::FindControl(controller->GetHandle()));
     if (!form)
@@ -169,6 +171,10 @@ void TScriptRunner::checkModals() {
 }
 
 void TScriptRunner::checkAllAnswered(const char* what) const {
+    if (m_shownClick.Line != 0)
+        throw rt::Exception(rt::AnsiString(what) + "no " + m_shownClick.Window +
+                            " opened for the click armed at line " +
+                            std::to_string(m_shownClick.Line));
     if (m_queuedLines.empty())
         return;
     rt::AnsiString lines;
@@ -178,6 +184,56 @@ void TScriptRunner::checkAllAnswered(const char* what) const {
                         (m_queuedLines.size() == 1
                              ? "the answer queued at line " + lines + " was not used"
                              : "the answers queued at lines " + lines + " were not used"));
+}
+
+void TScriptRunner::armShownClick(int line, const rt::AnsiString& window,
+                                  const rt::AnsiString& control) {
+    if (m_shownClick.Line != 0)
+        throw rt::Exception("the click armed at line " + std::to_string(m_shownClick.Line) +
+                            " was not used yet");
+    rt::TCustomForm& program = form();
+    m_shownClick = {line, window, control, &program, program.OnDeactivate};
+    program.OnDeactivate = rt::TNotifyEvent::bind<&TScriptRunner::programDeactivated>(this);
+}
+
+void TScriptRunner::disarmShownClick() {
+    if (m_shownClick.Program)
+        m_shownClick.Program->OnDeactivate = m_shownClick.Previous;
+    m_shownClick = {};
+}
+
+void TScriptRunner::disarmBeforeClosing() {
+    const int armed = m_shownClick.Line;
+    if (armed == 0)
+        return;
+    disarmShownClick();
+    throw rt::Exception("the click armed at line " + std::to_string(armed) + " was not used");
+}
+
+void TScriptRunner::programDeactivated(rt::TObject* Sender) {
+    const ShownClick armed = m_shownClick;
+    disarmShownClick();
+    armed.Previous(Sender);
+    // The window that takes the activation is visible already, not yet the active form.
+    rt::TCustomForm* shown = nullptr;
+    for (int i = 0; i < rt::Screen()->FormCount() && !shown; ++i) {
+        rt::TCustomForm* candidate = rt::Screen()->Forms(i);
+        if (candidate != armed.Program && candidate->Visible() &&
+            (rt::SameText(candidate->ClassName(), armed.Window) ||
+             rt::SameText(candidate->Name(), armed.Window)))
+            shown = candidate;
+    }
+    if (!shown) {
+        keepFailure("the program's window lost the activation, but no " + armed.Window +
+                    " opened (when-shown of line " + std::to_string(armed.Line) + ")");
+        return;
+    }
+    try {
+        rt::testdriver::Click(&FindScriptControl(*shown, armed.Control));
+    } catch (const rt::Exception& e) {
+        keepFailure("in " + armed.Window + " (when-shown of line " + std::to_string(armed.Line) +
+                    "): " + e.Message());
+    }
 }
 
 void TScriptRunner::openProgram(const rt::AnsiString& program) {
@@ -284,6 +340,21 @@ void TScriptRunner::runLine(const ScriptLine& line) {
             ParseModalResultWord(w[1], value);
             queue(line.Line, [value](rt::TCustomForm& shown) { shown.SetModalResult(value); });
         }
+    } else if (command == "drag") {
+        int from = 0;
+        int to = -1;
+        ParseScriptNumber(w[2], 0, 999999, from);
+        if (!rt::SameText(w[3], "end"))
+            ParseScriptNumber(w[3], 0, 999999, to);
+        rt::testdriver::DragItem(&control(w[1]), from, to);
+    } else if (command == "hover" && w.size() <= 3) {
+        int item = 0;
+        if (w.size() == 3 && ParseScriptNumber(w[2], 0, 999999, item))
+            rt::testdriver::MoveOverItem(&control(w[1]), item);
+        else
+            rt::testdriver::MoveMouse(&control(w[1]), 2, 2);
+    } else if (command == "when-shown") {
+        armShownClick(line.Line, w[1], w[2]);
     } else if (command == "in-modal") {
         queue(line.Line, [this, block = line](rt::TCustomForm& shown) { runBlock(block, shown); });
     } else if (command == "expect-modal") {
@@ -312,6 +383,26 @@ void TScriptRunner::runLine(const ScriptLine& line) {
         int row = 0;
         ParseScriptNumber(w[2], 1, 999999999, row);
         EnterCell(control(w[1]), row, w[3], w[4]);
+    } else if (command == "window") {
+        int number = 1;
+        ParseScriptNumber(w[1], 1, 99, number);
+        m_program = static_cast<std::size_t>(number - 1);
+        form();
+    } else if (command == "click-cell" || command == "hover") {
+        int row = 0;
+        ParseScriptNumber(w[2], 1, 999999999, row);
+        if (command == "hover")
+            HoverCell(control(w[1]), row, w[3], w.size() == 5);
+        else
+            ClickCell(control(w[1]), row, w[3], w.size() == 5);
+    } else if (command == "expect-store") {
+        int expected = 0;
+        ParseScriptNumber(w[2], 0, 999999999, expected);
+        const long long stored =
+            StoreCount(m_session.StoreFolder(), m_session.Context().Company, w[1]);
+        if (stored != expected)
+            throw rt::Exception("the store answers " + std::to_string(stored) + ", expected " +
+                                std::to_string(expected) + ": " + w[1]);
     } else if (command == "expect-store-count") {
         const long long stored =
             StoreCount(m_session.StoreFolder(), m_session.Context().Company, w[2]);
@@ -385,11 +476,13 @@ void TScriptRunner::runLine(const ScriptLine& line) {
     } else if (command == "dump-texts") {
         DumpWindowTexts(form(), w[1]);
     } else if (command == "close") {
+        disarmBeforeClosing();
         m_session.CloseAll();
     } else if (command == "await") {
         awaitFile(w[1]);
     } else if (command == "close-window") {
         // As the title bar's close box: the window's own close question decides.
+        disarmBeforeClosing();
         form().Close();
         rt::testdriver::ProcessMessages();
         // A window that went is the program's end: the next open starts afresh.

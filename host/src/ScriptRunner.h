@@ -39,6 +39,14 @@ private:
     void checkModals();
     // Raises when answers are still queued.
     void checkAllAnswered(const char* what) const;
+    // Arms a click on control of the next window that opens beside the program's window and
+    // becomes active (a progress window is not modal: the program goes on while it shows).
+    void armShownClick(int line, const rt::AnsiString& window, const rt::AnsiString& control);
+    // The program's window lost the activation: the armed click goes to the window that took it.
+    void programDeactivated(rt::TObject* Sender);
+    void disarmShownClick();
+    // The program's window goes: an armed click still waiting fails the line.
+    void disarmBeforeClosing();
     void keepFailure(const rt::AnsiString& reason);
     void openProgram(const rt::AnsiString& program);
     // Waits, keeping the windows alive, until file exists; raises after kAwaitLimitSeconds.
@@ -58,6 +66,17 @@ private:
     std::size_t m_checkedModals = 0;
     // The modals in-modal blocks run on now, the innermost last.
     std::vector<rt::TCustomForm*> m_modalForms;
+    // The click armed by when-shown (Line 0: none) and the program window's own handler.
+    struct ShownClick {
+        int Line = 0;
+        rt::AnsiString Window;
+        rt::AnsiString Control;
+        rt::TCustomForm* Program = nullptr;
+        rt::TNotifyEvent Previous;
+    };
+    ShownClick m_shownClick;
+    // The program whose window the commands act on (window N; 0 the first opened).
+    std::size_t m_program = 0;
 };
 
 } // namespace host

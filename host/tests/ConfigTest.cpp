@@ -40,7 +40,9 @@ TEST(CommandLine, ReadsOptions) {
                                             "--dependency-version",
                                             "7999",
                                             "--store",
-                                            "/s"});
+                                            "/s",
+                                            "--mode-param",
+                                            "MB001=C6|MB002=1704"});
     EXPECT_EQ(o.User, "DS");
     EXPECT_EQ(o.CompanyDB, "DEMO") << "the company ID when not given";
     EXPECT_EQ(o.Program, "AJSI05");
@@ -52,11 +54,13 @@ TEST(CommandLine, ReadsOptions) {
     EXPECT_TRUE(o.Modal);
     EXPECT_EQ(o.DependencyVersion, 7999);
     EXPECT_EQ(o.Store, "/s");
+    EXPECT_EQ(o.ModeParam, "MB001=C6|MB002=1704");
 }
 
 TEST(CommandLine, RefusesBadArguments) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--mode"}, {"--mode", "x"}, {"--mode", "1x"}, {"--rights", ""}, {"--bogus"}, {"DS"},
+        {"--mode"},  {"--mode", "x"}, {"--mode", "1x"},          {"--rights", ""},
+        {"--bogus"}, {"DS"},          {"--mode-param", "MB001"},
     };
     for (const auto& args : cases)
         EXPECT_THROW(ParseCommandLine(args), rt::Exception) << args[0];

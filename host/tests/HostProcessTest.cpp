@@ -2,6 +2,7 @@
 // over loopback TCP, refusals, and ending on SIGTERM or SIGINT.
 
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -86,6 +87,16 @@ protected:
         return rows;
     }
 
+    // Removes a document type from the in-process server's store.
+    void removeType(const std::string& nature, const std::string& type) const {
+        kormel::store::StoreConfig config;
+        config.folder = store().string();
+        auto db = kormel::store::Database::open(config);
+        db->ensureCompany("DEMO");
+        db->execute("DELETE FROM \"c_demo\".\"AJSMB\" WHERE \"MB001\" = ?1 AND \"MB002\" = ?2",
+                    {nature, type});
+    }
+
     // Runs a script to its end; the exit code.
     int runScript(const std::filesystem::path& script, std::string& output,
                   const std::string& password = "ds-demo") {
@@ -94,6 +105,22 @@ protected:
         const int code = host->Wait(kStartMs);
         output = host->Output();
         return code;
+    }
+
+    // kormel-server on the test's store, and the client settings pointing at it through
+    // "localhost", so everything goes over the socket.
+    std::unique_ptr<ChildProcess> serveStoreOverTcp() {
+        auto server = std::make_unique<ChildProcess>(
+            KORMEL_SERVER_EXE,
+            std::vector<std::string>{"--folder", store().string(), "--listen", "127.0.0.1:0"});
+        const std::string listening = server->WaitForLine("port ", kStartMs);
+        EXPECT_FALSE(listening.empty()) << server->Output();
+        if (!listening.empty())
+            writeFile(client() / "VantorC.ini",
+                      "[Server Information]\nComputerName=localhost\nServerPort=" +
+                          std::to_string(std::stoi(listening)) + "\n[CodePage]\nUICodePage=936\n" +
+                          "[WorkDLLPath]\nP=" + moduleFolder() + "\n");
+        return server;
     }
 
     // Runs a script against kormel-server over TCP on the demo company in a throwaway
@@ -228,11 +255,107 @@ INSTANTIATE_TEST_SUITE_P(
                       "ajsi05_rights_owner.ks", "ajsi05_posting.ks", "ajsi05_find.ks",
                       "ajsi05_find_scripts.ks", "ajsi05_query.ks", "ajsi05_query_advanced.ks",
                       "ajsi05_query_saved.ks", "ajsi05_file_properties.ks", "ajsi05_options.ks",
-                      "ajsi05_print.ks", "ajsi05_colours_condition.ks", "ajsi05_udf.ks"),
+                      "ajsi05_print.ks", "ajsi05_colours_condition.ks", "ajsi05_udf.ks",
+                      "ajsi05_export_cancelled.ks", "ajsi05_query_sort_drag.ks",
+                      "ajsi05_query_item_hint.ks"),
     [](const ::testing::TestParamInfo<const char*>& info) {
         std::string name = info.param;
         return name.substr(7, name.size() - 10);
     });
+
+// Following a link cell to another window, and the attachments a delete takes along.
+INSTANTIATE_TEST_SUITE_P(Services, DocumentTypeSessionTest,
+                         ::testing::Values("ajsi05_links.ks", "ajsi05_delete_attachments.ks"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             return name.substr(7, name.size() - 10);
+                         });
+
+// The host's open modes: the window's start, and the return code the host logs on closing (1
+// after the save of a window opened with values, 2 otherwise).
+TEST_F(HostProcessTest, OpenModesActAndReturnTheirCode) {
+    struct Case {
+        const char* script;
+        const char* mode;
+        const char* returnCode;
+    };
+    const Case cases[] = {
+        {"ajsi05_open_add.ks", "program AJSI05: mode 1,", "closed, return code 2"},
+        {"ajsi05_open_with_values.ks", "program AJSI05: mode 7,", "closed, return code 1"},
+        {"ajsi05_open_edit.ks", "program AJSI05: mode 8,", "closed, return code 1"},
+        {"ajsi05_open_edit_plain.ks", "program AJSI05: mode 3,", "closed, return code 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        std::filesystem::remove(logFile());
+        std::string output;
+        EXPECT_EQ(runScript(scriptFile(c.script), output), 0) << output;
+        const std::string log = readAll(logFile());
+        EXPECT_NE(log.find(c.mode), std::string::npos) << log;
+        EXPECT_NE(log.find(c.returnCode), std::string::npos) << log;
+    }
+}
+
+// An import of two records adds and saves both, then the window closes by itself.
+TEST_F(HostProcessTest, AnImportSavesEveryRecordAndCloses) {
+    std::string output;
+    EXPECT_EQ(runScript(scriptFile("ajsi05_import.ks"), output), 0) << output;
+    const std::string log = readAll(logFile());
+    EXPECT_NE(log.find("program AJSI05: mode 13,"), std::string::npos) << log;
+    EXPECT_NE(log.find("closed, return code 2"), std::string::npos) << log;
+}
+
+// A bad import stops at the bad record, names it, and keeps the record saved before it.
+TEST_F(HostProcessTest, ABadImportKeepsTheRecordsBeforeIt) {
+    // A record the window saves (the code is free in the demo company and fits the nature).
+    const std::string good =
+        "<record><head><row MB001='C6' MB002='1704' MB003='9101' UDF51='1'/></head></record>";
+    const char* fields = "MB001|MB002|MB003|UDF51";
+    struct Case {
+        const char* what;
+        std::string records;
+        const char* headFields;
+        const char* reason;
+        bool kept; // the good record was saved
+    };
+    const Case cases[] = {
+        {"an unknown field",
+         "<record><head><row MB001='C6' MB002='1704' MB003='9101' MB099='1'/></head></record>",
+         "MB001|MB002|MB003|MB099", "import row 1: unknown field MB099", false},
+        {"a missing attribute",
+         good + "<record><head><row MB001='CE' MB002='2004' UDF51='1'/></head></record>", fields,
+         "import row 2: <row> has no attribute MB003", true},
+        {"a wrong number",
+         good + "<record><head><row MB001='CE' MB002='2004' MB003='9101' UDF51='1,5x'/></head>"
+                "</record>",
+         fields, "import row 2: '1,5x' is not a valid floating point value", true},
+        {"no head row", good + "<record><body/></record>", fields,
+         "import row 2: <record> has no head/row element", true},
+        {"text that is no XML", good + "<record>", fields, "the import text is no XML", false},
+    };
+    const std::filesystem::path script = m_root.path() / "import.ks";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string xml = "<dataimport headfields='" + std::string(c.headFields) + "'>" +
+                          c.records + "</dataimport>";
+        writeFile(script, "option mode 13\noption condition \"" + xml + "\"\nopen AJSI05\n");
+        const std::vector<std::string> before = storedTypes("\"MB003\"");
+        std::string output;
+        EXPECT_EQ(runScript(script, output), 1) << output;
+        EXPECT_NE(output.find(std::string("line 3: ") + c.reason), std::string::npos) << output;
+        const std::vector<std::string> after = storedTypes("\"MB003\"");
+        std::vector<std::string> added;
+        for (const std::string& row : after)
+            if (std::find(before.begin(), before.end(), row) == before.end())
+                added.push_back(row);
+        if (c.kept)
+            EXPECT_EQ(added, std::vector<std::string>{"C6/1704|9101"});
+        else
+            EXPECT_TRUE(added.empty()) << added.front();
+        // The next case starts from the demo company again.
+        removeType("C6", "1704");
+    }
+}
 
 // Ctrl+F1 and Ctrl+F2 on the demo company; the files are read back by Python's own readers
 // (openpyxl, xlrd): values, types, number formats, the sheet's name, hidden fields left out
@@ -264,6 +387,37 @@ TEST_F(HostProcessTest, ExportsToAFolderThatCannotBeMadeWriteNothing) {
     writeFile(client() / "c_Data" / "DS", "not a folder");
     std::string output;
     EXPECT_EQ(runScript(scriptFile("ajsi05_export_unwritable.ks"), output), 0) << output;
+}
+
+// "Open it?" answered Yes with nothing on the search path that opens documents: the message
+// names the file, whatever the desktop of the machine running the test offers.
+TEST_F(HostProcessTest, ExportsOpenedWithoutAHandlerNameTheFile) {
+    const std::filesystem::path emptyBin = m_root.path() / "empty-bin";
+    std::filesystem::create_directories(emptyBin);
+    rt::test::ScopedEnv path("PATH", emptyBin.c_str());
+    std::string output;
+    EXPECT_EQ(runScript(scriptFile("ajsi05_export_no_opener.ks"), output), 0) << output;
+}
+
+// A full disk's stand-in: the host may not grow a file past 2 KiB (the soft limit it inherits,
+// with SIGXFSZ ignored so a write past it fails instead of ending the host). The store is kept
+// by kormel-server, started before the limit; both exports fail and leave no file.
+TEST_F(HostProcessTest, ExportsOnAFullDiskLeaveNoFile) {
+    const std::unique_ptr<ChildProcess> server = serveStoreOverTcp();
+    ASSERT_FALSE(HasFailure());
+    std::unique_ptr<ChildProcess> host;
+    {
+        rlimit old{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        const auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limited{std::min<rlim_t>(2048, old.rlim_max), old.rlim_max};
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+        host = startHost({"--script", scriptFile("ajsi05_export_full_disk.ks").string()});
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        ::signal(SIGXFSZ, oldSignal);
+    }
+    ASSERT_TRUE(host->Started());
+    EXPECT_EQ(host->Wait(kStartMs), 0) << host->Output();
 }
 
 // Saves the window refused leave nothing on the server: the checks of the client (E/000003,
@@ -349,6 +503,11 @@ TEST_F(HostProcessTest, AServerGoneDuringSaveOrDeleteLosesNothingTyped) {
 
 TEST_F(HostProcessTest, DocumentTypesAreSavedOverTcpOnPostgres) {
     runOverTcpOnPostgres("ajsi05_saving.ks");
+}
+
+// The options dialog's round trip (the settings kept on the server and read on reopening).
+TEST_F(HostProcessTest, OptionsAreKeptOverTcpOnPostgres) {
+    runOverTcpOnPostgres("ajsi05_options.ks");
 }
 
 // Document types that came in past the window, as ajsi05_check.ks expects them: a revaluation

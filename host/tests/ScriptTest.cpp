@@ -84,8 +84,17 @@ TEST(ScriptReader, RefusesBadLinesNamingTheLine) {
         {"open A\nexpect-event\nclose", "line 2: expect-event takes 1 argument(s), not 0"},
         {"option rights 70000", "line 1: \"70000\" is no rights mask (0 to 65535)"},
         {"option mode x", "line 1: \"x\" is no open mode (0 to 255)"},
-        {"option colour 1",
-         "line 1: unknown option \"colour\" (rights, mode, condition, user or password)"},
+        {"option colour 1", "line 1: unknown option \"colour\" (rights, mode, mode-param, "
+                            "condition, user or password)"},
+        {"option mode-param \"MB001=C6|MB002\"",
+         "line 1: The mode parameter \"MB002\" is no FIELD=VALUE"},
+        {"option mode-param \"=C6\"", "line 1: The mode parameter \"=C6\" is no FIELD=VALUE"},
+        {"window 0", "line 1: \"0\" is no program number (1 the first opened)"},
+        {"in-modal TfrmX\n  window 2\nend", "line 2: window cannot run inside an in-modal block"},
+        {"click-cell grd 0 MB002", "line 1: click-cell takes a data row (1 or more), not \"0\""},
+        {"click-cell grd 1 MB002 shift",
+         "line 1: click-cell holds down ctrl or nothing, not \"shift\""},
+        {"expect-store \"SELECT 1\" one", "line 1: \"one\" is no count"},
         {"option user \"L I N\"", "line 1: \"L I N\" is no user ID"},
         {"await", "line 1: await takes 1 argument(s), not 0"},
         {"in-modal TfrmX\n  await go\nend", "line 2: await cannot run inside an in-modal block"},
@@ -106,6 +115,12 @@ TEST(ScriptReader, RefusesBadLinesNamingTheLine) {
          "line 2: option cannot run inside an in-modal block"},
         {"expect-modal", "line 1: expect-modal takes 1 argument(s), not 0"},
         {"expect-modal \"a b\"", "line 1: \"a b\" is no window class or name"},
+        {"when-shown TfrmShowStatus", "line 1: when-shown takes 2 argument(s), not 1"},
+        {"drag ListBox2 x 0", "line 1: \"x\" is no item index (0 or more)"},
+        {"drag ListBox2 0 last", "line 1: \"last\" is no item index (0 or more) nor end"},
+        {"hover ListBox1 -1", "line 1: \"-1\" is no item index (0 or more)"},
+        {"when-shown Tfrm.X btnCancel",
+         "line 1: when-shown takes a window class or name and a control name"},
         {"expect-all-answered now", "line 1: expect-all-answered takes 0 argument(s), not 1"},
         {"expect-data \"MQ 001\" \"x\"",
          "line 1: \"MQ 001\" is no field name (FIELD or DATASET.FIELD)"},
@@ -193,6 +208,7 @@ TEST(ScriptReader, ModalBlocksNestAndOptionsComeFirst) {
                                                       "option condition \"MQ001 = 'A'\"\n"
                                                       "option mode 2\n"
                                                       "option user LIN\n"
+                                                      "option mode-param \"MB001=C6|MB019=a=b\"\n"
                                                       "option password \"lin demo\"\n"
                                                       "open AJSI05\n"
                                                       "in-modal TfrmCalculator\n"
@@ -203,17 +219,17 @@ TEST(ScriptReader, ModalBlocksNestAndOptionsComeFirst) {
                                                       "  click btnEquals\n"
                                                       "end\n"
                                                       "key F9\n");
-    ASSERT_EQ(lines.size(), 8u);
-    const ScriptLine& block = lines[6];
+    ASSERT_EQ(lines.size(), 9u);
+    const ScriptLine& block = lines[7];
     EXPECT_EQ(block.Words, (std::vector<rt::AnsiString>{"in-modal", "TfrmCalculator"}));
     ASSERT_EQ(block.Block.size(), 3u);
-    EXPECT_EQ(block.Block[0].Line, 8);
+    EXPECT_EQ(block.Block[0].Line, 9);
     ASSERT_EQ(block.Block[1].Block.size(), 1u);
     EXPECT_EQ(block.Block[1].Block[0].Words, (std::vector<rt::AnsiString>{"click", "OK"}));
-    EXPECT_EQ(block.Block[1].Block[0].Line, 10);
-    EXPECT_EQ(block.Block[2].Line, 12);
-    EXPECT_EQ(lines[7].Line, 14);
-    EXPECT_TRUE(lines[7].Block.empty());
+    EXPECT_EQ(block.Block[1].Block[0].Line, 11);
+    EXPECT_EQ(block.Block[2].Line, 13);
+    EXPECT_EQ(lines[8].Line, 15);
+    EXPECT_TRUE(lines[8].Block.empty());
 
     HostOptions options;
     options.Rights = 3;
@@ -224,6 +240,11 @@ TEST(ScriptReader, ModalBlocksNestAndOptionsComeFirst) {
     EXPECT_EQ(options.Condition, "MQ001 = 'A'");
     EXPECT_EQ(options.User, "LIN");
     EXPECT_EQ(options.Password, "lin demo");
+    EXPECT_EQ(options.ModeParam, "MB001=C6|MB019=a=b");
+    // The parameter's pairs: the value is everything after the first "=".
+    EXPECT_EQ(ParseModeParam(options.ModeParam),
+              (std::vector<std::pair<rt::AnsiString, rt::AnsiString>>{{"MB001", "C6"},
+                                                                      {"MB019", "a=b"}}));
     // Without option lines the command line's options stay.
     HostOptions unchanged;
     unchanged.Rights = 7;

@@ -98,19 +98,16 @@ void TVantorIni::ComputeConvertModes() {
     m_dbConvertMode = DBConvertModeOf(m_uiCodePage, m_dbCodePage);
 }
 
-void TVantorIni::ReadCodePages() {
-    rt::TIniFile ini(m_iniFileName);
+void TVantorIni::ReadCodePages(const rt::TCustomIniFile& ini) {
     m_uiCodePage = ini.ReadString("CodePage", "UICodePage", m_systemCodePage);
     m_dbCodePage = ini.ReadString("CodePage", "DBCodePage", "936");
 }
 
-void TVantorIni::ReadVersion() {
-    rt::TIniFile ini(m_iniFileName);
+void TVantorIni::ReadVersion(const rt::TCustomIniFile& ini) {
     m_version = ini.ReadString("ProductVersion", "Version", "");
 }
 
-void TVantorIni::ReadWorkDLLPaths(std::string_view fallback) {
-    rt::TIniFile ini(m_iniFileName);
+void TVantorIni::ReadWorkDLLPaths(const rt::TCustomIniFile& ini, std::string_view fallback) {
     rt::TStringList entries;
     ini.ReadSectionValues("WorkDLLPath", &entries);
     m_workDLLPaths.clear();

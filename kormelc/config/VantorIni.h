@@ -1,13 +1,17 @@
 #pragma once
 // The launcher's configuration as the module reads it: the registry key of the launcher and the
 // part that the client reader (TVantorIniC) and the server reader (TVantorIniS) share. Readers
-// read everything in their constructor and are freed after one use, so a changed INI file takes
-// effect at the next use.
+// read everything in their constructor (the INI file once, into memory) and are freed after one
+// use, so a changed INI file takes effect at the next use.
 
 #include <string_view>
 #include <vector>
 
 #include "rt/Types.h"
+
+namespace rt {
+class TCustomIniFile;
+}
 
 namespace kc {
 
@@ -66,10 +70,10 @@ protected:
     const rt::AnsiString& Root() const { return m_root; }
     void ComputeConvertModes();
     // The [WorkDLLPath] folders, or Root() + fallback when the section is empty.
-    void ReadWorkDLLPaths(std::string_view fallback);
+    void ReadWorkDLLPaths(const rt::TCustomIniFile& ini, std::string_view fallback);
     // The [CodePage] keys and [ProductVersion] Version.
-    void ReadCodePages();
-    void ReadVersion();
+    void ReadCodePages(const rt::TCustomIniFile& ini);
+    void ReadVersion(const rt::TCustomIniFile& ini);
     void SetSupportCallBack(bool v) { m_supportCallBack = v; }
     void SetErrorCode(std::string_view code) { m_errorCode = rt::AnsiString(code); }
     void SetSucceeded() { m_succeeded = true; }

@@ -43,11 +43,11 @@ TVantorIniC::TVantorIniC() : TVantorIni("ClientPath", "VantorC.ini") {
 TVantorIniC::~TVantorIniC() = default;
 
 void TVantorIniC::read() {
-    rt::TIniFile ini(IniFileName());
+    const rt::TMemIniFile ini(IniFileName());
     m_langType = ini.ReadString("Client Components", "LangType", "ENG");
-    ReadVersion();
+    ReadVersion(ini);
     m_createGifBeforeSendEF = ini.ReadString("UserDefine", "CreateGifBeforeSendEF", "Y");
-    ReadCodePages();
+    ReadCodePages(ini);
     SetSupportCallBack(LauncherFlag(ini.ReadString("Server Information", "SupportCallBack", "0")));
     const AnsiString computerName =
         ini.ReadString("Server Information", "ComputerName", "127.0.0.1");
@@ -69,7 +69,7 @@ void TVantorIniC::read() {
         m_serverList.PutElement({0, k}, rt::Variant(hosts[static_cast<std::size_t>(k)]));
         m_serverList.PutElement({1, k}, rt::Variant(port));
     }
-    ReadWorkDLLPaths("C_PKG\\");
+    ReadWorkDLLPaths(ini, "C_PKG\\");
     SetSucceeded();
 }
 

@@ -33,9 +33,9 @@ void TVantorIniS::put(TVantorSettingsRow row, int column, const Variant& value) 
 void TVantorIniS::read() {
     using enum TVantorSettingsRow;
     m_settings = rt::VarArrayCreate({0, 3, 0, 7}, rt::varVariant);
-    rt::TIniFile ini(IniFileName());
-    ReadVersion();
-    ReadCodePages();
+    const rt::TMemIniFile ini(IniFileName());
+    ReadVersion(ini);
+    ReadCodePages(ini);
 
     put(MainDB, 0, ini.ReadString(kDBE, "MainAlias", "Tolvar"));
     put(MainDB, 1, ini.ReadString(kDBE, "MainUserName", "sa"));
@@ -80,7 +80,7 @@ void TVantorIniS::read() {
     else if (rt::SameText(mainDBType, "DB2"))
         m_dbKind = dkDB2;
     ComputeConvertModes();
-    ReadWorkDLLPaths("S_PKG\\");
+    ReadWorkDLLPaths(ini, "S_PKG\\");
     SetSucceeded();
 }
 

@@ -132,7 +132,7 @@ void TOLEExcel::WriteFloat(int row, int column, const TExcelFont* font, bool for
     const Variant target = cell(row, column);
     if (formatted) {
         selectFirstCell();
-        rt::OleSetProperty(target, "NumberFormatLocal", Variant(NumberFormatText()));
+        rt::OleSetProperty(target, "NumberFormatLocal", numberFormat());
     }
     if (font) {
         if (value < 0)
@@ -145,6 +145,19 @@ void TOLEExcel::WriteFloat(int row, int column, const TExcelFont* font, bool for
 void TOLEExcel::WriteError(int row, int column) {
     rt::OleSetProperty(get(cell(row, column), "Font"), "ColorIndex", Variant(redIndex));
     setValue(row, column, Variant(AnsiString("Error!")));
+}
+
+const Variant& TOLEExcel::numberFormat() const {
+    NumberFormatMemo& memo = m_numberFormat;
+    if (!memo.Known || memo.Decimals != Decimals || memo.ThousandSign != ThousandSign ||
+        memo.NumberType != NumberType) {
+        memo.Text = Variant(NumberFormatText());
+        memo.Decimals = Decimals;
+        memo.ThousandSign = ThousandSign;
+        memo.NumberType = NumberType;
+        memo.Known = true;
+    }
+    return memo.Text;
 }
 
 AnsiString TOLEExcel::NumberFormatText() const {

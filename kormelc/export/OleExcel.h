@@ -65,12 +65,23 @@ private:
     void selectFirstCell() const;
     void setFont(const rt::Variant& cell, const TExcelFont& font) const;
     void setValue(int row, int column, const rt::Variant& value) const;
+    // NumberFormatText as a Variant, worked out again only when what it is made of changed:
+    // every amount cell of an export sets it.
+    const rt::Variant& numberFormat() const;
 
     rt::Variant m_application;
     rt::Variant m_workbook;
     rt::Variant m_sheet;
     bool m_connected = false;
     bool m_visible = false;
+    struct NumberFormatMemo {
+        bool Known = false;
+        std::uint8_t Decimals = 0;
+        rt::AnsiString ThousandSign;
+        TNumberType NumberType = TNumberType::tp_Number4;
+        rt::Variant Text;
+    };
+    mutable NumberFormatMemo m_numberFormat;
 };
 
 } // namespace kc

@@ -372,6 +372,9 @@ void TfrmSingle::bindComponents() {
     imgSingle = LayoutComponent<rt::TImageList>(*this, "imgSingle");
     SortMapList = LayoutComponent<rt::TImageList>(*this, "SortMapList");
     gdHead->SetPopupMenu(pmMultiSelect);
+    gdHead->OnCellClick = rt::TGridCellClickEvent::bind<&TfrmSingle::gdHeadCellClick>(this);
+    gdHead->OnCellHover = rt::TGridCellHoverEvent::bind<&TfrmSingle::gdHeadCellHover>(this);
+    gdHead->OnKeyUp = rt::TKeyEvent::bind<&TfrmSingle::gdHeadKeyUp>(this);
 }
 
 TdmSingle* TfrmSingle::SingleModule() const {
@@ -477,6 +480,8 @@ void TfrmSingle::ApplyFieldRights() {
 
 void TfrmSingle::AfterShow() {
     TfrmBase::AfterShow();
+    // The import's text comes as the initial condition.
+    const AnsiString importText = OpenMode == 11 ? std::exchange(InitialCondition, {}) : "";
     applyInitialCondition();
     colourEntryControls();
     loadColorManage();
@@ -484,6 +489,7 @@ void TfrmSingle::AfterShow() {
     BuildConditionMenu();
     if (OpenMode != 10)
         LabelUDFButtons();
+    RunOpenMode(importText);
 }
 
 void TfrmSingle::applyInitialCondition() {

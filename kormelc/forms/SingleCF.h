@@ -119,6 +119,12 @@ public:
     bool FastInput = true;
     // The caller's initial condition was applied when the window was shown.
     bool OpenedWithCondition = false;
+    // The window closes at the end of its showing (set by the import).
+    bool CloseAfterShow = false;
+    // The upper-cased fields of cdsMain whose grid cells link to another program.
+    std::vector<rt::AnsiString> LinkFields;
+    // The mouse is over a link cell with Ctrl held.
+    bool LinkArmed = false;
     // The user-defined fields computed when a field they depend on changes, hooked to those
     // fields for the window's lifetime (LoadRights).
     TUDFFields UDFRules;
@@ -181,6 +187,36 @@ public:
     void FormKeyPress(rt::TObject* Sender, char& Key) override;
     void FormResize(rt::TObject* Sender) override;
     void FormClose(rt::TObject* Sender, rt::TCloseAction& Action) override;
+    // Closes the window when the import asked for it, then loads the link fields.
+    void FormShow(rt::TObject* Sender) override;
+    // Also removes the deleted record's attachments (table ATTACH).
+    bool DoDelete(bool ask) override;
+
+    // ---- Services ----
+    // What the open mode asks for once the window is shown: 1 add, 3 edit, 5 print, 7 and 8
+    // add or edit with OpenModeParam as the new records' values and close after the save,
+    // 11 import importText.
+    void RunOpenMode(const rt::AnsiString& importText);
+    // Adds and saves one record per record of the import document (see ImportDocument.h);
+    // the window closes after its showing, also when a record fails, which raises
+    // EImportDocument naming the row (the records before it stay saved).
+    void ImportXml(std::string_view text);
+    // Reads the fields of this program that link to others (program-link table).
+    void LoadLinkFields();
+    bool IsLinkField(std::string_view name) const;
+    // The cell of field shows a link: browse mode, a link field, text in the cell.
+    bool IsLinkCell(rt::TField* field) const;
+    // Opens the program the current cell of grid links to, filtered to the record's values.
+    void OpenLink(rt::TDBGrid* grid, rt::TDataSet* dataSet);
+    // Ctrl+click on a link cell follows the link.
+    void gdHeadCellClick(rt::TObject* Sender, rt::TShiftState Shift);
+    // Over a link cell in browse mode the grid's hint says how to follow it, and with Ctrl held
+    // the cursor is the hand (the link armed); elsewhere no hint and the arrow.
+    void gdHeadCellHover(rt::TObject* Sender, int Row, int Col, rt::TShiftState Shift);
+    // Releasing a key disarms the link.
+    void gdHeadKeyUp(rt::TObject* Sender, rt::Word& Key, rt::TShiftState Shift);
+    // The grid's hint over a link cell (translatable sGridHint).
+    rt::AnsiString LinkHint() const;
 
     // ---- Handlers (published) ----
     void miOKClick(rt::TObject* Sender);

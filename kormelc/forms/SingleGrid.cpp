@@ -46,7 +46,12 @@ void TfrmSingle::gdHeadDblClick(rt::TObject*) {
     pgHeadChange(pgHead);
 }
 
-void TfrmSingle::gdHeadKeyDown(rt::TObject*, rt::Word& Key, rt::TShiftState) {
+void TfrmSingle::gdHeadKeyDown(rt::TObject*, rt::Word& Key, rt::TShiftState Shift) {
+    // Ctrl over a link cell arms the link.
+    if (Shift.Contains(rt::ssCtrl) && FormMode == 0 && gdHead->Hint() == LinkHint()) {
+        LinkArmed = true;
+        gdHead->SetCursor(rt::crHandPoint);
+    }
     if (Key != rt::VK_SPACE || !isSelectionColumn())
         return;
     Key = 0;
@@ -78,12 +83,16 @@ void TfrmSingle::gdHeadCalcTitleAttributes(rt::TObject*, AnsiString AFieldName, 
 
 void TfrmSingle::gdHeadCalcCellColors(rt::TObject*, rt::TField* Field, rt::TGridDrawState, bool,
                                       rt::TFont* AFont, rt::TColor& ABrush) {
-    // The cell links that colour cells further are not built yet.
     if (!AFont)
         return;
     AFont->SetColor(rt::clBlack);
     AFont->SetStyle({});
     colourCell(Field, AFont, ABrush);
+    // A cell that links to another program reads as a link.
+    if (IsLinkCell(Field)) {
+        AFont->SetColor(rt::clBlue);
+        AFont->SetStyle({rt::fsUnderline});
+    }
 }
 
 void TfrmSingle::miSelectAllClick(rt::TObject*) {

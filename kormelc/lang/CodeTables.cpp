@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "config/VantorIniC.h"
+#include "lang/DirectCodeTable.h"
 #include "lang/LanguageTable.h"
 #include "rt/FileUtils.h"
 #include "rt/ui/Dialogs.h"
@@ -14,9 +15,15 @@ namespace kc {
 
 namespace {
 
+// The mapping tables and the direct tables made from them, loaded together.
+struct TLoadedTables {
+    TLanguageTables tables;
+    TDirectCodeTables direct;
+};
+
 // The process's tables; kept until the module unloads.
 std::mutex g_tablesLock;
-std::shared_ptr<const TLanguageTables> g_tables;
+std::shared_ptr<const TLoadedTables> g_tables;
 
 rt::AnsiString FindLanguageFile() {
     rt::AnsiString clientPath;
@@ -39,7 +46,9 @@ rt::AnsiString FindLanguageFile() {
 
 } // namespace
 
-std::shared_ptr<const TLanguageTables> LanguageTables() {
+namespace {
+
+std::shared_ptr<const TLoadedTables> LoadedTables() {
     {
         std::lock_guard lock(g_tablesLock);
         if (g_tables)
@@ -53,21 +62,36 @@ std::shared_ptr<const TLanguageTables> LanguageTables() {
     std::ifstream in(rt::ToOsPath(path), std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
-    auto tables = std::make_shared<const TLanguageTables>(ParseLanguageText(text.str()));
+    auto loaded = std::make_shared<TLoadedTables>();
+    loaded->tables = ParseLanguageText(text.str());
+    loaded->direct = MakeDirectCodeTables(&loaded->tables);
     std::lock_guard lock(g_tablesLock);
     if (!g_tables)
-        g_tables = std::move(tables);
+        g_tables = std::move(loaded);
     return g_tables;
 }
 
+} // namespace
+
+std::shared_ptr<const TLanguageTables> LanguageTables() {
+    auto loaded = LoadedTables();
+    if (!loaded)
+        return nullptr;
+    return std::shared_ptr<const TLanguageTables>(loaded, &loaded->tables);
+}
+
 rt::AnsiString GBToBig5ByTable(std::string_view text) {
-    auto tables = LanguageTables();
-    return GBToBig5WithTables(text, tables.get());
+    auto loaded = LoadedTables();
+    if (!loaded)
+        return GBToBig5WithTables(text, nullptr);
+    return GBToBig5Direct(text, loaded->direct);
 }
 
 rt::AnsiString Big5ToGBByTable(std::string_view text) {
-    auto tables = LanguageTables();
-    return Big5ToGBWithTables(text, tables.get());
+    auto loaded = LoadedTables();
+    if (!loaded)
+        return Big5ToGBWithTables(text, nullptr);
+    return Big5ToGBDirect(text, loaded->direct);
 }
 
 void UnloadLanguageTables() {

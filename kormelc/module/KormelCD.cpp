@@ -61,6 +61,8 @@ void TdmKormel::NewRecordHook() {
         return;
     for (const auto& [name, value] : newRecordDefaults)
         SetFieldText(cdsMain->FindField(name), value, false);
+    // A caller's values (opened to add with values) win over the window's own defaults.
+    ApplyDefaultValues();
 }
 
 void TdmKormel::refreshNatureState() {

@@ -27,6 +27,17 @@ AnsiString expressionOf(std::string_view item) {
 
 } // namespace
 
+TQBEForm::AdvancedEditor TQBEForm::mainEditor() {
+    return {cboField, CbOperator,    cboValue,    ckbValue,     rgLogic,      Memo1,
+            cdsTemp,  m_mainDataSet, m_tableName, m_selectList, m_fieldItems, m_fieldNames};
+}
+
+TQBEForm::AdvancedEditor TQBEForm::detailEditor() {
+    return {cboField2,     CbOperator2,  cboValue2,        ckbValue2,          rgLogic2,
+            Memo2,         cdsTemp2,     m_detail.dataSet, m_detail.tableName, m_detail.selectList,
+            m_detailItems, m_detailNames};
+}
+
 void TQBEForm::fillFieldLists() {
     m_fieldItems.clear();
     m_fieldNames.clear();
@@ -36,36 +47,72 @@ void TQBEForm::fillFieldLists() {
         m_fieldItems = std::move(lists.items);
         m_fieldNames = std::move(lists.fieldNames);
     }
+    fillEditorFields(mainEditor());
     rt::TStringList items;
     for (const AnsiString& item : m_fieldItems)
         items.Add(item);
-    cboField->Items()->Assign(&items);
     ListBox1->Items()->Assign(&items);
-    if (!m_fieldItems.empty()) {
-        cboField->SetItemIndex(0);
-        cboFieldChange(cboField);
+}
+
+void TQBEForm::SetupDetail(const TQBEDetail& detail) {
+    m_detail = detail;
+    m_detailItems.clear();
+    m_detailNames.clear();
+    if (m_detail.dataSet) {
+        AdvancedFieldList lists = FillFieldLists(*m_detail.dataSet, m_detail.tableName,
+                                                 m_detail.selectList, m_labelWidth);
+        m_detailItems = std::move(lists.items);
+        m_detailNames = std::move(lists.fieldNames);
+    } else {
+        m_detail = {};
+    }
+    fillEditorFields(detailEditor());
+    const bool offered = m_detail.dataSet != nullptr;
+    if (!offered && chkBody->Checked()) {
+        chkBody->SetChecked(false);
+        chkBodyClick(chkBody);
+    }
+    chkBody->SetVisible(offered);
+}
+
+void TQBEForm::fillEditorFields(const AdvancedEditor& editor) {
+    rt::TStringList items;
+    for (const AnsiString& item : editor.items)
+        items.Add(item);
+    editor.field->Items()->Assign(&items);
+    if (!editor.items.empty()) {
+        editor.field->SetItemIndex(0);
+        editorFieldChanged(editor);
     }
 }
 
 void TQBEForm::cboFieldChange(rt::TObject*) {
-    const int index = cboField->ItemIndex();
-    rt::TField* qbe = cdsTemp->FindField("QBE");
-    if (!qbe || index < 0 || index >= static_cast<int>(m_fieldNames.size()) || !m_mainDataSet)
+    editorFieldChanged(mainEditor());
+}
+
+void TQBEForm::cboField2Change(rt::TObject*) {
+    editorFieldChanged(detailEditor());
+}
+
+void TQBEForm::editorFieldChanged(const AdvancedEditor& editor) {
+    const int index = editor.field->ItemIndex();
+    rt::TField* qbe = editor.scratch->FindField("QBE");
+    if (!qbe || index < 0 || index >= static_cast<int>(editor.names.size()) || !editor.dataSet)
         return;
-    if (cdsTemp->State() != rt::dsEdit && cdsTemp->State() != rt::dsInsert)
-        cdsTemp->Edit();
+    if (editor.scratch->State() != rt::dsEdit && editor.scratch->State() != rt::dsInsert)
+        editor.scratch->Edit();
     qbe->OnGetText = {};
     qbe->OnSetText = {};
     qbe->OnValidate = {};
     qbe->SetEditMask("");
     qbe->Clear();
-    cboValue->OnKeyPress = {};
-    const AnsiString& name = m_fieldNames[static_cast<std::size_t>(index)];
-    rt::TField* field = m_mainDataSet->FindField(name);
+    editor.value->OnKeyPress = {};
+    const AnsiString& name = editor.names[static_cast<std::size_t>(index)];
+    rt::TField* field = editor.dataSet->FindField(name);
     if (!field)
         return;
     if (IsAdvancedNumericKind(field->DataType()))
-        cboValue->OnKeyPress = rt::TKeyPressEvent::bind<&TQBEForm::ForFloatKeyPress>(this);
+        editor.value->OnKeyPress = rt::TKeyPressEvent::bind<&TQBEForm::ForFloatKeyPress>(this);
     const bool auditDate = rt::SameText(name, "CREATE_DATE") || rt::SameText(name, "MODI_DATE");
     const FieldEntryKind kind = auditDate      ? FieldEntryKind::Date
                                 : Links.fields ? Links.fields->EntryKind(*field)
@@ -99,10 +146,10 @@ void TQBEForm::cboFieldChange(rt::TObject*) {
     const AnsiString pick = Links.fields ? Links.fields->PickList(*field) : AnsiString();
     rt::TStringList lines;
     lines.SetText(pick);
-    cboValue->Items()->Assign(&lines);
-    cboValue->SetStyle(pick.empty() ? rt::csDropDown : rt::csDropDownList);
-    cboValue->SetVisible(!check);
-    ckbValue->SetVisible(check);
+    editor.value->Items()->Assign(&lines);
+    editor.value->SetStyle(pick.empty() ? rt::csDropDown : rt::csDropDownList);
+    editor.value->SetVisible(!check);
+    editor.check->SetVisible(check);
     if (check)
         qbe->SetAsString("N");
 }
@@ -117,44 +164,53 @@ void TQBEForm::ForFloatKeyPress(rt::TObject* Sender, char& Key) {
 }
 
 void TQBEForm::BbAssignClick(rt::TObject*) {
-    const int index = cboField->ItemIndex();
-    rt::TField* qbe = cdsTemp->FindField("QBE");
-    if (!qbe || index < 0 || index >= static_cast<int>(m_fieldNames.size()) || !m_mainDataSet)
+    editorAssign(mainEditor());
+}
+
+void TQBEForm::BbAssign2Click(rt::TObject*) {
+    editorAssign(detailEditor());
+}
+
+void TQBEForm::editorAssign(const AdvancedEditor& editor) {
+    const int index = editor.field->ItemIndex();
+    rt::TField* qbe = editor.scratch->FindField("QBE");
+    if (!qbe || index < 0 || index >= static_cast<int>(editor.names.size()) || !editor.dataSet)
         return;
     // The value box's edit is posted to the scratch field first; a refused value stops here.
     try {
-        cdsTemp->UpdateRecord();
+        editor.scratch->UpdateRecord();
     } catch (const rt::EAbort&) {
         return;
     }
     const AnsiString value = qbe->IsNull() ? AnsiString() : qbe->AsString();
     if (value.empty()) {
         showMessage(QBEMessage::EmptyValue);
-        if (cboValue->Visible() && cboValue->CanFocus())
-            cboValue->SetFocus();
+        if (editor.value->Visible() && editor.value->CanFocus())
+            editor.value->SetFocus();
         return;
     }
-    const AnsiString& name = m_fieldNames[static_cast<std::size_t>(index)];
-    const rt::TField* field = m_mainDataSet->FindField(name);
+    const AnsiString& name = editor.names[static_cast<std::size_t>(index)];
+    const rt::TField* field = editor.dataSet->FindField(name);
     AdvancedLineInput input;
     input.fieldName = name;
-    input.expression = expressionOf(m_fieldItems[static_cast<std::size_t>(index)]);
+    input.expression = expressionOf(editor.items[static_cast<std::size_t>(index)]);
     input.dataType = field ? field->DataType() : rt::ftString;
-    input.operatorIndex = std::max(0, CbOperator->ItemIndex());
+    input.operatorIndex = std::max(0, editor.op->ItemIndex());
     input.value = value;
-    const auto line = AdvancedLine(input, {m_tableName, m_selectList, Links.sqlType});
+    const auto line = AdvancedLine(input, {editor.tableName, editor.selectList, Links.sqlType});
     if (!line)
         return;
     std::vector<AnsiString> lines;
-    for (int i = 0; i < Memo1->Lines()->Count(); ++i)
-        lines.push_back(Memo1->Lines()->Strings(i));
-    const AnsiString logic =
-        rgLogic->ItemIndex() >= 0 ? rgLogic->Items()->Strings(rgLogic->ItemIndex()) : "AND";
+    for (int i = 0; i < editor.memo->Lines()->Count(); ++i)
+        lines.push_back(editor.memo->Lines()->Strings(i));
+    const AnsiString logic = editor.logic->ItemIndex() >= 0
+                                 ? editor.logic->Items()->Strings(editor.logic->ItemIndex())
+                                 : "AND";
     AppendConditionLine(lines, logic, *line);
     rt::TStringList memo;
     for (const AnsiString& text : lines)
         memo.Add(text);
-    Memo1->Lines()->Assign(&memo);
+    editor.memo->Lines()->Assign(&memo);
     refreshLogicGroup();
 }
 
@@ -163,12 +219,22 @@ void TQBEForm::BBClearClick(rt::TObject*) {
     refreshLogicGroup();
 }
 
+void TQBEForm::BBClear2Click(rt::TObject*) {
+    Memo2->Lines()->Clear();
+    refreshLogicGroup();
+}
+
 void TQBEForm::Memo1Change(rt::TObject*) {
+    refreshLogicGroup();
+}
+
+void TQBEForm::Memo2Change(rt::TObject*) {
     refreshLogicGroup();
 }
 
 void TQBEForm::refreshLogicGroup() {
     rgLogic->SetEnabled(!rt::Trim(Memo1->Text()).empty());
+    rgLogic2->SetEnabled(!rt::Trim(Memo2->Text()).empty());
 }
 
 void TQBEForm::chkBodyClick(rt::TObject*) {
@@ -201,19 +267,58 @@ void TQBEForm::ListBox2DblClick(rt::TObject*) {
 
 void TQBEForm::MoveSortItem(int delta) {
     const int from = ListBox2->ItemIndex();
-    const int to = from + delta;
-    if (from < 0 || to < 0 || to >= ListBox2->Items()->Count())
+    if (from >= 0)
+        MoveSortItemTo(from, from + delta);
+}
+
+void TQBEForm::MoveSortItemTo(int from, int to) {
+    rt::TListItems& items = *ListBox2->Items();
+    if (from < 0 || from >= items.Count() || to < 0 || to >= items.Count() || from == to)
         return;
-    rt::TListItem* a = ListBox2->Items()->Item(from);
-    rt::TListItem* b = ListBox2->Items()->Item(to);
-    const AnsiString caption = a->Caption();
-    const bool checked = a->Checked();
-    a->SetCaption(b->Caption());
-    a->SetChecked(b->Checked());
-    b->SetCaption(caption);
-    b->SetChecked(checked);
-    ListBox2->SetSelected(b);
-    ListBox2->SetItemFocused(b);
+    const AnsiString caption = items.Item(from)->Caption();
+    const bool descending = items.Item(from)->Checked();
+    const int step = to > from ? 1 : -1;
+    for (int i = from; i != to; i += step) {
+        items.Item(i)->SetCaption(items.Item(i + step)->Caption());
+        items.Item(i)->SetChecked(items.Item(i + step)->Checked());
+    }
+    rt::TListItem* moved = items.Item(to);
+    moved->SetCaption(caption);
+    moved->SetChecked(descending);
+    ListBox2->SetSelected(moved);
+    ListBox2->SetItemFocused(moved);
+}
+
+void TQBEForm::ListBox2MouseDown(rt::TObject*, rt::TMouseButton Button, rt::TShiftState, int X,
+                                 int Y) {
+    const rt::TListItem* item = ListBox2->GetItemAt(X, Y);
+    m_dragFrom = Button == rt::mbLeft && item ? item->Index() : -1;
+}
+
+void TQBEForm::ListBox2MouseUp(rt::TObject*, rt::TMouseButton Button, rt::TShiftState, int X,
+                               int Y) {
+    const rt::TListItem* under = ListBox2->GetItemAt(X, Y);
+    const bool inside =
+        X >= 0 && Y >= 0 && X < ListBox2->ClientWidth() && Y < ListBox2->ClientHeight();
+    // Let go on the item it started from, it was a click.
+    const bool moved = !under || under->Index() != m_dragFrom;
+    bool accept = false;
+    if (Button == rt::mbLeft && m_dragFrom >= 0 && inside && moved)
+        ListBox2DragOver(ListBox2, ListBox2, X, Y, accept);
+    if (accept)
+        ListBox2DragDrop(ListBox2, ListBox2, X, Y);
+    m_dragFrom = -1;
+}
+
+void TQBEForm::ListBox2DragOver(rt::TObject*, rt::TObject* Source, int, int, bool& Accept) {
+    Accept = Source == ListBox2;
+}
+
+void TQBEForm::ListBox2DragDrop(rt::TObject*, rt::TObject* Source, int X, int Y) {
+    if (Source != ListBox2 || m_dragFrom < 0)
+        return;
+    const rt::TListItem* under = ListBox2->GetItemAt(X, Y);
+    MoveSortItemTo(m_dragFrom, under ? under->Index() : ListBox2->Items()->Count() - 1);
 }
 
 void TQBEForm::ListBox2KeyDown(rt::TObject*, rt::Word& Key, rt::TShiftState Shift) {

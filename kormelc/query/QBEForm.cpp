@@ -49,9 +49,19 @@ RT_REGISTER_CLASS(TQBEForm, [](rt::ClassBuilder<TQBEForm>& b) {
     b.method<&TQBEForm::Memo1Change>("Memo1Change");
     b.method<&TQBEForm::ForFloatKeyPress>("ForFloatKeyPress");
     b.method<&TQBEForm::chkBodyClick>("chkBodyClick");
+    b.method<&TQBEForm::cboField2Change>("cboField2Change");
+    b.method<&TQBEForm::BbAssign2Click>("BbAssign2Click");
+    b.method<&TQBEForm::BBClear2Click>("BBClear2Click");
+    b.method<&TQBEForm::Memo2Change>("Memo2Change");
     b.method<&TQBEForm::ListBox1DblClick>("ListBox1DblClick");
     b.method<&TQBEForm::ListBox2DblClick>("ListBox2DblClick");
     b.method<&TQBEForm::ListBox2KeyDown>("ListBox2KeyDown");
+    b.method<&TQBEForm::ListBox2MouseDown>("ListBox2MouseDown");
+    b.method<&TQBEForm::ListBox2MouseUp>("ListBox2MouseUp");
+    b.method<&TQBEForm::ListBox1MouseMove>("ListBox1MouseMove");
+    b.method<&TQBEForm::TabSheet2MouseMove>("TabSheet2MouseMove");
+    b.method<&TQBEForm::FormClose>("FormClose");
+    b.method<&TQBEForm::pnlItemHintMouseDown>("pnlItemHintMouseDown");
     b.method<&TQBEForm::btnInsertClick>("btnInsertClick");
     b.method<&TQBEForm::btnOpenClick>("btnOpenClick");
     b.method<&TQBEForm::btnDeleteClick>("btnDeleteClick");
@@ -76,6 +86,7 @@ constexpr std::u8string_view qbeLayout = u8R"(object QBEForm: TQBEForm
   Font.Height = -13
   OnActivate = FormActivate
   OnKeyPress = FormKeyPress
+  OnClose = FormClose
   object Panel2: TPanel
     Align = alTop
     Height = 33
@@ -190,6 +201,7 @@ constexpr std::u8string_view qbeLayout = u8R"(object QBEForm: TQBEForm
     end
     object TabSheet2: TTabSheet
       Caption = '高级设置'
+      OnMouseMove = TabSheet2MouseMove
       object cboField: TComboBox
         Left = 8
         Top = 8
@@ -293,6 +305,7 @@ constexpr std::u8string_view qbeLayout = u8R"(object QBEForm: TQBEForm
         Height = 120
         MultiSelect = True
         OnDblClick = ListBox1DblClick
+        OnMouseMove = ListBox1MouseMove
       end
       object SpeedButton1: TSpeedButton
         Left = 212
@@ -321,17 +334,98 @@ constexpr std::u8string_view qbeLayout = u8R"(object QBEForm: TQBEForm
         ReadOnly = True
         OnDblClick = ListBox2DblClick
         OnKeyDown = ListBox2KeyDown
+        OnMouseDown = ListBox2MouseDown
+        OnMouseUp = ListBox2MouseUp
+        OnMouseMove = ListBox1MouseMove
+      end
+      object pnlItemHint: TPanel
+        Width = 100
+        Height = 18
+        BevelOuter = bvRaised
+        Color = 14548991
+        Visible = False
+        OnMouseDown = pnlItemHintMouseDown
+        object lblItemHint: TLabel
+          Left = 8
+          AutoSize = False
+          Layout = tlCenter
+          Transparent = True
+        end
       end
     end
     object TabSheet3: TTabSheet
       Caption = '单身设置'
       TabVisible = False
+      object cboField2: TComboBox
+        Left = 8
+        Top = 8
+        Width = 170
+        Height = 21
+        Style = csDropDownList
+        DropDownCount = 16
+        OnChange = cboField2Change
+      end
+      object CbOperator2: TComboBox
+        Left = 184
+        Top = 8
+        Width = 92
+        Height = 21
+        Style = csDropDownList
+      end
+      object cboValue2: TDBComboBox
+        Left = 282
+        Top = 8
+        Width = 100
+        Height = 21
+        DataSource = dsTemp2
+        DataField = 'QBE'
+      end
+      object ckbValue2: TDBCheckBox
+        Left = 282
+        Top = 10
+        Width = 100
+        Height = 17
+        DataSource = dsTemp2
+        DataField = 'QBE'
+        ValueChecked = 'Y'
+        ValueUnchecked = 'N'
+        Visible = False
+      end
+      object BbAssign2: TBitBtn
+        Left = 388
+        Top = 6
+        Width = 64
+        Height = 25
+        Caption = '添加(&A)'
+        OnClick = BbAssign2Click
+      end
+      object BBClear2: TBitBtn
+        Left = 388
+        Top = 36
+        Width = 64
+        Height = 25
+        Caption = '清除(&L)'
+        OnClick = BBClear2Click
+      end
+      object rgLogic2: TRadioGroup
+        Left = 8
+        Top = 30
+        Width = 170
+        Height = 50
+        Caption = '条件关系'
+        Columns = 2
+        Enabled = False
+        Items.Strings = (
+          'AND'
+          'OR')
+      end
       object Memo2: TMemo
         Left = 8
-        Top = 72
+        Top = 84
         Width = 444
         Height = 110
         ScrollBars = ssVertical
+        OnChange = Memo2Change
       end
     end
   end
@@ -363,6 +457,11 @@ constexpr std::u8string_view qbeLayout = u8R"(object QBEForm: TQBEForm
   object dsTemp: TDataSource
     DataSet = cdsTemp
   end
+  object cdsTemp2: TClientDataSet
+  end
+  object dsTemp2: TDataSource
+    DataSet = cdsTemp2
+  end
 end
 )";
 
@@ -392,6 +491,17 @@ int TopRowsOf(std::string_view text) {
         trimmed.find_first_not_of("0123456789") != AnsiString::npos)
         return 500;
     return std::stoi(trimmed);
+}
+
+std::vector<AnsiString> SplitKeyFields(std::string_view keyFields) {
+    std::vector<AnsiString> names;
+    for (std::size_t start = 0; start <= keyFields.size();) {
+        const std::size_t end = std::min(keyFields.find(',', start), keyFields.size());
+        if (AnsiString name = rt::Trim(keyFields.substr(start, end - start)); !name.empty())
+            names.push_back(std::move(name));
+        start = end + 1;
+    }
+    return names;
 }
 
 int QBELabelWidth(std::string_view uiCodePage) {
@@ -445,26 +555,43 @@ void TQBEForm::bindComponents() {
     rgLogic = LayoutComponent<rt::TRadioGroup>(*this, "rgLogic");
     Memo1 = LayoutComponent<rt::TMemo>(*this, "Memo1");
     chkBody = LayoutComponent<rt::TCheckBox>(*this, "chkBody");
+    pnlItemHint = LayoutComponent<rt::TPanel>(*this, "pnlItemHint");
+    lblItemHint = LayoutComponent<rt::TLabel>(*this, "lblItemHint");
     ListBox1 = LayoutComponent<rt::TListBox>(*this, "ListBox1");
     ListBox2 = LayoutComponent<rt::TListView>(*this, "ListBox2");
     SpeedButton1 = LayoutComponent<rt::TSpeedButton>(*this, "SpeedButton1");
     SpeedButton2 = LayoutComponent<rt::TSpeedButton>(*this, "SpeedButton2");
+    cboField2 = LayoutComponent<rt::TComboBox>(*this, "cboField2");
+    CbOperator2 = LayoutComponent<rt::TComboBox>(*this, "CbOperator2");
+    cboValue2 = LayoutComponent<rt::TDBComboBox>(*this, "cboValue2");
+    ckbValue2 = LayoutComponent<rt::TDBCheckBox>(*this, "ckbValue2");
+    BBClear2 = LayoutComponent<rt::TBitBtn>(*this, "BBClear2");
+    BbAssign2 = LayoutComponent<rt::TBitBtn>(*this, "BbAssign2");
+    rgLogic2 = LayoutComponent<rt::TRadioGroup>(*this, "rgLogic2");
     Memo2 = LayoutComponent<rt::TMemo>(*this, "Memo2");
     Panel1 = LayoutComponent<rt::TPanel>(*this, "Panel1");
     BBOK = LayoutComponent<rt::TBitBtn>(*this, "BBOK");
     BBCancel = LayoutComponent<rt::TBitBtn>(*this, "BBCancel");
     cdsTemp = LayoutComponent<rt::TClientDataSet>(*this, "cdsTemp");
     dsTemp = LayoutComponent<rt::TDataSource>(*this, "dsTemp");
+    cdsTemp2 = LayoutComponent<rt::TClientDataSet>(*this, "cdsTemp2");
+    dsTemp2 = LayoutComponent<rt::TDataSource>(*this, "dsTemp2");
 }
 
 void TQBEForm::FormCreate(rt::TObject* Sender) {
     TZVForm::FormCreate(Sender);
+    // The detail page offers the same operators.
+    CbOperator2->Items()->Assign(CbOperator->Items());
     CbOperator->SetItemIndex(0);
+    CbOperator2->SetItemIndex(0);
     rgLogic->SetItemIndex(0);
-    // The value box edits a scratch field, so the data module's conversions apply to it.
-    cdsTemp->FieldDefs()->Add("QBE", rt::ftString, 255);
-    cdsTemp->CreateDataSet();
-    cdsTemp->Append();
+    rgLogic2->SetItemIndex(0);
+    // The value boxes edit a scratch field, so the data module's conversions apply to them.
+    for (rt::TClientDataSet* scratch : {cdsTemp, cdsTemp2}) {
+        scratch->FieldDefs()->Add("QBE", rt::ftString, 255);
+        scratch->CreateDataSet();
+        scratch->Append();
+    }
     TabSheet3->SetTabVisible(false);
     ExtPageControl1->SetActivePage(TabSheet1);
 
@@ -615,8 +742,13 @@ void TQBEForm::DoCondition() {
     }
     m_mainWhere = chkBody->Checked() ? rt::Trim(Memo1->Text()) : Memo1->Text();
     m_detailWhere = chkBody->Checked() ? rt::Trim(Memo2->Text()) : AnsiString();
-    // No form of this module supplies a detail table, so there is nothing to join.
     m_combinedWhere = m_mainWhere;
+    if (chkBody->Checked()) {
+        m_combinedWhere =
+            CombinedWhere(m_mainWhere, m_detailWhere,
+                          {m_tableName, SplitKeyFields(m_keyFields), m_detail.tableName,
+                           SplitKeyFields(m_detail.keyFields), m_detail.companyDB});
+    }
     std::vector<SortItem> items;
     for (int i = 0; i < ListBox2->Items()->Count(); ++i) {
         const rt::TListItem* item = ListBox2->Items()->Item(i);

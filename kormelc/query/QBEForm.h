@@ -6,8 +6,8 @@
 // conditions. The texts themselves come from GridCondition and AdvancedCondition.
 //
 // The layout and the operations the maintenance form calls are in QBEForm.cpp, the grid in
-// QBEGrid.cpp, the advanced page and the sort lists in QBEAdvanced.cpp and the saved conditions
-// in QBESaved.cpp.
+// QBEGrid.cpp, the advanced pages and the sort lists in QBEAdvanced.cpp, the hint for items cut
+// off in QBEItemHint.cpp and the saved conditions in QBESaved.cpp.
 
 #include <functional>
 #include <memory>
@@ -73,6 +73,9 @@ const std::vector<rt::AnsiString>& DefaultQBEMessages();
 // The row limit the box text gives: the number, 500 when it is none.
 int TopRowsOf(std::string_view text);
 
+// The names of a comma-separated key field list, trimmed, blanks left out.
+std::vector<rt::AnsiString> SplitKeyFields(std::string_view keyFields);
+
 // A label padded with blanks to the field box's width: 14 under code pages 936 and 950, else 22.
 int QBELabelWidth(std::string_view uiCodePage);
 
@@ -99,6 +102,18 @@ struct TQBELinks {
     std::function<void()> conditionsChanged;
     // A saved condition was renamed.
     std::function<void(std::string_view oldName, std::string_view newName)> conditionRenamed;
+};
+
+// The detail table of a master-detail program: its conditions go on page 2 and count the
+// detail rows of each main row (no form of this module has one).
+struct TQBEDetail {
+    rt::TDataSet* dataSet = nullptr;
+    rt::AnsiString tableName;
+    // Comma-separated, pairing the main key fields in order.
+    rt::AnsiString keyFields;
+    rt::AnsiString selectList;
+    // The database the detail table is qualified with ("" when the form writes bare names).
+    rt::AnsiString companyDB;
 };
 
 class TQBEForm : public TZVForm {
@@ -138,16 +153,28 @@ public:
     rt::TRadioGroup* rgLogic = nullptr;
     rt::TMemo* Memo1 = nullptr;
     rt::TCheckBox* chkBody = nullptr;
+    // The hint over a field or sort item cut off by its list: the whole text.
+    rt::TPanel* pnlItemHint = nullptr;
+    rt::TLabel* lblItemHint = nullptr;
     rt::TListBox* ListBox1 = nullptr;
     rt::TListView* ListBox2 = nullptr;
     rt::TSpeedButton* SpeedButton1 = nullptr;
     rt::TSpeedButton* SpeedButton2 = nullptr;
+    rt::TComboBox* cboField2 = nullptr;
+    rt::TComboBox* CbOperator2 = nullptr;
+    rt::TDBComboBox* cboValue2 = nullptr;
+    rt::TDBCheckBox* ckbValue2 = nullptr;
+    rt::TBitBtn* BBClear2 = nullptr;
+    rt::TBitBtn* BbAssign2 = nullptr;
+    rt::TRadioGroup* rgLogic2 = nullptr;
     rt::TMemo* Memo2 = nullptr;
     rt::TPanel* Panel1 = nullptr;
     rt::TBitBtn* BBOK = nullptr;
     rt::TBitBtn* BBCancel = nullptr;
     rt::TClientDataSet* cdsTemp = nullptr;
     rt::TDataSource* dsTemp = nullptr;
+    rt::TClientDataSet* cdsTemp2 = nullptr;
+    rt::TDataSource* dsTemp2 = nullptr;
 
     // ---- Links to the owner ----
     TQBELinks Links;
@@ -157,6 +184,9 @@ public:
     // translates the window once and fills the key rows.
     void Setup(rt::TDataSet* mainDataSet, std::string_view tableName, bool hideTopRows,
                std::string_view selectList, std::string_view keyFields);
+    // Gives the window a detail table (after Setup): the detail option shows, and ticked, the
+    // conditions of page 2 count the detail rows. A detail without a dataset takes it away.
+    void SetupDetail(const TQBEDetail& detail);
     // Shows the window; on OK the WHERE text (converted for the database) and the ORDER BY
     // text (the key fields when no sort field was chosen). False when not confirmed.
     bool Execute(rt::AnsiString& where, rt::AnsiString& order);
@@ -210,9 +240,31 @@ public:
     void Memo1Change(rt::TObject* Sender);
     void ForFloatKeyPress(rt::TObject* Sender, char& Key);
     void chkBodyClick(rt::TObject* Sender);
+    // Page 2, the detail table's conditions.
+    void cboField2Change(rt::TObject* Sender);
+    void BbAssign2Click(rt::TObject* Sender);
+    void BBClear2Click(rt::TObject* Sender);
+    void Memo2Change(rt::TObject* Sender);
     void ListBox1DblClick(rt::TObject* Sender);
+    // The mouse over a field or sort item: an item its list cuts off gets the hint with its
+    // whole text; over the page's background (or on closing) the hint goes.
+    void ListBox1MouseMove(rt::TObject* Sender, rt::TShiftState Shift, int X, int Y);
+    void TabSheet2MouseMove(rt::TObject* Sender, rt::TShiftState Shift, int X, int Y);
+    void FormClose(rt::TObject* Sender, rt::TCloseAction& Action);
+    // A click on the hint takes it away and chooses the item under it.
+    void pnlItemHintMouseDown(rt::TObject* Sender, rt::TMouseButton Button, rt::TShiftState Shift,
+                              int X, int Y);
     void ListBox2DblClick(rt::TObject* Sender);
     void ListBox2KeyDown(rt::TObject* Sender, rt::Word& Key, rt::TShiftState Shift);
+    // Dragging inside the sort list: the button goes down on an item and up where it goes.
+    void ListBox2MouseDown(rt::TObject* Sender, rt::TMouseButton Button, rt::TShiftState Shift,
+                           int X, int Y);
+    void ListBox2MouseUp(rt::TObject* Sender, rt::TMouseButton Button, rt::TShiftState Shift, int X,
+                         int Y);
+    // Only the sort list's own items may be dropped on it.
+    void ListBox2DragOver(rt::TObject* Sender, rt::TObject* Source, int X, int Y, bool& Accept);
+    // The dragged item goes to the item under X, Y, or last when dropped below the items.
+    void ListBox2DragDrop(rt::TObject* Sender, rt::TObject* Source, int X, int Y);
     // The saved conditions (QBESaved.cpp).
     void btnInsertClick(rt::TObject* Sender);
     void btnOpenClick(rt::TObject* Sender);
@@ -229,6 +281,8 @@ public:
     bool AddSortItem(std::string_view item, bool descending);
     // Moves the chosen sort item one place up (-1) or down (1).
     void MoveSortItem(int delta);
+    // Moves sort item from to index to (the items between shift by one); it stays chosen.
+    void MoveSortItemTo(int from, int to);
 
     static std::string_view Layout();
 
@@ -251,8 +305,29 @@ private:
     bool validateValueCell(int row);
     const TRecordInfo* rowEntry(int row) const;
     // ---- Advanced ----
+    // The boxes of one advanced page and the table its lines are written for.
+    struct AdvancedEditor {
+        rt::TComboBox* field;
+        rt::TComboBox* op;
+        rt::TDBComboBox* value;
+        rt::TDBCheckBox* check;
+        rt::TRadioGroup* logic;
+        rt::TMemo* memo;
+        rt::TClientDataSet* scratch;
+        rt::TDataSet* dataSet;
+        const rt::AnsiString& tableName;
+        const rt::AnsiString& selectList;
+        const std::vector<rt::AnsiString>& items;
+        const std::vector<rt::AnsiString>& names;
+    };
+    AdvancedEditor mainEditor();
+    AdvancedEditor detailEditor();
     void fillFieldLists();
+    void fillEditorFields(const AdvancedEditor& editor);
+    void editorFieldChanged(const AdvancedEditor& editor);
+    void editorAssign(const AdvancedEditor& editor);
     void refreshLogicGroup();
+    void hideItemHint();
     // ---- Saved ----
     SavedCondition currentCondition() const;
     rt::AnsiString conditionNameAt(const rt::TListItem* item) const;
@@ -285,6 +360,14 @@ private:
     int m_labelWidth = 14;
     int m_page = 0;
     bool m_restoring = false;
+    TQBEDetail m_detail;
+    std::vector<rt::AnsiString> m_detailItems;
+    std::vector<rt::AnsiString> m_detailNames;
+    // The list and item the hint shows (nullptr: none shown).
+    rt::TWinControl* m_hintList = nullptr;
+    int m_hintItem = -1;
+    // The sort item the mouse button went down on (-1: no drag).
+    int m_dragFrom = -1;
 };
 
 } // namespace kc

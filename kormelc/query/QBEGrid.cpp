@@ -134,12 +134,8 @@ void TQBEForm::fieldChosen(int row) {
 void TQBEForm::fillKeyRows(std::string_view keyFields) {
     clearRows();
     int row = 1;
-    std::size_t start = 0;
-    while (start <= keyFields.size() && m_mainDataSet) {
-        const std::size_t end = std::min(keyFields.find(',', start), keyFields.size());
-        const AnsiString name = rt::Trim(keyFields.substr(start, end - start));
-        start = end + 1;
-        rt::TField* field = name.empty() ? nullptr : m_mainDataSet->FindField(name);
+    for (const AnsiString& name : SplitKeyFields(keyFields)) {
+        rt::TField* field = m_mainDataSet ? m_mainDataSet->FindField(name) : nullptr;
         if (!field || !field->Visible())
             continue;
         if (row >= sg1->RowCount()) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,7 @@
 #include "rt/ui/Messages.h"
 #include "rt/ui/ModalDoor.h"
 #include "rt/ui/StdCtrls.h"
+#include "rt/ui/TestDriver.h"
 
 namespace kc::testing {
 namespace {
@@ -286,6 +288,145 @@ TEST_F(QBEFormTest, AdvancedLinesLogicGroupAndSortList) {
     ASSERT_EQ(form->ListBox2->Items()->Count(), 1);
     EXPECT_TRUE(form->ListBox2->Items()->Item(0)->Checked());
     EXPECT_EQ(form->GetTopRows(), 200);
+}
+
+// Sort items dragged with the mouse on the shown window: onto another item an item takes its
+// place, below the items it becomes the last, let go on itself it stays (a click).
+TEST_F(QBEFormTest, SortItemsAreDraggedToTheirPlace) {
+    form->Show();
+    form->ExtPageControl1->SetActivePage(form->TabSheet2);
+    form->ExtPageControl1Change(form->ExtPageControl1);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(form->AddSortItem(form->ListBox1->Items()->Strings(i), i == 1));
+    struct Case {
+        int from;
+        int to; // -1: below the items
+        int chosen;
+        const char* order;
+    };
+    const Case moves[] = {
+        {0, 2, 2, "AJSMB.MB002 desc,AJSMB.MB006 asc,AJSMB.MB001 asc,AJSMB.MB022 asc"},
+        {0, -1, 3, "AJSMB.MB006 asc,AJSMB.MB001 asc,AJSMB.MB022 asc,AJSMB.MB002 desc"},
+        {3, 0, 0, "AJSMB.MB002 desc,AJSMB.MB006 asc,AJSMB.MB001 asc,AJSMB.MB022 asc"},
+        {1, 1, 1, "AJSMB.MB002 desc,AJSMB.MB006 asc,AJSMB.MB001 asc,AJSMB.MB022 asc"},
+    };
+    for (const Case& move : moves) {
+        SCOPED_TRACE(std::to_string(move.from) + " to " + std::to_string(move.to));
+        rt::testdriver::DragItem(form->ListBox2, move.from, move.to);
+        form->DoCondition();
+        EXPECT_EQ(form->OrderBy(), move.order);
+        EXPECT_EQ(form->ListBox2->ItemIndex(), move.chosen);
+    }
+    bool accept = true;
+    form->ListBox2DragOver(form->ListBox2, form->ListBox1, 0, 0, accept);
+    EXPECT_FALSE(accept) << "items from elsewhere are refused";
+    form->Hide();
+}
+
+// A master-detail program: the detail option shows only with a detail table; ticked, page 2's
+// lines count the detail rows of each main row, and a saved condition brings them back;
+// unticked, the main lines stand alone.
+TEST_F(QBEFormTest, DetailConditionsCountTheDetailRows) {
+    EXPECT_FALSE(form->chkBody->Visible());
+    auto* detail = new rt::TClientDataSet(module.get());
+    detail->FieldDefs()->Add("MC001", rt::ftString, 2);
+    detail->FieldDefs()->Add("MC002", rt::ftString, 4);
+    detail->FieldDefs()->Add("MC003", rt::ftFloat);
+    detail->CreateDataSet();
+    form->SetupDetail({detail, "AJSMC", "MC001, MC002", "", "DEMO"});
+    ASSERT_TRUE(form->chkBody->Visible());
+    ASSERT_EQ(form->cboField2->Items()->Count(), 3);
+    form->ExtPageControl1->SetActivePage(form->TabSheet2);
+    form->ExtPageControl1Change(form->ExtPageControl1);
+    form->Memo1->SetText("(AJSMB.MB001 = 'C0')");
+    form->chkBody->SetChecked(true);
+    form->chkBodyClick(form->chkBody);
+    EXPECT_TRUE(form->TabSheet3->TabVisible());
+    EXPECT_EQ(form->ExtPageControl1->ActivePage(), form->TabSheet3);
+    EXPECT_FALSE(form->rgLogic2->Enabled());
+
+    form->cboField2->SetItemIndex(2);
+    form->cboField2Change(form->cboField2);
+    form->CbOperator2->SetItemIndex(1);
+    form->cdsTemp2->FieldByName("QBE")->SetAsString("5");
+    form->BbAssign2Click(nullptr);
+    ASSERT_EQ(form->Memo2->Lines()->Count(), 1);
+    EXPECT_EQ(form->Memo2->Lines()->Strings(0), "(AJSMC.MC003 >= 5)");
+    EXPECT_TRUE(form->rgLogic2->Enabled());
+    EXPECT_EQ(form->Memo1->Lines()->Count(), 1) << "the main lines stay as they were";
+    const AnsiString combined =
+        "((AJSMB.MB001 = 'C0')) and  ( select count(*) FROM DEMO..AJSMC AJSMC where  "
+        "(AJSMB.MB001=AJSMC.MC001) and  (AJSMB.MB002=AJSMC.MC002) and  ( (AJSMC.MC003 >= 5) ) "
+        ") > 0 ";
+    form->DoCondition();
+    EXPECT_EQ(form->GetCondition(), combined);
+
+    SavedCondition saved;
+    saved.mainText = form->Memo1->Text();
+    saved.detail = true;
+    saved.detailText = form->Memo2->Text();
+    form->chkBody->SetChecked(false);
+    form->chkBodyClick(form->chkBody);
+    EXPECT_FALSE(form->TabSheet3->TabVisible());
+    EXPECT_EQ(form->ExtPageControl1->ActivePage(), form->TabSheet2);
+    form->DoCondition();
+    EXPECT_EQ(form->GetCondition(), "(AJSMB.MB001 = 'C0')");
+    form->BBClear2Click(nullptr);
+    EXPECT_FALSE(form->rgLogic2->Enabled());
+    ASSERT_TRUE(form->ApplySavedCondition(2, WriteAdvancedCondition(saved)));
+    EXPECT_TRUE(form->chkBody->Checked());
+    form->DoCondition();
+    EXPECT_EQ(form->GetCondition(), combined);
+
+    form->SetupDetail({});
+    EXPECT_FALSE(form->chkBody->Visible());
+    EXPECT_FALSE(form->chkBody->Checked());
+}
+
+// The mouse over a field or sort item cut off by its list shows the whole text over the item,
+// kept inside the page; over an item that fits or over the page's background the hint goes, and
+// a click on it chooses the item under it.
+TEST_F(QBEFormTest, ItemsCutOffShowTheirWholeTextInAHint) {
+    form->Show();
+    form->ExtPageControl1->SetActivePage(form->TabSheet2);
+    form->ExtPageControl1Change(form->ExtPageControl1);
+    const auto whole = [](AnsiString text) {
+        std::replace(text.begin(), text.end(), '\t', ' ');
+        return text;
+    };
+    rt::TListBox& fieldList = *form->ListBox1;
+    rt::TPanel& hint = *form->pnlItemHint;
+    fieldList.SetWidth(70);
+    rt::testdriver::ProcessMessages();
+    rt::testdriver::MoveOverItem(&fieldList, 1);
+    ASSERT_TRUE(hint.Visible());
+    EXPECT_EQ(form->lblItemHint->Caption(), whole(fieldList.Items()->Strings(1)));
+    EXPECT_GT(hint.Width(), fieldList.Width());
+    EXPECT_GT(hint.Top(), fieldList.Top()) << "over item 1, not item 0";
+    EXPECT_LT(hint.Top(), fieldList.Top() + fieldList.Height());
+    rt::testdriver::MoveMouse(form->TabSheet2, 2, 2);
+    EXPECT_FALSE(hint.Visible());
+    fieldList.SetWidth(form->TabSheet2->ClientWidth() - fieldList.Left());
+    rt::testdriver::ProcessMessages();
+    rt::testdriver::MoveOverItem(&fieldList, 1);
+    EXPECT_FALSE(hint.Visible()) << "the item fits";
+
+    // A sort item cut off at the page's right edge: the hint stays inside the page.
+    ASSERT_TRUE(form->AddSortItem(fieldList.Items()->Strings(0), false));
+    ASSERT_TRUE(form->AddSortItem(fieldList.Items()->Strings(3), false));
+    form->ListBox2->SetBounds(form->TabSheet2->ClientWidth() - 60, form->ListBox2->Top(), 60,
+                              form->ListBox2->Height());
+    form->ListBox2->Columns()->Items(0)->SetWidth(40);
+    rt::testdriver::ProcessMessages();
+    rt::testdriver::MoveOverItem(form->ListBox2, 1);
+    ASSERT_TRUE(hint.Visible());
+    EXPECT_EQ(form->lblItemHint->Caption(), whole(fieldList.Items()->Strings(3)));
+    EXPECT_LT(hint.Left(), form->ListBox2->Left());
+    EXPECT_LE(hint.Left() + hint.Width(), form->TabSheet2->ClientWidth());
+    rt::testdriver::Click(&hint);
+    EXPECT_FALSE(hint.Visible());
+    EXPECT_EQ(form->ListBox2->ItemIndex(), 1);
+    form->Hide();
 }
 
 TEST_F(QBEFormTest, TheViewStyleButtonCyclesAndTheMenuFollows) {

@@ -298,7 +298,7 @@ TEST_F(SocketServing, PreLoginConnectionsAreHeldToTheSmallLimits) {
     SocketServerOptions options;
     options.PreLoginLimits.MaxStringBytes = 1024;
     // Long enough that the two idle connections below still hold their slots on a busy machine.
-    options.PreLoginTimeoutMs = 2000;
+    options.PreLoginTimeoutMs = 4000;
     options.MaxPreLoginPerAddress = 2;
     server = std::make_unique<TSocketServer>(
         "127.0.0.1", 0,
@@ -336,9 +336,11 @@ TEST_F(SocketServing, PreLoginConnectionsAreHeldToTheSmallLimits) {
         idle.SendMessage(HelloMessage{kProtocolVersion, "Login", "", "raw"});
         ASSERT_TRUE(std::holds_alternative<WelcomeMessage>(idle.Receive()));
         EXPECT_TRUE(idle.ClosedByServer());
-        EXPECT_TRUE(Logged("closed after 2000 ms without a call"));
+        EXPECT_TRUE(Logged("closed after 4000 ms without a call"));
     }
 
+    // The connections above must be gone before the slots are counted.
+    ASSERT_TRUE(eventually([&] { return server->ConnectionCount() == 1; }));
     // Two connections without a handshake fill this address's pre-login slots; the logged-in
     // one does not count.
     RawClient first(server->Port());

@@ -374,9 +374,23 @@ TEST(SysUtilsStrings, CaseAndComparison) {
         int text; // sign of CompareText
     };
     const Case cases[] = {
-        {"abc", "abd", -1, -1}, {"abc", "ABC", 1, 0}, {"ab", "abc", -1, -1}, {"", "", 0, 0},
-        {"b", "A", 1, 1},       {"a_", "aB", 1, 1}, // compared as upper case: '_' (0x5F) > 'B'
-        {"\xB0", "a", 1, 1},                        // bytes compare unsigned
+        {"abc", "abd", -1, -1},
+        {"abc", "ABC", 1, 0},
+        {"ab", "abc", -1, -1},
+        {"", "", 0, 0},
+        {"b", "A", 1, 1},
+        {"a_", "aB", 1, 1},  // compared as upper case: '_' (0x5F) > 'B'
+        {"\xB0", "a", 1, 1}, // bytes compare unsigned
+        // Longer than a word of eight bytes, folded across the words' edges.
+        {"NumberFormatLocal", "numberFORMATlocal", -1, 0},
+        {"NumberFormatLocal", "NumberFormatLocaL_", 1, -1},
+        {"NumberFormatLocal", "NumberFormatLocak", 1, 1},
+        // Bytes above 0x7F never fold, not even those whose low seven bits are a letter.
+        {"\xE1\xFA", "\xC1\xDA", 1, 1},
+        {"\xE1z@[`{", "\xE1Z@[`{", 1, 0},
+        // The bytes next to the letters stay as they are.
+        {"`{", "@[", 1, 1},
+        {"12345678`", "12345678@", 1, 1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(sign(CompareStr(c.a, c.b)), c.str) << c.a << " / " << c.b;

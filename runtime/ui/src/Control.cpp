@@ -278,9 +278,11 @@ void TControl::Repaint() {
 }
 
 void TControl::BringToFront() {
+    // Only the stacking changes: the parent, the tab order and the focus stay.
     if (m_parent) {
-        m_parent->RemoveControl(this);
-        m_parent->InsertControl(this);
+        auto& list = m_parent->m_controls;
+        list.erase(std::find(list.begin(), list.end(), this));
+        list.push_back(this);
     }
     PeerChanged(PeerChange::ZOrder);
 }

@@ -382,6 +382,8 @@ int TDBGrid::CurrentRow() const {
 void TDBGrid::invalidateRows() {
     m_rowCache.clear();
     m_rowMarks.clear();
+    if (m_paintedRow)
+        m_paintedRow->row = -1;
 }
 
 void TDBGrid::readRow(int row) {
@@ -500,19 +502,66 @@ void TDBGrid::atRecordOf(int row, const std::function<void()>& fn) {
     m_reading = false;
 }
 
-void TDBGrid::CellColors(int row, int col, TFont* font, TColor& brush) {
-    TGridDrawState state = cellState(row, col);
-    bool highlight = cellHighlighted(row, state);
+void TDBGrid::baseCellColors(int row, int col, TFont* font, TColor& brush, TGridDrawState& state,
+                             bool& highlight) {
+    state = cellState(row, col);
+    highlight = cellHighlighted(row, state);
     brush = highlight ? clHighlight : Color();
     font->Assign(Font());
     if (highlight)
         font->SetColor(clHighlightText);
-    TField* field = Fields(col);
-    CalcCellColors(row, field, state, highlight, font, brush);
+    CalcCellColors(row, Fields(col), state, highlight, font, brush);
+}
+
+void TDBGrid::CellColors(int row, int col, TFont* font, TColor& brush) {
+    const bool visits = Assigned(OnCalcCellColors) && row != CurrentRow();
+    if (m_paintedRow && visits && col >= 0 && col < FieldCount()) {
+        // A visit of a record costs as much as many cells' colours: one a row while painting.
+        if (m_paintedRow->row != row)
+            colorRow(*m_paintedRow, row);
+        const auto c = static_cast<std::size_t>(col);
+        if (c < m_paintedRow->fonts.size()) {
+            font->Assign(m_paintedRow->fonts[c].get());
+            brush = m_paintedRow->brushes[c];
+            return;
+        }
+    }
+    TGridDrawState state;
+    bool highlight = false;
+    baseCellColors(row, col, font, brush, state, highlight);
     if (!Assigned(OnCalcCellColors))
         return;
     // The handler sees the cell's record as the current one.
+    TField* field = Fields(col);
     atRecordOf(row, [&] { OnCalcCellColors(this, field, state, highlight, font, brush); });
+}
+
+void TDBGrid::colorRow(PaintedRow& painted, int row) {
+    const auto count = static_cast<std::size_t>(FieldCount());
+    // Marked unknown first: a handler that throws leaves no half-coloured row behind.
+    painted.row = -1;
+    painted.brushes.resize(count);
+    while (painted.fonts.size() < count)
+        painted.fonts.push_back(std::make_unique<TFont>());
+    atRecordOf(row, [&] {
+        for (std::size_t c = 0; c < count; ++c) {
+            const int col = static_cast<int>(c);
+            TFont* font = painted.fonts[c].get();
+            TColor& brush = painted.brushes[c];
+            TGridDrawState state;
+            bool highlight = false;
+            baseCellColors(row, col, font, brush, state, highlight);
+            OnCalcCellColors(this, Fields(col), state, highlight, font, brush);
+        }
+    });
+    painted.row = row;
+}
+
+void TDBGrid::PaintingByWindow(bool painting) {
+    if (painting)
+        m_paintedRow = std::make_unique<PaintedRow>();
+    else
+        m_paintedRow.reset();
 }
 
 void TDBGrid::TitleAttributes(int col, TFont* font, TAlignment& alignment, TColor& color) {

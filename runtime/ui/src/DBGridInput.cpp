@@ -156,10 +156,18 @@ void TDBGrid::CellClickedByWindow(int row, int col, TShiftState shift) {
         moveRow(row - CurrentRow());
     if (col >= 0 && col < FieldCount() && col != m_col)
         moveCol(col);
+    OnCellClick(this, shift);
     if (shift.Contains(ssCtrl) && m_options.Contains(dgMultiSelect))
         ToggleCurrentRowSelected();
     else if (col == m_col && ColumnControlType(col).kind == TGridControlType::CheckBox)
         ToggleCheck(col);
+}
+
+void TDBGrid::CellHoveredByWindow(int row, int col, TShiftState shift) {
+    TDataSet* ds = linkedDataSet();
+    if (!ds || row < 0 || row >= ds->RecordCount() || col < 0 || col >= FieldCount())
+        row = col = -1;
+    OnCellHover(this, row, col, shift);
 }
 
 void TDBGrid::TitleClickedByWindow(int col) {

@@ -420,6 +420,13 @@ void TListView::RequestScroll(TListItem* item) {
     PeerChanged(PeerChange::State);
 }
 
+TListItem* TListView::GetItemAt(int x, int y) const {
+    if (m_viewStyle != vsReport || m_rowHeight <= 0 || x < 0 || y < m_firstRowTop)
+        return nullptr;
+    const int row = (y - m_firstRowTop) / m_rowHeight;
+    return row < m_items->Count() ? m_items->Item(row) : nullptr;
+}
+
 int TListView::TakeScrollRequest() {
     int r = m_scrollRequest;
     m_scrollRequest = -1;

@@ -498,5 +498,25 @@ TEST(TimerTest, TicksFromTheEventLoopWhileEnabledWithAHandler) {
     EXPECT_FALSE(timer.Running());
 }
 
+// Bringing a child to the front or sending it back changes only the stacking: the child keeps
+// its parent and its place in the tab order.
+TEST(ControlStackingTest, FrontAndBackKeepTheParentAndTheTabOrder) {
+    TForm form;
+    auto* first = new TEdit(&form);
+    auto* second = new TEdit(&form);
+    auto* third = new TEdit(&form);
+    for (TControl* c : {static_cast<TControl*>(first), static_cast<TControl*>(second),
+                        static_cast<TControl*>(third)})
+        c->SetParent(&form);
+    first->BringToFront();
+    EXPECT_EQ(first->Parent(), &form);
+    EXPECT_EQ(form.Controls(form.ControlCount() - 1), first);
+    EXPECT_EQ(first->TabOrder(), 0);
+    third->SendToBack();
+    EXPECT_EQ(third->Parent(), &form);
+    EXPECT_EQ(form.Controls(0), third);
+    EXPECT_EQ(third->TabOrder(), 2);
+}
+
 } // namespace
 } // namespace rt

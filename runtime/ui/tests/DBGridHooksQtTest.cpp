@@ -3,13 +3,16 @@
 // in a font.
 
 #include <QAbstractItemModel>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QImage>
+#include <QMouseEvent>
 #include <QTableView>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -218,6 +221,43 @@ TEST(TextExtentTest, MeasuresInTheFontGiven) {
     TTextExtent han = TextExtent(small, "\xB7\xD6", 936);
     EXPECT_GT(han.Width, 0);
     EXPECT_NE(han.Width, TextExtent(small, "\xB7\xD6", 1252).Width);
+}
+
+// The window reports where the mouse rests (cell, or none) and the keys held, and a click's keys.
+TEST_F(DBGridHooksQtTest, MovesAndClicksReachTheGridWithTheirCellAndKeys) {
+    struct Seen {
+        std::vector<std::tuple<int, int, bool>> hovers;
+        std::vector<bool> clicks;
+        void Hover(TObject*, int row, int col, TShiftState shift) {
+            hovers.emplace_back(row, col, shift.Contains(ssCtrl));
+        }
+        void Click(TObject*, TShiftState shift) { clicks.push_back(shift.Contains(ssCtrl)); }
+    } seen;
+    grid->OnCellHover = TGridCellHoverEvent::bind<&Seen::Hover>(&seen);
+    grid->OnCellClick = TGridCellClickEvent::bind<&Seen::Click>(&seen);
+    QWidget* port = view->viewport();
+    auto move = [&](QPoint at, Qt::KeyboardModifiers keys) {
+        QMouseEvent event(QEvent::MouseMove, at, port->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                          keys);
+        QCoreApplication::sendEvent(port, &event);
+    };
+    const QRect cell = view->visualRect(model->index(2, 1));
+    move(cell.center(), Qt::NoModifier);
+    move(cell.center(), Qt::ControlModifier);
+    const QRect last = view->visualRect(model->index(3, 1));
+    move(QPoint(last.center().x(), last.bottom() + 20), Qt::NoModifier);
+    EXPECT_EQ(seen.hovers, (std::vector<std::tuple<int, int, bool>>{
+                               {2, 1, false}, {2, 1, true}, {-1, -1, false}}));
+
+    QMouseEvent press(QEvent::MouseButtonPress, cell.center(), port->mapToGlobal(cell.center()),
+                      Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
+    QCoreApplication::sendEvent(port, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, cell.center(), port->mapToGlobal(cell.center()),
+                        Qt::LeftButton, Qt::NoButton, Qt::ControlModifier);
+    QCoreApplication::sendEvent(port, &release);
+    testdriver::ProcessMessages();
+    EXPECT_EQ(seen.clicks, std::vector<bool>{true});
+    EXPECT_EQ(cds->RecNo(), 3);
 }
 
 } // namespace

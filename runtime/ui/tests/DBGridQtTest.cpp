@@ -115,6 +115,37 @@ TEST_F(DBGridQtTest, PaintingOtherRowsLeavesEofAndTheOtherControlsAlone) {
     EXPECT_EQ(counter.changes, 0);
 }
 
+// While the view paints, the colour event runs once a row for all its cells: each painted row
+// still shows its own record's colours, and the next paint sees records changed since.
+TEST_F(DBGridQtTest, PaintedRowsShowTheirOwnRecordsColours) {
+    Painter painter;
+    grid->OnCalcCellColors = TCalcCellColorsEvent::bind<&Painter::CalcCellColors>(&painter);
+    const auto paintedRed = [this](int row) {
+        const QImage image = view->viewport()->grab().toImage();
+        const QRect cell = view->visualRect(model->index(row, 1));
+        const QPoint inside(cell.right() - 2, cell.center().y());
+        return image.pixelColor(inside) == QColor(255, 0, 0);
+    };
+    for (int row : {0, 1, 2, 3})
+        EXPECT_EQ(paintedRed(row), row == 1) << "row " << row;
+    painter.calls.clear();
+    view->viewport()->repaint();
+    int visitsOfRow3 = 0;
+    for (const Painter::Call& c : painter.calls)
+        visitsOfRow3 += c.id == 3 && c.field == "ID" ? 1 : 0;
+    EXPECT_EQ(visitsOfRow3, 1) << "one run a row and field in a paint";
+
+    // The fourth record takes ID 2 too; the cursor goes back to the first.
+    cds->SetRecNo(4);
+    cds->Edit();
+    cds->FieldByName("ID")->SetAsInteger(2);
+    cds->Post();
+    cds->First();
+    testdriver::ProcessMessages();
+    for (int row : {0, 1, 2, 3})
+        EXPECT_EQ(paintedRed(row), row == 1 || row == 3) << "row " << row << " after the change";
+}
+
 TEST_F(DBGridQtTest, CurrentIndexAndDatasetFollowEachOther) {
     cds->SetRecNo(3);
     testdriver::ProcessMessages();

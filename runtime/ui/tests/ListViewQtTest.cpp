@@ -64,6 +64,70 @@ TEST_F(ListViewQtTest, TheReportShowsColumnsAndSubItems) {
     EXPECT_EQ(stack->currentWidget()->property("visible").toBool(), true);
 }
 
+// Records where the list's mouse button went down and what GetItemAt found there.
+struct MouseRecorder {
+    TListView* view = nullptr;
+    TListItem* found = nullptr;
+    void Down(TObject*, TMouseButton, TShiftState, int x, int y) { found = view->GetItemAt(x, y); }
+    void Move(TObject*, TShiftState, int, int) {}
+};
+
+// GetItemAt finds the item a mouse event's point lies on, also after scrolling, and nothing
+// below the last item.
+TEST_F(ListViewQtTest, TheItemUnderTheMouseFollowsScrolling) {
+    auto* tree = qobject_cast<QTreeView*>(stack->currentWidget());
+    ASSERT_NE(tree, nullptr);
+    const auto rowCentre = [tree](int row) {
+        return tree->visualRect(tree->model()->index(row, 0)).center();
+    };
+    const QPoint third = rowCentre(3);
+    EXPECT_EQ(view->GetItemAt(third.x(), third.y()), view->Items()->Item(3));
+
+    MouseRecorder recorder{view};
+    view->OnMouseDown = TMouseEvent::bind<&MouseRecorder::Down>(&recorder);
+    const QPoint inView = tree->viewport()->mapTo(stack, third);
+    testdriver::ClickAt(view, inView.x(), inView.y());
+    EXPECT_EQ(recorder.found, view->Items()->Item(3));
+
+    view->RequestScroll(view->Items()->Item(1500));
+    testdriver::ProcessMessages();
+    const QPoint scrolled = rowCentre(1500);
+    ASSERT_TRUE(tree->viewport()->rect().contains(scrolled));
+    EXPECT_EQ(view->GetItemAt(scrolled.x(), scrolled.y()), view->Items()->Item(1500));
+    EXPECT_NE(view->GetItemAt(third.x(), third.y()), view->Items()->Item(3));
+
+    view->Items()->Clear();
+    view->Items()->Add()->SetCaption("only");
+    testdriver::ProcessMessages();
+    const QPoint only = rowCentre(0);
+    EXPECT_EQ(view->GetItemAt(only.x(), only.y()), view->Items()->Item(0));
+    EXPECT_EQ(view->GetItemAt(only.x(),
+                              only.y() + 3 * tree->visualRect(tree->model()->index(0, 0)).height()),
+              nullptr);
+}
+
+// A list that follows the mouse (OnMouseMove set before its window is made) gets moves with no
+// button held; one that does not leaves the window system's default.
+TEST(ListMouseTrackingQtTest, OnlyAListFollowingTheMouseAsksForMoves) {
+    TForm form;
+    form.SetBounds(0, 0, 200, 200);
+    MouseRecorder recorder;
+    auto* following = new TListView(&form);
+    following->SetParent(&form);
+    following->OnMouseMove = TMouseMoveEvent::bind<&MouseRecorder::Move>(&recorder);
+    auto* plain = new TListView(&form);
+    plain->SetParent(&form);
+    form.Show();
+    testdriver::ProcessMessages();
+    const auto tracks = [](TListView* view) {
+        auto* stack = static_cast<QWidget*>(view->Peer()->NativeWidget());
+        return stack->findChild<QTreeView*>()->viewport()->hasMouseTracking();
+    };
+    EXPECT_TRUE(tracks(following));
+    EXPECT_FALSE(tracks(plain));
+    form.Hide();
+}
+
 TEST_F(ListViewQtTest, KeysAndTheEditorGoThroughTheFocusedView) {
     testdriver::Focus(view);
     view->SetItemIndex(0);

@@ -380,7 +380,9 @@ rt::PacketRow Provider::packetRow(const std::vector<store::Value>& row) const {
             out.emplace_back(rt::AnsiString(valueText(v)));
             break;
         default: {
-            std::string text = m_env.border->toClient(valueText(v));
+            const auto* stored = std::get_if<std::string>(&v);
+            std::string text =
+                stored ? m_env.border->toClient(*stored) : m_env.border->toClient(valueText(v));
             if (d.DataType == rt::PacketFieldType::String && d.Size > 0)
                 text = cutToSize(std::move(text), static_cast<std::size_t>(d.Size),
                                  m_env.border->codePage());
@@ -457,13 +459,13 @@ void Provider::colourRows(const std::vector<const std::vector<store::Value>*>& r
 
 std::vector<rt::PacketRow> Provider::fetch(std::uint64_t count) {
     std::vector<rt::PacketRow> out;
-    while (out.size() < count && !m_cursor.exhausted) {
-        const std::uint64_t want = std::min<std::uint64_t>(count - out.size(), kChunk * 10);
+    const std::vector<sql::OrderItem>& order = m_request.order;
+    const std::size_t sortCount = order.size();
+    // The select of the packet's columns, then the sort values and key of each row, under the
+    // request's condition and the extra condition given.
+    const auto selectWhere = [&](sql::ExprPtr extra, std::uint64_t top) {
         sql::Select select = baseSelect();
         addCondition(select, m_request);
-        // The sort values and key of each row, after the packet's own columns.
-        const std::vector<sql::OrderItem>& order = m_request.order;
-        const std::size_t sortCount = order.size();
         for (std::size_t i = 0; i < sortCount; ++i) {
             sql::SelectItem item;
             item.kind = sql::SelectItem::Kind::Value;
@@ -471,52 +473,70 @@ std::vector<rt::PacketRow> Provider::fetch(std::uint64_t count) {
             item.alias = "KSEEK" + std::to_string(i + 1);
             select.items.push_back(std::move(item));
         }
-        if (!m_cursor.last.empty()) {
-            std::vector<sql::ExprPtr> levels;
-            for (std::size_t i = 0; i < sortCount; ++i) {
-                const store::Value& v = m_cursor.last[i];
-                const bool null = std::holds_alternative<std::monostate>(v);
-                std::vector<sql::ExprPtr> terms;
-                for (std::size_t j = 0; j < i; ++j)
-                    terms.push_back(b::sameAs(order[j].value->copy(), m_cursor.last[j]));
-                sql::ExprPtr after;
-                if (!order[i].descending) {
-                    after =
-                        null ? b::isNull(order[i].value->copy(), true)
-                             : b::binary(sql::BinaryOp::Gt, order[i].value->copy(), b::literal(v));
-                } else if (!null) {
-                    // Nulls sort first ascending, so they come last descending.
-                    std::vector<sql::ExprPtr> either;
-                    either.push_back(
-                        b::binary(sql::BinaryOp::Lt, order[i].value->copy(), b::literal(v)));
-                    either.push_back(b::isNull(order[i].value->copy()));
-                    after = b::anyOf(std::move(either));
-                } else {
-                    continue;
-                }
-                terms.push_back(std::move(after));
-                levels.push_back(b::allOf(std::move(terms)));
-            }
+        if (extra) {
             std::vector<sql::ExprPtr> parts;
             parts.push_back(std::move(select.where));
-            // A plain lower bound on the first sort value lets an index start there.
-            if (!std::holds_alternative<std::monostate>(m_cursor.last[0]) && !order[0].descending)
-                parts.push_back(b::binary(sql::BinaryOp::Ge, order[0].value->copy(),
-                                          b::literal(m_cursor.last[0])));
-            sql::ExprPtr seek = b::anyOf(std::move(levels));
-            parts.push_back(seek ? std::move(seek) : b::never());
+            parts.push_back(std::move(extra));
             select.where = b::allOf(std::move(parts));
         }
         select.orderBy = orderItems();
-        select.top = want + 1;
+        select.top = top;
         sql::Policy policy = m_spec.policy;
-        policy.limits.maxTop = std::max<std::uint64_t>(policy.limits.maxTop, want + 1);
-        const store::ResultSet rows =
-            b::query(*m_env.db, sql::Statement(std::move(select)), policy, m_env.target);
-        const std::size_t take = std::min<std::size_t>(rows.rows.size(), want);
+        policy.limits.maxTop = std::max<std::uint64_t>(policy.limits.maxTop, top);
+        return b::query(*m_env.db, sql::Statement(std::move(select)), policy, m_env.target);
+    };
+    // The rows after the last one read whose sort values first differ from it at sort item
+    // `level` (those before it equal); nullptr when no row can differ there so. Taken level by
+    // level from the last item up, they come in sort order, and each is a range an index on
+    // the sort items can seek (one query with the levels or-ed together cannot: it scans every
+    // row that shares the first sort value).
+    const auto levelAfterLast = [&](std::size_t level) -> sql::ExprPtr {
+        const std::vector<store::Value>& last = m_cursor.last;
+        const store::Value& v = last[level];
+        const bool null = std::holds_alternative<std::monostate>(v);
+        std::vector<sql::ExprPtr> terms;
+        // A plain lower bound on the first sort value lets an index start there.
+        if (!std::holds_alternative<std::monostate>(last[0]) && !order[0].descending)
+            terms.push_back(
+                b::binary(sql::BinaryOp::Ge, order[0].value->copy(), b::literal(last[0])));
+        for (std::size_t j = 0; j < level; ++j)
+            terms.push_back(b::sameAs(order[j].value->copy(), last[j]));
+        if (!order[level].descending) {
+            terms.push_back(
+                null ? b::isNull(order[level].value->copy(), true)
+                     : b::binary(sql::BinaryOp::Gt, order[level].value->copy(), b::literal(v)));
+        } else if (!null) {
+            // Nulls sort first ascending, so they come last descending.
+            std::vector<sql::ExprPtr> either;
+            either.push_back(
+                b::binary(sql::BinaryOp::Lt, order[level].value->copy(), b::literal(v)));
+            either.push_back(b::isNull(order[level].value->copy()));
+            terms.push_back(b::anyOf(std::move(either)));
+        } else {
+            return nullptr;
+        }
+        return b::allOf(std::move(terms));
+    };
+    while (out.size() < count && !m_cursor.exhausted) {
+        const std::uint64_t want = std::min<std::uint64_t>(count - out.size(), kChunk * 10);
+        // want + 1 rows: the one past shows whether more follow.
+        std::vector<std::vector<store::Value>> rows;
+        if (m_cursor.last.empty()) {
+            rows = selectWhere(nullptr, want + 1).rows;
+        } else {
+            for (std::size_t level = sortCount; level-- > 0 && rows.size() <= want;) {
+                sql::ExprPtr after = levelAfterLast(level);
+                if (!after)
+                    continue;
+                store::ResultSet part = selectWhere(std::move(after), want + 1 - rows.size());
+                for (auto& row : part.rows)
+                    rows.push_back(std::move(row));
+            }
+        }
+        const std::size_t take = std::min<std::size_t>(rows.size(), want);
         std::vector<const std::vector<store::Value>*> kept;
         for (std::size_t r = 0; r < take; ++r) {
-            const auto& row = rows.rows[r];
+            const auto& row = rows[r];
             m_cursor.last.assign(row.end() - static_cast<std::ptrdiff_t>(sortCount), row.end());
             if (!m_cursor.written.empty() && m_cursor.written.count(keyText(row)))
                 continue;
@@ -529,7 +549,7 @@ std::vector<rt::PacketRow> Provider::fetch(std::uint64_t count) {
         colourRows(kept, part);
         for (rt::PacketRow& row : part)
             out.push_back(std::move(row));
-        if (rows.rows.size() <= want)
+        if (rows.size() <= want)
             m_cursor.exhausted = true;
     }
     return out;

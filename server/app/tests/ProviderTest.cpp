@@ -221,12 +221,16 @@ TEST_F(AppSqliteTest, KeysetPacketsMatchOneReadOfAllRowsForEveryOrder) {
         const auto expected = keysOf(*whole.data);
         ASSERT_EQ(expected.size(), 11u) << order;
 
-        auto paged = client(s, "pvdMain", 2);
-        paged.data->DataRequest(request("", order));
-        paged.data->Open();
-        while (paged.data->GetNextPacket() > 0) {
+        // Packets of one row cross every change of sort value; larger ones take rows after
+        // the last one from more than one sort level at once.
+        for (int packetRows : {1, 2, 4}) {
+            auto paged = client(s, "pvdMain", packetRows);
+            paged.data->DataRequest(request("", order));
+            paged.data->Open();
+            while (paged.data->GetNextPacket() > 0) {
+            }
+            EXPECT_EQ(keysOf(*paged.data), expected) << order << ", packets of " << packetRows;
         }
-        EXPECT_EQ(keysOf(*paged.data), expected) << order;
     }
 }
 

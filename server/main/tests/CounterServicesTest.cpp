@@ -85,9 +85,11 @@ protected:
         m_db->execute("INSERT INTO \"sys\".\"ATTACH\" (\"PARENT\", \"COMPANYID\", \"KEYVALUES\", "
                       "\"SEQNO\") VALUES ('AJSI05', 'OTHER', 'C0||1101', 1)");
     }
-    std::int64_t attachments(const char* company) {
-        auto rs = m_db->query("SELECT COUNT(*) FROM \"sys\".\"ATTACH\" WHERE \"COMPANYID\" = ?1",
-                              {std::string(company)});
+    // The company's attachments of one record (the demo's C0 1101 unless named).
+    std::int64_t attachments(const char* company, const char* key = "C0||1101") {
+        auto rs = m_db->query("SELECT COUNT(*) FROM \"sys\".\"ATTACH\" WHERE \"COMPANYID\" = ?1 "
+                              "AND \"KEYVALUES\" = ?2",
+                              {std::string(company), std::string(key)});
         return std::get<std::int64_t>(rs.rows[0][0]);
     }
     static std::string clientDelete(const char* company) {
@@ -100,13 +102,16 @@ TEST_F(TransactionSqlTest, DeletesTheSessionCompanysAttachments) {
     m_services->transactionSql({clientDelete("DEMO")});
     EXPECT_EQ(attachments("DEMO"), 0);
     EXPECT_EQ(attachments("OTHER"), 1);
+    EXPECT_EQ(attachments("DEMO", "C0||1103"), 2); // another record's stay
 }
 
 TEST_F(TransactionSqlTest, NeverTouchesAnotherCompanysRows) {
     m_services->transactionSql({clientDelete("OTHER")});
     m_services->transactionSql({"DELETE FROM ATTACH WHERE 1 = 1 OR CompanyID = 'OTHER'"});
     EXPECT_EQ(attachments("OTHER"), 1);
-    EXPECT_EQ(attachments("DEMO"), 0); // the second text did remove the session's own rows
+    // The second text did remove the session's own rows.
+    EXPECT_EQ(attachments("DEMO"), 0);
+    EXPECT_EQ(attachments("DEMO", "C0||1103"), 0);
 }
 
 TEST_F(TransactionSqlTest, RefusesOtherWritesAndCommitsNothingOfARefusedBatch) {

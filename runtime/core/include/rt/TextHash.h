@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace rt {
@@ -14,6 +15,33 @@ namespace text_hash_detail {
 constexpr unsigned char FoldAscii(char c) {
     return static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
 }
+
+// FoldAscii on each byte of a word at once: bytes from 'a' to 'z' lose 0x20, no others change.
+constexpr std::uint64_t FoldAsciiWord(std::uint64_t x) {
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t high = 0x8080808080808080ull;
+    const std::uint64_t low = x & ~high;
+    // No byte carries into the next: low bytes are at most 0x7F and the addends below 0x20.
+    const std::uint64_t atLeastA = low + ones * (0x80 - 'a');
+    const std::uint64_t aboveZ = low + ones * (0x80 - 'z' - 1);
+    const std::uint64_t lower = atLeastA & ~aboveZ & ~x & high;
+    return x - (lower >> 2);
+}
+
+// Eight bytes of p as a word.
+inline std::uint64_t LoadWord(const char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// The last n (fewer than eight) bytes of a text as a word, the missing bytes zero.
+inline std::uint64_t LoadTail(const char* p, std::size_t n) {
+    std::uint64_t word = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        word |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+    return word;
+}
 } // namespace text_hash_detail
 
 struct TextHash {
@@ -21,18 +49,14 @@ struct TextHash {
     // Not noexcept on purpose: libstdc++ then keeps each node's hash, so a lookup compares
     // texts only on a matching hash instead of hashing the keys it walks past.
     std::size_t operator()(std::string_view s) const {
-        // Folded bytes gathered eight at a time into a word, one multiply per word.
+        using namespace text_hash_detail;
+        // Folded eight bytes at a time, one multiply per word.
         std::uint64_t hash = 0xcbf29ce484222325ull ^ s.size();
-        std::uint64_t word = 0;
-        std::size_t i = 0;
-        for (char c : s) {
-            word = (word << 8) | text_hash_detail::FoldAscii(c);
-            if (++i % 8 == 0) {
-                hash = (hash ^ word) * 0x100000001b3ull;
-                word = 0;
-            }
-        }
-        hash = (hash ^ word) * 0x100000001b3ull;
+        const char* p = s.data();
+        std::size_t n = s.size();
+        for (; n >= 8; p += 8, n -= 8)
+            hash = (hash ^ FoldAsciiWord(LoadWord(p))) * 0x9E3779B97F4A7C15ull;
+        hash = (hash ^ FoldAsciiWord(LoadTail(p, n))) * 0x9E3779B97F4A7C15ull;
         return static_cast<std::size_t>(hash ^ (hash >> 29));
     }
 };
@@ -40,12 +64,15 @@ struct TextHash {
 struct SameTextEqual {
     using is_transparent = void;
     bool operator()(std::string_view a, std::string_view b) const noexcept {
+        using namespace text_hash_detail;
         if (a.size() != b.size())
             return false;
-        for (std::size_t i = 0; i < a.size(); ++i)
-            if (text_hash_detail::FoldAscii(a[i]) != text_hash_detail::FoldAscii(b[i]))
+        std::size_t i = 0;
+        for (; a.size() - i >= 8; i += 8)
+            if (FoldAsciiWord(LoadWord(a.data() + i)) != FoldAsciiWord(LoadWord(b.data() + i)))
                 return false;
-        return true;
+        const std::size_t n = a.size() - i;
+        return FoldAsciiWord(LoadTail(a.data() + i, n)) == FoldAsciiWord(LoadTail(b.data() + i, n));
     }
 };
 

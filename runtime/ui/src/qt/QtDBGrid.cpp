@@ -205,10 +205,21 @@ template <class View> class CallsAfterPaint : public View {
 public:
     using View::View;
     AfterPaint afterPaint;
+    // Called with true before the view paints and with false after it painted.
+    std::function<void(bool painting)> painting;
 
 protected:
     void paintEvent(QPaintEvent* event) override {
-        View::paintEvent(event);
+        if (painting) {
+            painting(true);
+            struct Done {
+                const std::function<void(bool)>& done;
+                ~Done() { done(false); }
+            } done{painting};
+            View::paintEvent(event);
+        } else {
+            View::paintEvent(event);
+        }
         if (afterPaint) {
             QPainter painter(this->viewport());
             afterPaint(*this->viewport(), painter);
@@ -310,8 +321,13 @@ private:
         option.backgroundBrush = look.brush;
         const QWidget* widget = option.widget;
         QStyle* style = widget ? widget->style() : QApplication::style();
-        // The background, and the view's selection over it, as the style draws them.
-        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, &painter, widget);
+        // The background, and the view's selection over it, as the style draws them. A cell
+        // that is not selected is only its brush: filled here, without the style working out
+        // its palette's shades for every cell.
+        if (option.state & (QStyle::State_Selected | QStyle::State_MouseOver))
+            style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, &painter, widget);
+        else
+            painter.fillRect(option.rect, look.brush);
         if (!look.text.isEmpty()) {
             const QPalette::ColorGroup group =
                 !(option.state & QStyle::State_Enabled)  ? QPalette::Disabled
@@ -414,6 +430,10 @@ public:
         static_cast<GridView&>(view()).afterPaint = [this](QWidget& target, QPainter& painter) {
             drawEmptyArea(target, painter);
         };
+        static_cast<GridView&>(view()).painting = [this](bool painting) {
+            if (Control())
+                grid().PaintingByWindow(painting);
+        };
         rows->afterPaint = [this](QWidget& target, QPainter& painter) {
             drawEmptyArea(target, painter);
         };
@@ -421,6 +441,8 @@ public:
         view().setEditTriggers(QAbstractItemView::NoEditTriggers);
         view().verticalHeader()->setDefaultSectionSize(18);
         WatchWidget(view().viewport());
+        // Moves without a button pressed too: the grid tells what lies under the mouse.
+        view().viewport()->setMouseTracking(true);
         QObject::connect(&view(), &QTableView::clicked, this, [this](const QModelIndex& index) {
             if (Control() && !m_syncing && index.isValid())
                 grid().CellClickedByWindow(index.row(), index.column(), m_pressShift);
@@ -450,6 +472,16 @@ protected:
     TDBGrid& grid() const { return static_cast<TDBGrid&>(*Control()); }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseMove && watched == view().viewport()) {
+            auto* move = static_cast<QMouseEvent*>(event);
+            const QPoint pos = move->position().toPoint();
+            QPointer<QObject> alive(this);
+            bool handled = QtControlPeer::eventFilter(watched, event);
+            if (alive && Control() && !m_syncing)
+                grid().CellHoveredByWindow(view().rowAt(pos.y()), view().columnAt(pos.x()),
+                                           ShiftOf(move->modifiers()));
+            return handled;
+        }
         if (event->type() != QEvent::MouseButtonPress)
             return QtControlPeer::eventFilter(watched, event);
         auto* press = static_cast<QMouseEvent*>(event);

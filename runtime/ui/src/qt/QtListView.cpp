@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTreeView>
 
@@ -150,6 +151,11 @@ public:
             WatchWidget(v);
             WatchWidget(v->viewport());
         }
+        // Scrolling moves the rows GetItemAt finds.
+        QObject::connect(m_report->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+            if (Control() && !m_syncing)
+                reportRows();
+        });
         QHeaderView* header = m_report->header();
         header->setSectionsClickable(true);
         header->setStretchLastSection(false);
@@ -266,9 +272,21 @@ protected:
         if (scroll >= 0 && scroll < m_model->rowCount())
             view->scrollTo(m_model->index(scroll, 0));
         showEditor(view);
+        reportRows();
     }
 
 private:
+    // The report rows' place for GetItemAt, in the viewport's coordinates (those of the mouse
+    // events the list gets from its items).
+    void reportRows() {
+        if (m_model->rowCount() == 0) {
+            list().RowsFromWindow(0, 0);
+            return;
+        }
+        const QRect first = m_report->visualRect(m_model->index(0, 0));
+        list().RowsFromWindow(first.top(), first.height());
+    }
+
     TListItem* itemAt(const QModelIndex& index) const {
         if (!index.isValid() || index.row() >= list().Items()->Count())
             return nullptr;

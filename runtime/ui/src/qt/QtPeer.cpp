@@ -270,6 +270,10 @@ void QtControlPeer::DropWidget() {
 
 void QtControlPeer::WatchWidget(QWidget* widget) {
     widget->installEventFilter(this);
+    // The window system sends moves without a button held only to a widget that asks for them;
+    // a control that follows the mouse (OnMouseMove set when it gets its window) does.
+    if (m_control && m_control->OnMouseMove.Assigned())
+        widget->setMouseTracking(true);
 }
 
 void QtControlPeer::Changed(PeerChange what) {

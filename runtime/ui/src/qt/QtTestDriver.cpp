@@ -2,12 +2,16 @@
 
 #include "rt/ui/TestDriver.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
 
+#include <string>
+
+#include "QtItemView.h"
 #include "QtPeer.h"
 #include "rt/CodePage.h"
 
@@ -156,6 +160,70 @@ void ClickAt(TControl* control, int x, int y) {
     QPointF local = target->mapFrom(w, QPointF(point));
     postMouse(target, QEvent::MouseButtonPress, local);
     postMouse(target, QEvent::MouseButtonRelease, local);
+    ProcessMessages();
+}
+
+namespace {
+
+QAbstractItemView* itemViewOf(TControl* list) {
+    QAbstractItemView* view = qt::ShownItemView(widgetOf(list));
+    if (!view || !view->model())
+        throw EInvalidOperation("Control " + list->Name() + " shows no items");
+    return view;
+}
+
+void postMove(QWidget* target, QPointF local) {
+    QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseMove, local,
+                                                        target->mapToGlobal(local), Qt::NoButton,
+                                                        Qt::NoButton, Qt::NoModifier));
+    ProcessMessages();
+}
+
+} // namespace
+
+void MoveMouse(TControl* control, int x, int y) {
+    QWidget* w = widgetOf(control);
+    const QPoint point(x, y);
+    QWidget* target = w->childAt(point);
+    if (!target)
+        target = w;
+    postMove(target, target->mapFrom(w, QPointF(point)));
+}
+
+void MoveOverItem(TControl* list, int index) {
+    QAbstractItemView* view = itemViewOf(list);
+    if (index < 0 || index >= view->model()->rowCount())
+        throw EInvalidArgument("Control " + list->Name() + " has no item " + std::to_string(index));
+    view->scrollTo(view->model()->index(index, 0));
+    postMove(view->viewport(), QPointF(view->visualRect(view->model()->index(index, 0)).center()));
+}
+
+void DragItem(TControl* list, int from, int to) {
+    QAbstractItemView* view = itemViewOf(list);
+    const int count = view->model()->rowCount();
+    if (from < 0 || from >= count || to < -1 || to >= count)
+        throw EInvalidArgument("Control " + list->Name() + " has no item " +
+                               std::to_string(from < 0 || from >= count ? from : to));
+    QWidget* area = view->viewport();
+    const QRect start = view->visualRect(view->model()->index(from, 0));
+    QPoint drop;
+    if (to >= 0) {
+        drop = view->visualRect(view->model()->index(to, 0)).center();
+    } else {
+        const QRect last = view->visualRect(view->model()->index(count - 1, 0));
+        drop = QPoint(last.center().x(), last.bottom() + last.height() / 2);
+        if (drop.y() >= area->height())
+            throw EInvalidOperation("Control " + list->Name() + " has no room below its items");
+    }
+    postMouse(area, QEvent::MouseButtonPress, start.center());
+    ProcessMessages();
+    // On the way the button is held: the window system sends moves with it.
+    const QPointF local(drop);
+    QCoreApplication::postEvent(area,
+                                new QMouseEvent(QEvent::MouseMove, local, area->mapToGlobal(local),
+                                                Qt::NoButton, Qt::LeftButton, Qt::NoModifier));
+    ProcessMessages();
+    postMouse(area, QEvent::MouseButtonRelease, local);
     ProcessMessages();
 }
 

@@ -148,6 +148,11 @@ using TCalcTitleImageEvent =
 
 class TDBComboBox;
 
+using TGridCellClickEvent = TEvent<void(TObject* Sender, TShiftState Shift)>;
+// The mouse is over data cell (Row, Col) of the grid's rows and shown columns, both -1 when it
+// is over no data cell; Shift holds the keys held down.
+using TGridCellHoverEvent = TEvent<void(TObject* Sender, int Row, int Col, TShiftState Shift)>;
+
 // The area below the last row as the window laid it out, in the grid's client coordinates.
 struct TGridEmptyArea {
     // From the bottom of the last row (its rule included) to the bottom of the client area,
@@ -202,6 +207,9 @@ public:
     TDrawColumnCellEvent OnDrawColumnCell;
     TNotifyEvent OnColEnter;
     TNotifyEvent OnColExit;
+    // A data cell was clicked, after the grid moved to it; Shift holds the keys held down.
+    TGridCellClickEvent OnCellClick;
+    TGridCellHoverEvent OnCellHover;
 
     // ---- columns ----
     // The shown columns: the explicit visible Columns, else the dataset's visible fields.
@@ -254,6 +262,10 @@ public:
     void DrawCellByWindow(TCanvas& canvas, int row, int col, const TRect& rect);
     // The window painted the grid: the grid draws the area below the last row.
     void DrawEmptyAreaByWindow(TCanvas& canvas, const TGridEmptyArea& area);
+    // The window starts (true) or ends (false) painting the cells. While it paints, the colour
+    // events of a row other than the current one run for all its cells in one visit of its
+    // record, and the cells take their colours from there.
+    void PaintingByWindow(bool painting);
 
     // ---- editing ----
     bool EditorMode() const { return m_editorMode; }
@@ -276,6 +288,8 @@ public:
     // ---- from the window ----
     void CellClickedByWindow(int row, int col, TShiftState shift);
     void TitleClickedByWindow(int col);
+    // The mouse moved over data cell (row, col), or (-1, -1) off the data cells.
+    void CellHoveredByWindow(int row, int col, TShiftState shift);
     void ColumnResizedByWindow(int col, int width);
     // A press in the area below the last row, over shown column col.
     void EmptyAreaClickedByWindow(int col, TShiftState shift) { EmptyAreaClicked(col, shift); }
@@ -333,6 +347,16 @@ private:
     // Runs fn with row's record as the dataset's current one, without scroll events, and
     // returns to the current record.
     void atRecordOf(int row, const std::function<void()>& fn);
+    // A cell's colours before OnCalcCellColors; state and highlight as the event sees them.
+    void baseCellColors(int row, int col, TFont* font, TColor& brush, TGridDrawState& state,
+                        bool& highlight);
+    // The colours of every cell of row, worked out in one visit of its record.
+    struct PaintedRow {
+        int row = -1;
+        std::vector<std::unique_ptr<TFont>> fonts;
+        std::vector<TColor> brushes;
+    };
+    void colorRow(PaintedRow& painted, int row);
     void invalidateRows();
     AnsiString shownText(int col, const AnsiString& text) const;
 
@@ -364,6 +388,8 @@ private:
     int m_layoutVersion = 0;
     TImageListRef m_titleImages;
     TCanvas* m_canvas = nullptr;
+    // The row last coloured in the paint in progress (nullptr outside painting).
+    std::unique_ptr<PaintedRow> m_paintedRow;
     // Per shown column, worked out on first use after a layout change: its control type and
     // the combo of a CustomEdit column (nullopt: not looked up yet).
     mutable std::vector<TGridControlType> m_controlTypes;

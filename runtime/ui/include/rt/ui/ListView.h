@@ -207,6 +207,9 @@ public:
     void SelectAll();
     // The top item shown (the window system reports it; 0 before it has).
     int TopIndex() const { return m_topIndex; }
+    // The item at x, y of the item area, as the list's mouse events give them; nullptr where
+    // no item lies. Rows are known in the report style only (the window reports them).
+    TListItem* GetItemAt(int x, int y) const;
 
     // ---- caption editor ----
     bool IsEditing() const { return m_editItem != nullptr; }
@@ -229,6 +232,12 @@ public:
     void ColumnClickedByWindow(int column);
     void ColumnResizedByWindow(int column, int width);
     void TopIndexFromWindow(int index) { m_topIndex = index; }
+    // Where the report style's rows lie in the item area: the first row's top (negative when
+    // scrolled) and a row's height (0: unknown).
+    void RowsFromWindow(int firstTop, int rowHeight) {
+        m_firstRowTop = firstTop;
+        m_rowHeight = rowHeight;
+    }
     // What changed since the window last looked: the structure (items added or removed,
     // columns, view style) or only contents.
     int StructureVersion() const { return m_structureVersion; }
@@ -278,6 +287,8 @@ private:
     // The item a click found already selected and focused (a second click edits it).
     TListItem* m_clickArmed = nullptr;
     int m_topIndex = 0;
+    int m_firstRowTop = 0;
+    int m_rowHeight = 0;
     int m_scrollRequest = -1;
     int m_structureVersion = 0;
     bool m_selecting = false;

@@ -27,6 +27,13 @@ void Click(TControl* control);
 // Clicks control with the left button at x, y of its client area.
 void ClickAt(TControl* control, int x, int y);
 void DblClick(TControl* control);
+// Moves the mouse, no button held, to x, y of control's client area (the widget there gets it).
+void MoveMouse(TControl* control, int x, int y);
+// Moves the mouse, no button held, over the middle of item index of a list box or list view.
+void MoveOverItem(TControl* list, int index);
+// Drags item from of a list view with the left button and drops it on item to (-1: below the
+// last item): press, move and release on the list's item area.
+void DragItem(TControl* list, int from, int to);
 // Handles pending events and posted messages.
 void ProcessMessages();
 // The component named by a dotted path starting at a form or data module ("frmMain.btnOk");
