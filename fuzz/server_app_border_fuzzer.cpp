@@ -13,8 +13,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const kormel::app::CodeBorder border(codePage);
         try {
             const std::string stored = border.toStore(bytes);
-            // What was accepted is valid UTF-8 and comes back as it was sent.
-            if (border.toClient(stored) != bytes || border.clientLength(stored) != bytes.size())
+            // What was accepted comes back as the same characters: byte for byte, except where
+            // the code page gives one character two spellings (950: F9F9 and A2A4 are both
+            // U+2550), which come back in the spelling the converter writes.
+            const std::string back = border.toClient(stored);
+            if (border.clientLength(stored) != back.size())
+                __builtin_trap();
+            if (back != bytes && border.toStore(back) != stored)
                 __builtin_trap();
         } catch (const kormel::app::BorderError&) {
         }

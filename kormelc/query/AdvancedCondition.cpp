@@ -8,14 +8,22 @@
 
 namespace kc {
 
+namespace {
+
+// A constant array first: clang 14 crashes on a static vector initialised from these literals.
+constexpr AdvancedOperator kOperators[] = {
+    {"等于"_cp936, "=", "", ""},        {"大于或等于"_cp936, ">=", "", ""},
+    {"小于或等于"_cp936, "<=", "", ""}, {"大于"_cp936, ">", "", ""},
+    {"小于"_cp936, "<", "", ""},        {"不等于"_cp936, "<>", "", ""},
+    {"起始于"_cp936, "like", "", "%"},  {"终止于"_cp936, "like", "%", ""},
+    {"包含"_cp936, "like", "%", "%"},
+};
+
+} // namespace
+
 const std::vector<AdvancedOperator>& AdvancedOperators() {
-    static const std::vector<AdvancedOperator> operators = {
-        {"等于"_cp936, "=", "", ""},        {"大于或等于"_cp936, ">=", "", ""},
-        {"小于或等于"_cp936, "<=", "", ""}, {"大于"_cp936, ">", "", ""},
-        {"小于"_cp936, "<", "", ""},        {"不等于"_cp936, "<>", "", ""},
-        {"起始于"_cp936, "like", "", "%"},  {"终止于"_cp936, "like", "%", ""},
-        {"包含"_cp936, "like", "%", "%"},
-    };
+    static const std::vector<AdvancedOperator> operators(std::begin(kOperators),
+                                                         std::end(kOperators));
     return operators;
 }
 

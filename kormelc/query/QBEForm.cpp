@@ -467,21 +467,25 @@ end
 
 } // namespace
 
+// A constant array first: clang 14 crashes on a static vector initialised from these literals.
+constexpr std::string_view kDefaultQBEMessages[] = {
+    "希望您能够先输入您要找的信息!"_cp936,
+    "方案保存失败!"_cp936,
+    "方案名称"_cp936,
+    "创建时间"_cp936,
+    "方案载入失败!"_cp936,
+    "确实要删除此方案吗？"_cp936,
+    "输入的日期信息错误, 请重新输入!"_cp936,
+    "输入的年月信息错误, 请重新输入!"_cp936,
+    "方案名不可空白!"_cp936,
+    "方案名长度不可大于20!"_cp936,
+    "此方案名称已经存在！"_cp936,
+    "更改方案名失败!"_cp936,
+};
+
 const std::vector<AnsiString>& DefaultQBEMessages() {
-    static const std::vector<AnsiString> lines = {
-        "希望您能够先输入您要找的信息!"_cp936,
-        "方案保存失败!"_cp936,
-        "方案名称"_cp936,
-        "创建时间"_cp936,
-        "方案载入失败!"_cp936,
-        "确实要删除此方案吗？"_cp936,
-        "输入的日期信息错误, 请重新输入!"_cp936,
-        "输入的年月信息错误, 请重新输入!"_cp936,
-        "方案名不可空白!"_cp936,
-        "方案名长度不可大于20!"_cp936,
-        "此方案名称已经存在！"_cp936,
-        "更改方案名失败!"_cp936,
-    };
+    static const std::vector<AnsiString> lines(std::begin(kDefaultQBEMessages),
+                                               std::end(kDefaultQBEMessages));
     return lines;
 }
 
