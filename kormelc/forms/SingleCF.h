@@ -76,6 +76,8 @@ public:
     rt::TPopupMenu* mnCondition = nullptr;
     rt::TPopupMenu* pmMultiSelect = nullptr;
     rt::TPopupMenu* pmColorCondition = nullptr;
+    // The colour menu's pictures, one a condition in its colours.
+    rt::TImageList* imgColorCondition = nullptr;
     rt::TPopupMenu* popPrint = nullptr;
     rt::TMenuItem* miTools = nullptr;
     rt::TMenuItem* miCacl = nullptr;
@@ -296,6 +298,8 @@ private:
     void loadColorManage();
     void installColourHooks(TSingleFormHooks& hooks);
     void colourCell(rt::TField* field, rt::TFont* font, rt::TColor& brush);
+    // The colour condition's message of the grid's row row ("" without colours or message).
+    rt::AnsiString colourRowHint(int row);
     // The WHERE text the last colour filter sent, and the query condition it narrowed.
     rt::AnsiString m_colorWhere;
     rt::AnsiString m_colorBaseWhere;

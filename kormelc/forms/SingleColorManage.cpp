@@ -11,6 +11,7 @@
 #include "lang/CodeConverter.h"
 #include "lib/AlertLog.h"
 #include "query/ColorManage.h"
+#include "query/ColorSwatch.h"
 #include "query/QBEForm.h"
 #include "query/ZvColorQBE.h"
 #include "rt/Cp936Literal.h"
@@ -20,6 +21,7 @@
 #include "rt/data/Field.h"
 #include "rt/ui/ComCtrls.h"
 #include "rt/ui/Dialogs.h"
+#include "rt/ui/ImgList.h"
 #include "rt/ui/Menus.h"
 
 namespace kc {
@@ -64,12 +66,19 @@ void TfrmSingle::loadColorManage() {
         }
     }
     TColorComponent* grid = ColorComponents ? ColorComponents->Find(gdHead->Name(), "") : nullptr;
+    if (!imgColorCondition) {
+        imgColorCondition = std::make_unique<rt::TImageList>(this).release();
+        imgColorCondition->SetName("imgColorCondition");
+        pmColorCondition->SetImages(imgColorCondition);
+    }
+    imgColorCondition->Clear();
     if (grid) {
         for (std::size_t i = 0; i < grid->Conditions.size(); ++i) {
             auto* item = std::make_unique<rt::TMenuItem>(this).release();
             item->SetName("mnuColor" + std::to_string(i));
             item->SetCaption(rt::VarToStr(FromDBText(Variant(grid->Conditions[i].Msg))));
             item->SetTag(static_cast<int>(i));
+            item->SetImageIndex(imgColorCondition->Add(ColorConditionSwatch(grid->Conditions[i])));
             item->OnClick = rt::TNotifyEvent::bind<&TfrmSingle::mnuColorClick>(this);
             pmColorCondition->Items()->Add(item);
         }
@@ -108,6 +117,24 @@ void TfrmSingle::colourCell(rt::TField* field, rt::TFont* font, rt::TColor& brus
     const AnsiString keys = rt::StringReplace(module->KeyFields, ",", ";", rt::rfReplaceAll);
     ColorComponents->ColorCell(gdHead, field, brush, font, module->cdsMainColor,
                                module->cdsMain->FieldValues(keys));
+}
+
+AnsiString TfrmSingle::colourRowHint(int row) {
+    TdmSingle* module = SingleModule();
+    if (!IsColorManage || !ColorComponents || !module || row < 0 ||
+        !module->cdsMainColor->Active() || module->KeyFields.empty())
+        return {};
+    const AnsiString keys = rt::StringReplace(module->KeyFields, ",", ";", rt::rfReplaceAll);
+    // The grid shows the dataset from its first record: row r is record r + 1, read in a visit
+    // so the current record and the bound controls stay.
+    Variant keyValues;
+    if (row == gdHead->CurrentRow())
+        keyValues = module->cdsMain->FieldValues(keys);
+    else if (row < gdHead->RowCount())
+        module->cdsMain->VisitRecord(row + 1,
+                                     [&] { keyValues = module->cdsMain->FieldValues(keys); });
+    const AnsiString msg = ColorComponents->RowMessage(gdHead, module->cdsMainColor, keyValues);
+    return msg.empty() ? msg : rt::VarToStr(FromDBText(Variant(msg)));
 }
 
 void TfrmSingle::ColorFilter() {

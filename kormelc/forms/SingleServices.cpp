@@ -201,13 +201,10 @@ void TfrmSingle::gdHeadCellHover(rt::TObject*, int Row, int Col, rt::TShiftState
     rt::TField* field = Row >= 0 ? gdHead->Fields(Col) : nullptr;
     const bool link =
         field && IsLinkField(field->FieldName()) && !rt::Trim(gdHead->CellText(Row, Col)).empty();
-    if (link) {
-        gdHead->SetHint(LinkHint());
-        gdHead->SetShowHint(true);
-    } else {
-        gdHead->SetHint("");
-        gdHead->SetShowHint(false);
-    }
+    // Off a link, the row's colour condition says why the row is coloured.
+    const AnsiString hint = link ? LinkHint() : colourRowHint(Row);
+    gdHead->SetHint(hint);
+    gdHead->SetShowHint(!hint.empty());
     LinkArmed = link && ctrl;
     gdHead->SetCursor(LinkArmed ? rt::crHandPoint : rt::crArrow);
 }

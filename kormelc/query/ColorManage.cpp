@@ -27,7 +27,8 @@ AnsiString ToAnsi(const char* utf8) {
     return rt::Utf8ToAnsi(utf8, rt::CP_ACP);
 }
 
-// A colour given as a decimal number; nullopt for anything else.
+} // namespace
+
 std::optional<rt::TColor> ColorNumber(std::string_view text) {
     if (text.empty() || text.size() > 10)
         return std::nullopt;
@@ -41,6 +42,8 @@ std::optional<rt::TColor> ColorNumber(std::string_view text) {
         return std::nullopt;
     return static_cast<rt::TColor>(value);
 }
+
+namespace {
 
 // The attributes of one delivered text, read once.
 struct DeliveredLook {
@@ -252,6 +255,17 @@ void TColorComponents::ColorControls(rt::TDataSet* colours) {
         }
         control->Font()->SetStyle(StylesOf(look, {}));
     }
+}
+
+AnsiString TColorComponents::RowMessage(rt::TComponent* grid, rt::TDataSet* colours,
+                                        const rt::Variant& keyValues) {
+    if (!grid || !colours || !colours->Active() || !Find(grid->Name(), ""))
+        return {};
+    rt::TField* column = colours->FindField(grid->Name());
+    const AnsiString keys = rt::StringReplace(m_keyFields, ",", ";", rt::rfReplaceAll);
+    if (!column || !colours->Locate(keys, keyValues, {}))
+        return {};
+    return ColorAttribute(column->AsString(), "msg");
 }
 
 } // namespace kc

@@ -7,6 +7,7 @@
 // the grid or control.
 
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -62,6 +63,9 @@ public:
 // counts as empty.
 rt::AnsiString ColorAttribute(std::string_view text, std::string_view name);
 
+// A colour given as a decimal number (up to 16777215); nullopt for anything else.
+std::optional<rt::TColor> ColorNumber(std::string_view text);
+
 // Each of red, green and blue replaced by 255 minus its value.
 rt::TColor InverseColor(rt::TColor color);
 
@@ -96,6 +100,9 @@ public:
                    rt::TDataSet* colours, const rt::Variant& keyValues);
     // Colours the controls from the current row of colours.
     void ColorControls(rt::TDataSet* colours);
+    // The msg of grid's delivered text for the record with keyValues ("" when it has none).
+    rt::AnsiString RowMessage(rt::TComponent* grid, rt::TDataSet* colours,
+                              const rt::Variant& keyValues);
 
 private:
     rt::TComponent* m_owner;

@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "controls/DisabledGlyph.h"
 #include "query/ColorManage.h"
+#include "query/ColorSwatch.h"
 #include "query/ZvColorQBE.h"
 #include "rt/Cp936Literal.h"
 #include "rt/data/ClientDataSet.h"
@@ -96,6 +98,34 @@ TEST(ColorManageTest, TheFilterJoinsTheSelectedConditionsToTheCurrentOne) {
 // The filter window: a box per condition in the condition's colours (a colour that is no number
 // leaves the box's own), placed one under the other; unticking colour management unticks them
 // all and disables their area.
+TEST(ColorManageTest, TheMenuPictureShowsTheConditionsColours) {
+    const struct {
+        const char* bkcolor;
+        const char* colorx;
+        rt::TColor background;
+        rt::TColor font;
+    } cases[] = {
+        {"255", "16777215", rt::clRed, rt::clWhite},
+        // No background: the grid's white; the font colour alone.
+        {"", "16711680", rt::clWhite, rt::clBlue},
+        // Colours that are no numbers leave white and black.
+        {"red", "-1", rt::clWhite, rt::clBlack},
+    };
+    for (const auto& c : cases) {
+        TColorCondition condition;
+        condition.BkColor = c.bkcolor;
+        condition.ColorX = c.colorx;
+        const std::optional<TGlyphImage> image = DecodeBmp(ColorConditionSwatch(condition));
+        ASSERT_TRUE(image) << c.bkcolor;
+        ASSERT_EQ(image->Width, 16);
+        ASSERT_EQ(image->Height, 16);
+        EXPECT_EQ(image->At(0, 0), rt::clGray) << c.bkcolor;
+        EXPECT_EQ(image->At(2, 2), c.background) << c.bkcolor;
+        EXPECT_EQ(image->At(13, 13), c.background) << c.bkcolor;
+        EXPECT_EQ(image->At(8, 8), c.font) << c.bkcolor;
+    }
+}
+
 TEST(ColorQBEFormTest, OneBoxPerConditionInItsColours) {
     TColorConditions conditions;
     conditions.push_back({"MB001='C4'", "16777215", "255", "sale", true});
@@ -245,6 +275,30 @@ TEST_F(ColorFormTest, CellsTakeTheirRowsColours) {
         EXPECT_EQ(font.Color(), c.font) << c.type;
         EXPECT_EQ(font.Style(), c.style) << c.type;
     }
+}
+
+TEST_F(ColorFormTest, ARowsMessageIsTheGridsMsg) {
+    TColorComponents components(form.get(), "head", Document, "MB001,MB002");
+    const struct {
+        const char* nature;
+        const char* type;
+        const char* message;
+    } cases[] = {
+        {"C4", "1501", "sale"},
+        // An empty text and an empty msg give none; so does a row the colour rows lack.
+        {"C0", "1101", ""},
+        {"C1", "12'1", ""},
+        {"C9", "9", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(components.RowMessage(
+                      grid, colours, rt::VarArrayOf({rt::Variant(c.nature), rt::Variant(c.type)})),
+                  c.message)
+            << c.type;
+    // Closed colour rows have nothing to say.
+    const rt::Variant sale = rt::VarArrayOf({rt::Variant("C4"), rt::Variant("1501")});
+    colours->Close();
+    EXPECT_EQ(components.RowMessage(grid, colours, sale), "");
 }
 
 TEST_F(ColorFormTest, ControlsTakeTheRowsColoursAndGetTheirLookBack) {
