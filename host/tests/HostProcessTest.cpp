@@ -678,6 +678,23 @@ TEST_F(LanguageSessionTest, AnUntranslatedTextFailsTheLanguageCheck) {
     EXPECT_NE(output.find("edMB003.Caption"), std::string::npos) << output;
 }
 
+// The exports' failures in the interface's language: a folder that cannot be made is named
+// in English by either export.
+TEST_F(LanguageSessionTest, AnExportsFailureIsToldInEnglish) {
+    std::filesystem::create_directories(client() / "c_Data");
+    writeFile(client() / "c_Data" / "DS", "not a folder");
+    const std::filesystem::path script = m_root.path() / "export.ks";
+    writeFile(script, "open AJSI05\n"
+                      "answer ok\nkey Ctrl+F1\nexpect-all-answered\n"
+                      "expect-message \"Folder \"\nexpect-message \"could not be created!\"\n"
+                      "answer ok\nkey Ctrl+F2\nexpect-all-answered\n"
+                      "expect-message \"Folder \"\nexpect-message \"could not be created!\"\n"
+                      "expect-message \"c_Data/DS\"\nclose\n");
+    useLanguage(437);
+    std::string output;
+    EXPECT_EQ(runScript(script, output), 0) << output;
+}
+
 // The same for the windows beside the program's: the login window, the summary sources' list
 // and the exports' progress window each fail the check when their package is missing (in
 // Chinese the English defaults of the plain windows are the fault; the login window's defaults

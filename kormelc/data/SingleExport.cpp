@@ -239,7 +239,7 @@ bool TdmSingle::ExportToXls(rt::TClientDataSet* dataSet) {
     const AnsiString program = Brokers ? Brokers->ProgID : AnsiString();
     const AnsiString folder = ExportFolder();
     if (!rt::ForceDirectories(folder)) {
-        rt::MessageDlg(ToUIText("创建目录：") + rt::ToOsPath(folder) + ToUIText(" 失败!"),
+        rt::MessageDlg(withFile(text("sXlsCreateDirError", "创建目录：%s 失败!"), folder),
                        rt::mtError, {rt::mbOK});
         return true;
     }
@@ -305,8 +305,7 @@ bool TdmSingle::ExportToXls(rt::TClientDataSet* dataSet) {
                        rt::mtError, {rt::mbOK});
         return true;
     }
-    if (rt::MessageDlg(ToUIText("转出文档: \r") + rt::ToOsPath(file) +
-                           ToUIText("\r\r是否打开文档?"),
+    if (rt::MessageDlg(withFile(text("sOpenDoc", "转出文档: \r%s\r\r是否打开文档?"), file),
                        rt::mtConfirmation, {rt::mbYes, rt::mbNo}) == rt::mrYes &&
         rt::ShellExecute("open", file) <= 32)
         rt::MessageDlg(withFile(text("sNoOpener", "没有可以打开文档的程序:\r%s"), file),
