@@ -20,17 +20,73 @@ if(KORMEL_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(KORMEL_FUZZ)
+    # Every library is instrumented for coverage, so the fuzz targets are guided by the code they
+    # drive and not only by their own entry file; only fuzz targets link libFuzzer itself.
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
 # Client-side code (runtime, module, host) holds its design texts in code page 936, the way the
-# forms were designed: a Chinese literal in the UTF-8 source becomes GBK bytes in the binary.
+# forms were designed: its sources are UTF-8 and a Chinese literal is written "..."_cp936
+# (rt/Cp936Literal.h), which the compiler turns into GBK bytes. The targets are recorded so that
+# kormel_write_cp936_sources can list the files whose literals must carry that suffix.
 function(kormel_client_target target)
-    target_compile_options(${target} PRIVATE -finput-charset=UTF-8 -fexec-charset=CP936)
+    target_compile_options(${target} PRIVATE -finput-charset=UTF-8)
+    set_property(GLOBAL APPEND PROPERTY KORMEL_CP936_TARGETS ${target})
 endfunction()
 
-# GCC 12's <chrono> and <format> hold a micro sign that code page 936 cannot encode. A client
-# source that needs them (and holds no non-ASCII literal) keeps UTF-8 as its execution charset.
+# Client sources whose literals are UTF-8 (those talking to Qt or holding the server's texts):
+# they are left out of the code page 936 literal check and compiled on their own.
 function(kormel_plain_exec_charset)
-    set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS -fexec-charset=UTF-8
-                                                   SKIP_UNITY_BUILD_INCLUSION ON)
+    foreach(src ${ARGN})
+        get_filename_component(abs ${src} ABSOLUTE)
+        set_property(GLOBAL APPEND PROPERTY KORMEL_UTF8_SOURCES ${abs})
+    endforeach()
+    set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
+# Writes <build>/cp936_sources.txt: every source and header of the client targets (paths relative
+# to the checkout) except the UTF-8 ones, for tools/cp936_literals.py. Headers are those beside a
+# source and under the targets' own include directories in the checkout.
+function(kormel_write_cp936_sources)
+    get_property(targets GLOBAL PROPERTY KORMEL_CP936_TARGETS)
+    get_property(utf8 GLOBAL PROPERTY KORMEL_UTF8_SOURCES)
+    set(files "")
+    foreach(target ${targets})
+        get_target_property(dir ${target} SOURCE_DIR)
+        get_target_property(sources ${target} SOURCES)
+        get_target_property(includes ${target} INCLUDE_DIRECTORIES)
+        foreach(src ${sources})
+            if(src MATCHES "\\$<")
+                continue()
+            endif()
+            get_filename_component(abs ${src} ABSOLUTE BASE_DIR ${dir})
+            get_filename_component(src_dir ${abs} DIRECTORY)
+            file(GLOB beside ${src_dir}/*.h)
+            list(APPEND files ${abs} ${beside})
+        endforeach()
+        foreach(inc ${includes})
+            if(NOT inc MATCHES "\\$<" AND inc MATCHES "^${CMAKE_SOURCE_DIR}/")
+                file(GLOB_RECURSE headers ${inc}/*.h)
+                list(APPEND files ${headers})
+            endif()
+        endforeach()
+    endforeach()
+    set(listed "")
+    foreach(f ${files})
+        if(f MATCHES "^${CMAKE_SOURCE_DIR}/" AND NOT f MATCHES "^${CMAKE_BINARY_DIR}/"
+           AND f MATCHES "\\.(cpp|h)$" AND NOT f IN_LIST utf8)
+            file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${f})
+            list(APPEND listed ${rel})
+        endif()
+    endforeach()
+    list(REMOVE_DUPLICATES listed)
+    list(SORT listed)
+    list(JOIN listed "\n" text)
+    file(WRITE ${CMAKE_BINARY_DIR}/cp936_sources.txt.in "${text}\n")
+    configure_file(${CMAKE_BINARY_DIR}/cp936_sources.txt.in ${CMAKE_BINARY_DIR}/cp936_sources.txt
+                   COPYONLY)
 endfunction()
 
 # Compiles a library's sources in batches (unity build): its headers are parsed once a batch

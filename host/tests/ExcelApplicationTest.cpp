@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "ExcelApplication.h"
+#include "rt/Cp936Literal.h"
 #include "rt/Exceptions.h"
 #include "rt/testing/SpreadsheetReader.h"
 #include "rt/testing/TestSupport.h"
@@ -55,7 +56,7 @@ protected:
 TEST_F(ExcelApplicationTest, TypedCellsWithTheirFormatsReadBack) {
     rt::OleSetProperty(m_app, "SheetsInNewWorkbook", Variant(1));
     rt::OleSetProperty(m_sheet, "Name", Variant(rt::AnsiString("AJSI05")));
-    put(1, 1, Variant(rt::AnsiString("单别")));
+    put(1, 1, Variant(rt::AnsiString("单别"_cp936)));
     put(1, 2, Variant(rt::AnsiString("Amount")));
     format(2, 1, "@");
     put(2, 1, Variant(rt::AnsiString("0101")));

@@ -19,6 +19,7 @@
 #include "HostFixture.h"
 #include "kormel/schema/testing/DemoStore.h"
 #include "kormel/store/Database.h"
+#include "rt/Cp936Literal.h"
 #include "rt/testing/SpreadsheetReader.h"
 #include "rt/testing/TestSupport.h"
 
@@ -634,7 +635,7 @@ TEST_F(LanguageSessionTest, TheKeyboardSessionInEnglishAndTraditionalChinese) {
     std::string output;
     EXPECT_EQ(runScript(scriptFile("ajsi05_keyboard_eng.ks"), output), 0) << output;
     // The store keeps UTF-8; the literals here are GBK.
-    const std::string typed = "C0/1104|" + rt::AnsiToUtf8("盘盈资产入账", 936);
+    const std::string typed = "C0/1104|" + rt::AnsiToUtf8("盘盈资产入账"_cp936, 936);
     std::vector<std::string> after = storedTypes("\"MB019\"");
     EXPECT_NE(std::find(after.begin(), after.end(), typed), after.end());
 
@@ -645,7 +646,7 @@ TEST_F(LanguageSessionTest, TheKeyboardSessionInEnglishAndTraditionalChinese) {
     EXPECT_EQ(runScript(scriptFile("ajsi05_keyboard_cht.ks"), output), 0) << output;
     after = storedTypes("\"MB019\"");
     // 盤盈資產入帳 typed in Big5 is stored in its simplified form.
-    const std::string simplified = "C0/1104|" + rt::AnsiToUtf8("盘盈资产入帐", 936);
+    const std::string simplified = "C0/1104|" + rt::AnsiToUtf8("盘盈资产入帐"_cp936, 936);
     EXPECT_NE(std::find(after.begin(), after.end(), simplified), after.end());
     after.erase(std::remove(after.begin(), after.end(), simplified), after.end());
     EXPECT_EQ(after, before);

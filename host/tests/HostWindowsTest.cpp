@@ -12,6 +12,7 @@
 #include "PhraseWindow.h"
 #include "Programs.h"
 #include "WorkCentreWindow.h"
+#include "rt/Cp936Literal.h"
 #include "rt/automation/ComObj.h"
 #include "rt/ui/ComCtrls.h"
 #include "rt/ui/Grids.h"
@@ -58,11 +59,11 @@ TEST_F(HostWindowsTest, PhraseWindowListsTheUsersOwnAndSharedPhrases) {
         const char* text; // the text argument afterwards
     };
     const Case cases[] = {
-        {"own phrases come first", "", "", 1, rt::VK_RETURN, 6, 0, "月底结转"},
-        {"then the company's and everyone's", "", "", 6, rt::VK_RETURN, 6, 0, "详见附件"},
-        {"typing filters", "", "固定", 2, rt::VK_RETURN, 2, 0, "固定资产处分"},
-        {"the field's text is chosen at first", "请主管核准后过账", "", 0, rt::VK_RETURN, 6, 0,
-         "请主管核准后过账"},
+        {"own phrases come first", "", "", 1, rt::VK_RETURN, 6, 0, "月底结转"_cp936},
+        {"then the company's and everyone's", "", "", 6, rt::VK_RETURN, 6, 0, "详见附件"_cp936},
+        {"typing filters", "", "固定"_cp936, 2, rt::VK_RETURN, 2, 0, "固定资产处分"_cp936},
+        {"the field's text is chosen at first", "请主管核准后过账"_cp936, "", 0, rt::VK_RETURN, 6,
+         0, "请主管核准后过账"_cp936},
         {"Escape keeps the text", "abc", "", 3, rt::VK_ESCAPE, 6, -1, "abc"},
         {"nothing listed", "abc", "ZZZZ", 0, rt::VK_RETURN, 0, -1, "abc"},
     };
@@ -103,7 +104,7 @@ TEST_F(HostWindowsTest, PhraseWindowShowsOnlyTheSessionUsersPhrases) {
     f2.Invoke("GetPhrase2", args);
     ASSERT_EQ(phrases.size(), 6u);
     for (const rt::AnsiString& p : phrases)
-        EXPECT_NE(p, "林会计常用摘要");
+        EXPECT_NE(p, "林会计常用摘要"_cp936);
 }
 
 TEST_F(HostWindowsTest, CharacterWindowAnswersInTheAskedCodePage) {
@@ -266,7 +267,7 @@ TEST_F(AccountTreeTest, ShowTreeAnswersTheChosenAccount) {
          {rt::VK_RETURN},
          "1601",
          "1601"},
-        {"typing finds by name", "", false, "工商", {rt::VK_RETURN}, "100201", "100201"},
+        {"typing finds by name", "", false, "工商"_cp936, {rt::VK_RETURN}, "100201", "100201"},
         {"Escape keeps the current account",
          "2241",
          false,
@@ -350,7 +351,7 @@ TEST_F(HostWindowsTest, WorkCentreWindowOpensTheChosenProgram) {
     };
     const Case cases[] = {
         {"typing filters by code", "ajs", {rt::VK_RETURN}, 1, "AJSI05"},
-        {"typing filters by name", "会计科目", {rt::VK_RETURN}, 1, "ACTI03"},
+        {"typing filters by name", "会计科目"_cp936, {rt::VK_RETURN}, 1, "ACTI03"},
         {"arrows move",
          "",
          {rt::VK_DOWN, rt::VK_UP, rt::VK_DOWN, rt::VK_RETURN},

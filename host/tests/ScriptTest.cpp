@@ -8,6 +8,7 @@
 #include "HostFixture.h"
 #include "Script.h"
 #include "ScriptRunner.h"
+#include "rt/Cp936Literal.h"
 #include "rt/Exceptions.h"
 #include "rt/data/ClientDataSet.h"
 #include "rt/data/DataSource.h"
@@ -561,15 +562,15 @@ TEST_F(ScriptExpectTest, ReadsDataItemsAndGridsOfTheProgramsWindow) {
     cds->FieldDefs()->Add("MQ001", rt::ftString, 4);
     cds->FieldDefs()->Add("MQ002", rt::ftString, 20);
     cds->CreateDataSet();
-    cds->AppendRecord({"A1", "采购"});
-    cds->AppendRecord({"B2", "销售"});
+    cds->AppendRecord({"A1", "采购"_cp936});
+    cds->AppendRecord({"B2", "销售"_cp936});
     cds->First();
     auto* source = std::make_unique<rt::TDataSource>(form).release();
     source->SetDataSet(cds);
     add<rt::TDBGrid>("grdBrowse")->SetDataSource(source);
     auto* combo = add<rt::TComboBox>("cboKind");
-    combo->Items()->Add("采购");
-    combo->Items()->Add("销售");
+    combo->Items()->Add("采购"_cp936);
+    combo->Items()->Add("销售"_cp936);
     // The script is UTF-8 ("采购" purchase, "销售" sale); the window holds GBK.
     const std::string purchase = "\xE9\x87\x87\xE8\xB4\xAD";
     const std::string sale = "\xE9\x94\x80\xE5\x94\xAE";

@@ -5,6 +5,7 @@
 #include "F2WindowService.h"
 #include "HostFixture.h"
 #include "PickWindow.h"
+#include "rt/Cp936Literal.h"
 #include "rt/Exceptions.h"
 #include "rt/VariantItems.h"
 #include "rt/ui/Grids.h"
@@ -80,9 +81,9 @@ TEST_F(ServicesTest, ConnectAcceptsOnlyTheLoggedInUser) {
 
 TEST_F(ServicesTest, GetMessageFollowsTheInterfaceCodePage) {
     EXPECT_EQ(manager.Call("GetMessage", Variant("E"), Variant("000038")).AsString(),
-              "作业程序启动参数不足, 程序将关闭!");
+              "作业程序启动参数不足, 程序将关闭!"_cp936);
     EXPECT_EQ(manager.Call("GetMessage", Variant("E"), Variant("000001")).AsString(),
-              "[%s]的值不存在或不正确!");
+              "[%s]的值不存在或不正确!"_cp936);
     EXPECT_EQ(manager.Call("GetMessage", Variant("E"), Variant("999999")).AsString(), "");
 
     // An English interface gets the English texts.
@@ -112,7 +113,7 @@ TEST_F(ServicesTest, ValidatorChecksAndQueriesTheCompany) {
         const char* firstValue;
     };
     const Case cases[] = {
-        {"08", rt::VarArrayOf({Variant("1101"), Variant("C0")}), true, "资产取得单"},
+        {"08", rt::VarArrayOf({Variant("1101"), Variant("C0")}), true, "资产取得单"_cp936},
         {"08", rt::VarArrayOf({Variant("1101"), Variant("C9")}), false, ""},
         {"08", rt::VarArrayOf({Variant("NOPE"), Variant("C0")}), false, ""},
     };
@@ -172,7 +173,7 @@ TEST_F(ServicesTest, CounterGivesSettingsAndRunsSimpleSql) {
         const Variant answer = counter.Invoke("GETCOUNTER", args);
         EXPECT_EQ(rt::VarIsArray(answer), c.rows);
         if (c.rows) {
-            EXPECT_EQ(rt::VarToStr(answer.GetElement({0}).GetElement({1})), "资产取得单");
+            EXPECT_EQ(rt::VarToStr(answer.GetElement({0}).GetElement({1})), "资产取得单"_cp936);
         }
     }
     // A write through the read-only service is refused with the server's message.
@@ -196,7 +197,7 @@ TEST_F(ServicesTest, CounterForwardsTransactionsQueriesAndUserSettings) {
         rt::VarArrayOf({Variant("SELECT MQ002 FROM $$CMSMQ WHERE MQ001 = :1"), Variant(""),
                         Variant("DEMO"), Variant("N"), rt::VarArrayOf({Variant("1102")})}));
     ASSERT_TRUE(rt::VarIsArray(udf));
-    EXPECT_EQ(rt::VarToStr(udf.GetElement({0}).GetElement({0})), "捐赠取得单");
+    EXPECT_EQ(rt::VarToStr(udf.GetElement({0}).GetElement({0})), "捐赠取得单"_cp936);
 
     // The attachment clean-up runs; any other statement is refused with the server's reason.
     const Variant cleanUp = rt::VarArrayOf(
@@ -210,15 +211,15 @@ TEST_F(ServicesTest, CounterForwardsTransactionsQueriesAndUserSettings) {
                                      Variant("MQ001"), Variant("DEMO"), Variant("N")}))));
 
     // A setting stored for the user comes back as its section's document.
-    EXPECT_EQ(
-        rt::VarToStr(getCounter("SetUserDefine",
-                                rt::VarArrayOf({Variant("DEMO"), Variant("DS"), Variant("AJSI05"),
-                                                Variant("Grid001/Width"), Variant("宽度 120")}))),
-        "");
+    EXPECT_EQ(rt::VarToStr(getCounter(
+                  "SetUserDefine",
+                  rt::VarArrayOf({Variant("DEMO"), Variant("DS"), Variant("AJSI05"),
+                                  Variant("Grid001/Width"), Variant("宽度 120"_cp936)}))),
+              "");
     EXPECT_EQ(rt::VarToStr(getCounter("GetUserDefine",
                                       rt::VarArrayOf({Variant("DEMO"), Variant("DS"),
                                                       Variant("AJSI05"), Variant("Grid001")}))),
-              "<Grid001><Width>宽度 120</Width></Grid001>");
+              "<Grid001><Width>宽度 120</Width></Grid001>"_cp936);
 }
 
 TEST_F(ServicesTest, PickWindowFiltersAndAnswersInTheCallersFieldOrder) {
@@ -235,13 +236,13 @@ TEST_F(ServicesTest, PickWindowFiltersAndAnswersInTheCallersFieldOrder) {
          "",
          "",
          rt::mrOk,
-         {"1101", "资产取得单", "资产取得单(取得)"}},
+         {"1101", "资产取得单"_cp936, "资产取得单(取得)"_cp936}},
         {"typed text filters the list",
          "1103",
          "",
          rt::mrOk,
-         {"1103", "投资取得单", "投资取得单(取得)"}},
-        {"caller's field order", "1102", "MQ002,MQ001", rt::mrOk, {"捐赠取得单", "1102"}},
+         {"1103", "投资取得单"_cp936, "投资取得单(取得)"_cp936}},
+        {"caller's field order", "1102", "MQ002,MQ001", rt::mrOk, {"捐赠取得单"_cp936, "1102"}},
         {"cancelled", "", "", rt::mrCancel, {}},
         {"nothing listed", "ZZZZ", "", rt::mrOk, {}},
     };

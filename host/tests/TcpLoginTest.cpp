@@ -6,6 +6,7 @@
 
 #include "ChildProcess.h"
 #include "HostFixture.h"
+#include "rt/Cp936Literal.h"
 #include "rt/Exceptions.h"
 #include "rt/automation/Credentials.h"
 
@@ -48,11 +49,12 @@ TEST_F(TcpLoginTest, TicketOpensTheServicesAndTheModuleRuns) {
     session.LogIn();
     EXPECT_FALSE(rt::CurrentTicket("localhost", port, "KormelServer.Services").empty());
     EXPECT_EQ(session.Manager().Call("GetMessage", Variant("E"), Variant("000038")).AsString(),
-              "作业程序启动参数不足, 程序将关闭!");
+              "作业程序启动参数不足, 程序将关闭!"_cp936);
     std::vector<Variant> args{Variant("CMSMQ"), Variant("08"), Variant("DEMO"),
                               rt::VarArrayOf({Variant("1101"), Variant("C0")}), Variant()};
     EXPECT_TRUE(session.Manager().Call("Com_Validator").Invoke("CheckValue", args).AsBoolean());
-    EXPECT_EQ(rt::VarToStr(args[4].GetElement({0})), "资产取得单") << "written back by reference";
+    EXPECT_EQ(rt::VarToStr(args[4].GetElement({0})), "资产取得单"_cp936)
+        << "written back by reference";
 
     ASSERT_EQ(session.OpenProgram("AJSI05"), 0);
     session.MainController()->SetVisible(1);

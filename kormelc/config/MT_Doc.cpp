@@ -9,6 +9,7 @@
 
 #include "lang/CodeConverter.h"
 #include "rt/CodePage.h"
+#include "rt/Cp936Literal.h"
 #include "rt/SysUtils.h"
 #include "rt/Variant.h"
 
@@ -99,15 +100,15 @@ std::string LastCharacters(std::string_view utf8, int count) {
 
 std::string_view MTEmptyDocument() {
     return "<?xml version=\"1.0\" encoding=\"GB2312\"?><!-- HovantoERP用户设置 --><MT_User "
-           "CompanyID=\"\" ProgID=\"\"><Components /></MT_User>";
+           "CompanyID=\"\" ProgID=\"\"><Components /></MT_User>"_cp936;
 }
 
 std::string_view MTHeaderText() {
-    return "单头";
+    return "单头"_cp936;
 }
 
 std::string_view MTTailText() {
-    return "单尾";
+    return "单尾"_cp936;
 }
 
 bool MTSettingIsFalse(std::string_view value) {

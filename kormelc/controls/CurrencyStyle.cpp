@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "rt/Cp936Literal.h"
 #include "rt/SysUtils.h"
 #include "rt/TypInfo.h"
 #include "rt/ui/TextMetrics.h"
@@ -76,7 +77,7 @@ const TCurrencyStyle::Measures& TCurrencyStyle::measures() const {
     if (m_measures)
         return *m_measures;
     const rt::TTextExtent digits = rt::TextExtent(*m_currencyFont, "09");
-    const rt::TTextExtent han = rt::TextExtent(*m_currencyFont, "分", 936);
+    const rt::TTextExtent han = rt::TextExtent(*m_currencyFont, "分"_cp936, 936);
     Measures m;
     m.EngWidth = rt::TextExtent(*m_currencyFont, "0").Width;
     m.EngHeight = digits.Height;

@@ -3,6 +3,7 @@
 #include "controls/GSpeedButton.h"
 
 #include "controls/DisabledGlyph.h"
+#include "rt/Cp936Literal.h"
 #include "rt/SysUtils.h"
 #include "rt/ui/Dialogs.h"
 
@@ -66,7 +67,7 @@ void TGSpeedButton::loadGlyph() {
         } catch (const rt::Exception&) {
             clearGlyph();
             loaded = false;
-            rt::MessageDlg("读取 BMP 发生错误", rt::mtError, {rt::mbOK});
+            rt::MessageDlg("读取 BMP 发生错误"_cp936, rt::mtError, {rt::mbOK});
         }
     }
     SetCaption(loaded ? rt::AnsiString() : rt::IntToStr(m_glyphIndex));

@@ -5,6 +5,7 @@
 #include "data/BaseCD.h"
 #include "data/Brokers.h"
 #include "lib/AlertLog.h"
+#include "rt/Cp936Literal.h"
 #include "rt/Exceptions.h"
 #include "rt/SysUtils.h"
 #include "rt/data/ClientDataSet.h"
@@ -21,8 +22,9 @@ namespace {
 // At most this many refused keys are listed.
 constexpr int maxDeniedListed = 4;
 
-constexpr std::string_view askFailed = "BaseCD-876(对单身或子单身加基础数据权限时出错):";
-constexpr std::string_view readFailed = "BaseCD-876(解读对单身或子单身加基础数据权限的结果时出错):";
+constexpr std::string_view askFailed = "BaseCD-876(对单身或子单身加基础数据权限时出错):"_cp936;
+constexpr std::string_view readFailed =
+    "BaseCD-876(解读对单身或子单身加基础数据权限的结果时出错):"_cp936;
 
 // Values of these kinds are written bare in a condition; all others are quoted.
 bool isBareValue(rt::TFieldType type) {

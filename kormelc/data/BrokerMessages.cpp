@@ -8,6 +8,7 @@
 #include "lang/CodeConverter.h"
 #include "lib/StrUtils.h"
 #include "rt/CodePage.h"
+#include "rt/Cp936Literal.h"
 #include "rt/Dispatch.h"
 #include "rt/Exceptions.h"
 #include "rt/Format.h"
@@ -66,13 +67,13 @@ constexpr const char* buttonNames[] = {"Yes",    "No",  "OK",      "Cancel",   "
 
 AnsiString ExecWorkErrorText(int answer) {
     static constexpr const char* texts[] = {
-        "[%s]作业程序文档不存在!",
-        "[%s]作业程序文档装入失败!",
-        "[%s]作业程序启动时无法录入公用元件!",
-        "[%s]作业程序启动时取作业权限错误!",
-        "[%s]作业程序无运行作业权限!",
-        "[%s]作业程序起始化错误!",
-        "[%s]作业程序发生不可预知的错误!",
+        "[%s]作业程序文档不存在!"_cp936,
+        "[%s]作业程序文档装入失败!"_cp936,
+        "[%s]作业程序启动时无法录入公用元件!"_cp936,
+        "[%s]作业程序启动时取作业权限错误!"_cp936,
+        "[%s]作业程序无运行作业权限!"_cp936,
+        "[%s]作业程序起始化错误!"_cp936,
+        "[%s]作业程序发生不可预知的错误!"_cp936,
     };
     if (answer >= 0)
         return {};
@@ -107,7 +108,7 @@ int TBrokers::ShowMessageCode(std::string_view kind, std::string_view code, int 
         for (const AnsiString& a : args)
             text += a + " ";
     if (kind == "T")
-        text += "\r\n" + ToDisplayText("是否继续?");
+        text += "\r\n" + ToDisplayText("是否继续?"_cp936);
     const int answer = showCodedDialog(kind, text, defaultButton);
     if (IBrokerForm* form = formLink())
         form->RestoreFocusAfterMessage();

@@ -5,6 +5,7 @@
 
 #include "data/BrokerForm.h"
 #include "data/Brokers.h"
+#include "rt/Cp936Literal.h"
 #include "rt/Dispatch.h"
 #include "rt/Exceptions.h"
 #include "rt/SysUtils.h"
@@ -92,7 +93,8 @@ AnsiString TBrokers::GetCalcValue(std::string_view expression) {
     } catch (const rt::EAbort&) {
         throw;
     } catch (const rt::Exception&) {
-        ShowMessageCode("E", "000032", 2, true, 936, {AnsiString("请更新F2WindowC.dll") + "\r"});
+        ShowMessageCode("E", "000032", 2, true, 936,
+                        {AnsiString("请更新F2WindowC.dll"_cp936) + "\r"});
         return {};
     }
 }

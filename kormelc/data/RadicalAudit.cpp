@@ -4,6 +4,7 @@
 
 #include "data/RadicalCD.h"
 #include "lang/CodeConverter.h"
+#include "rt/Cp936Literal.h"
 #include "rt/SysUtils.h"
 #include "rt/data/ClientDataSet.h"
 #include "rt/data/DataSet.h"
@@ -23,13 +24,13 @@ struct AuditLabel {
 };
 
 constexpr std::array<AuditLabel, 7> auditLabels = {{
-    {"COMPANY", "sCompany", "公司编号"},
-    {"CREATOR", "sCreator", "录入者"},
-    {"USR_GROUP", "sGroup", "组编号"},
-    {"CREATE_DATE", "sCreateDate", "录入日期"},
-    {"MODIFIER", "sModifier", "更改者"},
-    {"MODI_DATE", "sModiDate", "更改日期"},
-    {"FLAG", "sFlag", "标识"},
+    {"COMPANY", "sCompany", "公司编号"_cp936},
+    {"CREATOR", "sCreator", "录入者"_cp936},
+    {"USR_GROUP", "sGroup", "组编号"_cp936},
+    {"CREATE_DATE", "sCreateDate", "录入日期"_cp936},
+    {"MODIFIER", "sModifier", "更改者"_cp936},
+    {"MODI_DATE", "sModiDate", "更改日期"_cp936},
+    {"FLAG", "sFlag", "标识"_cp936},
 }};
 
 // Disables the dataset's controls for its lifetime.

@@ -5,6 +5,7 @@
 
 #include "data/Brokers.h"
 #include "lib/AlertLog.h"
+#include "rt/Cp936Literal.h"
 #include "rt/Exceptions.h"
 #include "rt/Log.h"
 #include "rt/SysUtils.h"
@@ -115,7 +116,7 @@ void TdmSingle::cdsMainReconcileError(rt::TClientDataSet*, rt::EReconcileError* 
     // The log is the developers' record; it must not turn a refusal into another failure.
     try {
         const AnsiString source = Brokers ? Brokers->ProgID : AnsiString();
-        const AnsiString failed = text("sFailedSave", "保存失败");
+        const AnsiString failed = text("sFailedSave", "保存失败"_cp936);
         WriteAlert(source, "Single" + failed + "Context :" + E->Context());
         WriteAlert(source,
                    "Single" + failed + "PreviousError :" + rt::IntToStr(E->PreviousError()));

@@ -6,6 +6,7 @@
 #include "data/SingleCD.h"
 #include "lib/AlertLog.h"
 #include "lib/DataUtils.h"
+#include "rt/Cp936Literal.h"
 #include "rt/Exceptions.h"
 #include "rt/Format.h"
 #include "rt/SysUtils.h"
@@ -51,7 +52,7 @@ TUDFFields TdmSingle::UserFieldDefaults() {
 
 void TdmSingle::ReportUDFWriteError(rt::TField& field) {
     constexpr std::string_view key = "sUDFError";
-    constexpr std::string_view builtIn = "自定义栏位(%s)赋值错误，可能是类型不匹配！！";
+    constexpr std::string_view builtIn = "自定义栏位(%s)赋值错误，可能是类型不匹配！！"_cp936;
     const AnsiString pattern =
         SingleHooks.FormText ? SingleHooks.FormText(key, builtIn) : AnsiString(builtIn);
     if (Brokers)

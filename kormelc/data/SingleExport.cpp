@@ -15,6 +15,7 @@
 #include "export/ShowStatusCF.h"
 #include "export/XlsWriter.h"
 #include "lib/AlertLog.h"
+#include "rt/Cp936Literal.h"
 #include "rt/DateUtils.h"
 #include "rt/FileUtils.h"
 #include "rt/SysUtils.h"
@@ -120,12 +121,13 @@ bool TdmSingle::ExportToExcel(rt::TClientDataSet* dataSet, bool numberFormatting
             excel.SetSheetName(program);
         } catch (const std::exception& e) {
             WriteCaught("SingleExport-120", "spreadsheet program not started", e);
-            error(text("sFailedCreateExcell", "创建新的 EXCEL 文件"));
+            error(text("sFailedCreateExcell", "创建新的 EXCEL 文件"_cp936));
             return true;
         }
         bool cancelled = false;
         {
-            TExportRows rows(*this, dataSet, text("sConvertStat", "查询结果转 Excel 文件进度"));
+            TExportRows rows(*this, dataSet,
+                             text("sConvertStat", "查询结果转 Excel 文件进度"_cp936));
             const std::vector<rt::TField*> fields = exportedFields(dataSet, MultiSelectField());
             for (std::size_t c = 0; c < fields.size(); ++c)
                 excel.WriteText(1, static_cast<int>(c) + 1, nullptr, false,
@@ -150,24 +152,26 @@ bool TdmSingle::ExportToExcel(rt::TClientDataSet* dataSet, bool numberFormatting
         }
         if (cancelled) {
             excel.Connect(false);
-            rt::MessageDlg(text("sExportCancelled", "转出已取消，没有保存文件。"),
+            rt::MessageDlg(text("sExportCancelled", "转出已取消，没有保存文件。"_cp936),
                            rt::mtInformation, {rt::mbOK});
             return true;
         }
         const AnsiString folder = ExportFolder();
         if (!rt::ForceDirectories(folder)) {
-            error(withFile(text("sCreateDirError", "创建目录%s失败!"), folder));
+            error(withFile(text("sCreateDirError", "创建目录%s失败!"_cp936), folder));
             return true;
         }
         const AnsiString file = exportFileName(folder, program, ".xlsx");
         try {
             excel.SaveWorkbook(file);
         } catch (const std::exception& e) {
-            error(withFile(text("sSaveAsError", "保存为----> %s 失败!"), file) + "\r" + e.what());
+            error(withFile(text("sSaveAsError", "保存为----> %s 失败!"_cp936), file) + "\r" +
+                  e.what());
             return true;
         }
-        if (rt::MessageDlg(withFile(text("sOpenDoc", "转出文档: \r%s\r\r是否打开文档?"), file),
-                           rt::mtConfirmation, {rt::mbYes, rt::mbNo}) != rt::mrYes) {
+        if (rt::MessageDlg(
+                withFile(text("sOpenDoc", "转出文档: \r%s\r\r是否打开文档?"_cp936), file),
+                rt::mtConfirmation, {rt::mbYes, rt::mbNo}) != rt::mrYes) {
             excel.Connect(false);
             return true;
         }
@@ -175,7 +179,7 @@ bool TdmSingle::ExportToExcel(rt::TClientDataSet* dataSet, bool numberFormatting
             excel.SetVisible(true);
         } catch (const std::exception& e) {
             WriteCaught("SingleExport-170", "workbook not shown", e);
-            error(withFile(text("sNoOpener", "没有可以打开文档的程序:\r%s"), file));
+            error(withFile(text("sNoOpener", "没有可以打开文档的程序:\r%s"_cp936), file));
         }
         return true;
     } catch (const std::exception& e) {
@@ -239,7 +243,7 @@ bool TdmSingle::ExportToXls(rt::TClientDataSet* dataSet) {
     const AnsiString program = Brokers ? Brokers->ProgID : AnsiString();
     const AnsiString folder = ExportFolder();
     if (!rt::ForceDirectories(folder)) {
-        rt::MessageDlg(withFile(text("sXlsCreateDirError", "创建目录：%s 失败!"), folder),
+        rt::MessageDlg(withFile(text("sXlsCreateDirError", "创建目录：%s 失败!"_cp936), folder),
                        rt::mtError, {rt::mbOK});
         return true;
     }
@@ -256,7 +260,8 @@ bool TdmSingle::ExportToXls(rt::TClientDataSet* dataSet) {
     try {
         bool cancelled = false;
         {
-            TExportRows rows(*this, dataSet, text("sConvertStat", "查询结果转 Excel 文件进度"));
+            TExportRows rows(*this, dataSet,
+                             text("sConvertStat", "查询结果转 Excel 文件进度"_cp936));
             const std::vector<rt::TField*> fields = exportedFields(dataSet, MultiSelectField());
             for (std::size_t c = 0; c < fields.size(); ++c)
                 writer->WriteText(0, static_cast<int>(c), fields[c]->DisplayLabel());
@@ -292,7 +297,7 @@ bool TdmSingle::ExportToXls(rt::TClientDataSet* dataSet) {
         }
         if (cancelled) {
             writer.reset();
-            rt::MessageDlg(text("sExportCancelled", "转出已取消，没有保存文件。"),
+            rt::MessageDlg(text("sExportCancelled", "转出已取消，没有保存文件。"_cp936),
                            rt::mtInformation, {rt::mbOK});
             return true;
         }
@@ -300,15 +305,15 @@ bool TdmSingle::ExportToXls(rt::TClientDataSet* dataSet) {
     } catch (const std::exception& e) {
         writer.reset();
         WriteCaught("SingleExport-290", "export file not written", e);
-        rt::MessageDlg(withFile(text("sSaveAsError", "保存为----> %s 失败!"), file) + "\r" +
+        rt::MessageDlg(withFile(text("sSaveAsError", "保存为----> %s 失败!"_cp936), file) + "\r" +
                            e.what(),
                        rt::mtError, {rt::mbOK});
         return true;
     }
-    if (rt::MessageDlg(withFile(text("sOpenDoc", "转出文档: \r%s\r\r是否打开文档?"), file),
+    if (rt::MessageDlg(withFile(text("sOpenDoc", "转出文档: \r%s\r\r是否打开文档?"_cp936), file),
                        rt::mtConfirmation, {rt::mbYes, rt::mbNo}) == rt::mrYes &&
         rt::ShellExecute("open", file) <= 32)
-        rt::MessageDlg(withFile(text("sNoOpener", "没有可以打开文档的程序:\r%s"), file),
+        rt::MessageDlg(withFile(text("sNoOpener", "没有可以打开文档的程序:\r%s"_cp936), file),
                        rt::mtError, {rt::mbOK});
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "data/Brokers.h"
 #include "data/SingleCD.h"
+#include "rt/Cp936Literal.h"
 #include "rt/data/ClientDataSet.h"
 #include "rt/data/FieldTypes.h"
 
@@ -12,7 +13,7 @@ using rt::AnsiString;
 // The column's label: Chinese for the Chinese interfaces, English otherwise.
 AnsiString TdmSingle::selectedLabel(std::string_view codePage) const {
     if (codePage == "950" || codePage == "936")
-        return ToUIText("选定");
+        return ToUIText("选定"_cp936);
     return "Selected";
 }
 

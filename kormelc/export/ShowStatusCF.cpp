@@ -19,7 +19,7 @@ namespace {
 
 constexpr long long eventsEveryMs = 100;
 
-// <chrono> cannot be included here (see kormel_plain_exec_charset).
+// Milliseconds on the monotonic clock.
 long long monotonicMs() {
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);

@@ -150,7 +150,7 @@ public:
     virtual bool DoSave() { return false; }
     // Leaves edit or add mode; ask asks first when something changed. True when it left.
     virtual bool DoCancel(bool ask);
-    virtual void DoExit();
+    void DoExit() override;
     virtual void ViewDocument() {}
     // Derives the action rights from UserPowers, then refreshes the actions.
     virtual void RightsChanged();

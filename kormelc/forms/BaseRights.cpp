@@ -4,6 +4,7 @@
 #include "data/Brokers.h"
 #include "forms/BaseCF.h"
 #include "lang/CodeConverter.h"
+#include "rt/Cp936Literal.h"
 #include "rt/SysUtils.h"
 #include "rt/data/ClientDataSet.h"
 #include "rt/data/Field.h"
@@ -47,7 +48,9 @@ void TfrmBase::ShowState(int state) {
     if (codePage != "950" && codePage != "936") {
         text = state == StateEdit ? "Edit" : state == StateInsert ? "Insert" : "Browse";
     } else {
-        text = state == StateEdit ? "更改" : state == StateInsert ? "新增" : "浏览";
+        text = state == StateEdit     ? "更改"_cp936
+               : state == StateInsert ? "新增"_cp936
+                                      : "浏览"_cp936;
         if (Converted)
             text = rt::VarToStr(ZvConverter->ToUIText(rt::Variant(text)));
     }

@@ -12,6 +12,7 @@
 #include "lib/AlertLog.h"
 #include "lib/LayoutText.h"
 #include "lib/PropUtils.h"
+#include "rt/Cp936Literal.h"
 #include "rt/Format.h"
 #include "rt/SysUtils.h"
 #include "rt/ui/ComCtrls.h"
@@ -295,7 +296,7 @@ TfrmOptions::TfrmOptions(rt::TComponent* owner) : TfrmZVDialog(owner) {
     LoadLayout(Layout());
     bindComponents();
     lblNumberHint->SetCaption(
-        "数值格式用于一般数字的表示。\r\n金额格式则提供了单价、金额的专用格式\r\n");
+        "数值格式用于一般数字的表示。\r\n金额格式则提供了单价、金额的专用格式\r\n"_cp936);
     // The caption is the memo's text, not the owner's.
     AnsiString caption = rt::VarToStr(ZvConverter->FromUIText(Variant(mmoMsg->Lines()->Text())));
     caption = rt::TrimRight(caption);

@@ -10,6 +10,7 @@
 #include "lang/CodeConverter.h"
 #include "lang/LangController.h"
 #include "lib/TypedDates.h"
+#include "rt/Cp936Literal.h"
 #include "rt/Exceptions.h"
 #include "rt/FileUtils.h"
 #include "rt/SysUtils.h"
@@ -36,7 +37,7 @@ RT_REGISTER_CLASS(TfrmRadical, [](rt::ClassBuilder<TfrmRadical>& b) {
 namespace {
 
 // The edition suffix shown after the program name when the host is the public edition.
-constexpr std::string_view publicEditionDefault = "-公用版";
+constexpr std::string_view publicEditionDefault = "-公用版"_cp936;
 // The host's product number of the public edition.
 constexpr int publicEditionProduct = 5;
 

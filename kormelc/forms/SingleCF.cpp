@@ -22,6 +22,7 @@
 #include "lib/DataUtils.h"
 #include "lib/PropUtils.h"
 #include "lib/TypedDates.h"
+#include "rt/Cp936Literal.h"
 #include "rt/DateUtils.h"
 #include "rt/Exceptions.h"
 #include "rt/Format.h"
@@ -388,11 +389,11 @@ void TfrmSingle::addRunTimeButtons() {
         button->SetParent(ToolBar1);
         return button;
     };
-    btnColorQuery = make("btnColorQuery", "颜色筛选");
+    btnColorQuery = make("btnColorQuery", "颜色筛选"_cp936);
     btnColorQuery->SetStyle(rt::tbsDropDown);
     btnColorQuery->SetDropdownMenu(pmColorCondition);
     btnColorQuery->OnClick = rt::TNotifyEvent::bind<&TfrmSingle::btnColorQueryClick>(this);
-    btnCalc = make("btnCalc", "计算器");
+    btnCalc = make("btnCalc", "计算器"_cp936);
     btnCalc->OnClick = rt::TNotifyEvent::bind<&TfrmSingle::btnCalcClick>(this);
     // Their images follow the tool bar's own.
     ImageList1->AddImages(imgSingle);

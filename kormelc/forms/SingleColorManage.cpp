@@ -13,6 +13,7 @@
 #include "query/ColorManage.h"
 #include "query/QBEForm.h"
 #include "query/ZvColorQBE.h"
+#include "rt/Cp936Literal.h"
 #include "rt/SysUtils.h"
 #include "rt/VariantItems.h"
 #include "rt/data/ClientDataSet.h"
@@ -135,7 +136,7 @@ void TfrmSingle::ColorFilter() {
         return;
     }
     WriteAlert(Brokers()->ProgID, "Colour filter: " + failure);
-    Brokers()->ShowMessageCode("E", "000032", 2, false, 936, {"颜色筛选出错！！"});
+    Brokers()->ShowMessageCode("E", "000032", 2, false, 936, {"颜色筛选出错！！"_cp936});
     OpenMain(module->cdsMain, previous, LastOrder);
 }
 

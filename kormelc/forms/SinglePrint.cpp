@@ -8,6 +8,7 @@
 #include "forms/SingleCF.h"
 #include "lang/LangController.h"
 #include "lib/AlertLog.h"
+#include "rt/Cp936Literal.h"
 #include "rt/Format.h"
 #include "rt/SysUtils.h"
 #include "rt/VariantItems.h"
@@ -96,7 +97,7 @@ void TfrmSingle::FillVoucherFormats(rt::TMenuItem* menu, bool force) {
                 add(rt::VarToStr(FromDBText(row[0])), true);
         if (menu->Count() == 0)
             add(rt::VarToStr(ToUIText(Variant(
-                    GetLangMessage(dtClient, "TfrmSingle", "sNoVoucherFormat", "<无格式>")))),
+                    GetLangMessage(dtClient, "TfrmSingle", "sNoVoucherFormat", "<无格式>"_cp936)))),
                 false);
     }
     const AnsiString chosen = TUserDefIni().GetVoucherFormat(PrintReportName, defaultFormatKey());
@@ -115,9 +116,9 @@ void TfrmSingle::MenuItemVoucherFormatClick(rt::TObject* Sender) {
         return;
     const AnsiString question =
         item->Checked() ? GetLangMessage(dtClient, "TfrmSingle", "sCancelDefaultFormat",
-                                         "是否要取消本机默认格式?")
+                                         "是否要取消本机默认格式?"_cp936)
                         : rt::Format(GetLangMessage(dtClient, "TfrmSingle", "sSetDefaultFormat",
-                                                    "将格式[%s]设为本机默认格式?"),
+                                                    "将格式[%s]设为本机默认格式?"_cp936),
                                      {item->Caption()});
     if (Brokers()->ShowMessageCode("W", "100079", 2, false, 936,
                                    {rt::VarToStr(ToUIText(Variant(question)))}) != rt::mrOk)
@@ -136,7 +137,7 @@ void TfrmSingle::MenuItemVoucherFormatClick(rt::TObject* Sender) {
         item->SetChecked(!ticked);
         Brokers()->ShowMessageCode("E", "000032", 2, false, 936,
                                    {rt::VarToStr(ToUIText(Variant(GetLangMessage(
-                                       dtClient, "TfrmSingle", "sUpdError", "更新失败!"))))});
+                                       dtClient, "TfrmSingle", "sUpdError", "更新失败!"_cp936))))});
     }
 }
 

@@ -14,6 +14,7 @@
 #include "forms/SingleCF.h"
 #include "lang/LangController.h"
 #include "lib/AlertLog.h"
+#include "rt/Cp936Literal.h"
 #include "rt/Exceptions.h"
 #include "rt/SysUtils.h"
 #include "rt/VariantItems.h"
@@ -189,7 +190,8 @@ bool TfrmSingle::IsLinkCell(rt::TField* field) const {
 }
 
 AnsiString TfrmSingle::LinkHint() const {
-    return GetLangMessage(dtClient, "TfrmSingle", "sGridHint", "按住CTRL并单击鼠标以跟踪链接");
+    return GetLangMessage(dtClient, "TfrmSingle", "sGridHint",
+                          "按住CTRL并单击鼠标以跟踪链接"_cp936);
 }
 
 void TfrmSingle::gdHeadCellHover(rt::TObject*, int Row, int Col, rt::TShiftState Shift) {

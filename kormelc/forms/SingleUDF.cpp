@@ -11,6 +11,7 @@
 #include "lang/LangController.h"
 #include "lib/AlertLog.h"
 #include "lib/DataUtils.h"
+#include "rt/Cp936Literal.h"
 #include "rt/Exceptions.h"
 #include "rt/Format.h"
 #include "rt/SysUtils.h"
@@ -132,7 +133,7 @@ void TfrmSingle::BindUserFields() {
         ++bound;
         if (label.empty()) {
             const AnsiString pattern =
-                GetLangMessage(dtClient, "TfrmSingle", "sUdfFieldDisplay", "自定义项%d");
+                GetLangMessage(dtClient, "TfrmSingle", "sUdfFieldDisplay", "自定义项%d"_cp936);
             label = rt::Format(pattern, {bound});
         } else {
             label = rt::VarToStr(ZvConverter->FromDBText(Variant(label)));
@@ -163,9 +164,9 @@ void TfrmSingle::LabelUDFButtons() {
             settings ? settings->GetComponentValue(edit->Name(), "DataSource") : AnsiString();
         const AnsiString hint =
             !source.empty() && source != "Custom"
-                ? rt::Format(GetLangMessage(dtClient, "TfrmSingle", "sQuery", "%s查询"),
+                ? rt::Format(GetLangMessage(dtClient, "TfrmSingle", "sQuery", "%s查询"_cp936),
                              edit->Caption())
-                : GetLangMessage(dtClient, "TfrmSingle", "sHINT_PHRASE", "常用语查询");
+                : GetLangMessage(dtClient, "TfrmSingle", "sHINT_PHRASE", "常用语查询"_cp936);
         edit->SetButtonHint(hint);
         edit->SetHint("[F2]" + hint);
     }

@@ -8,6 +8,7 @@
 #include <typeinfo>
 
 #include "lib/DBErrors.h"
+#include "rt/Cp936Literal.h"
 #include "rt/DateUtils.h"
 #include "rt/Exceptions.h"
 #include "rt/FileUtils.h"
@@ -187,7 +188,7 @@ void LogException(const std::exception* e, std::string_view source,
     header += DashRun;
     WriteVARNOXAlert(header);
     if (e) {
-        WriteVARNOXAlert("讯息信息:");
+        WriteVARNOXAlert("讯息信息:"_cp936);
         int count = logErrors(*e);
         WriteVARNOXAlert(rt::Format("ErrorMessage Count: %d", count));
     }

@@ -1,6 +1,7 @@
 #include "lib/SqlPassword.h"
 
 #include "lib/AlertLog.h"
+#include "rt/Cp936Literal.h"
 #include "rt/Exceptions.h"
 #include "rt/Format.h"
 
@@ -61,7 +62,7 @@ AnsiString DecodeSQLSa(std::string_view scrambled) {
         }
         return result == NoPasswordMarker ? AnsiString() : result;
     } catch (const rt::Exception& e) {
-        LogException(&e, EncodeSQLPassword("DecodeSQLSa"), "解析 Sa 时发生错误!");
+        LogException(&e, EncodeSQLPassword("DecodeSQLSa"), "解析 Sa 时发生错误!"_cp936);
         return AnsiString(PasswordErrorMarker);
     }
 }

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "rt/Cp936Literal.h"
 #include "rt/Format.h"
 #include "rt/SysUtils.h"
 
@@ -117,10 +118,10 @@ AnsiString ButtonCaptionToChinese(std::string_view caption) {
         const char* chinese;
     };
     static constexpr Caption captions[] = {
-        {"Yes", "是(&Y)"},        {"No", "否(&N)"},      {"OK", "确定"},
-        {"Cancel", "取消"},       {"Abort", "中断(&A)"}, {"Retry", "重试(&R)"},
-        {"Ignore", "忽略(&I)"},   {"All", "全部(&A)"},   {"NoToAll", "全否(&o)"},
-        {"YesToAll", "全是(&A)"}, {"Help", "帮助(&H)"},
+        {"Yes", "是(&Y)"_cp936},        {"No", "否(&N)"_cp936},      {"OK", "确定"_cp936},
+        {"Cancel", "取消"_cp936},       {"Abort", "中断(&A)"_cp936}, {"Retry", "重试(&R)"_cp936},
+        {"Ignore", "忽略(&I)"_cp936},   {"All", "全部(&A)"_cp936},   {"NoToAll", "全否(&o)"_cp936},
+        {"YesToAll", "全是(&A)"_cp936}, {"Help", "帮助(&H)"_cp936},
     };
     for (const Caption& c : captions)
         if (c.english == caption)

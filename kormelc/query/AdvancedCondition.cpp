@@ -1,6 +1,7 @@
 #include "query/AdvancedCondition.h"
 
 #include "query/QuerySql.h"
+#include "rt/Cp936Literal.h"
 #include "rt/SysUtils.h"
 #include "rt/data/DataSet.h"
 #include "rt/data/Field.h"
@@ -9,9 +10,11 @@ namespace kc {
 
 const std::vector<AdvancedOperator>& AdvancedOperators() {
     static const std::vector<AdvancedOperator> operators = {
-        {"等于", "=", "", ""},       {"大于或等于", ">=", "", ""}, {"小于或等于", "<=", "", ""},
-        {"大于", ">", "", ""},       {"小于", "<", "", ""},        {"不等于", "<>", "", ""},
-        {"起始于", "like", "", "%"}, {"终止于", "like", "%", ""},  {"包含", "like", "%", "%"},
+        {"等于"_cp936, "=", "", ""},        {"大于或等于"_cp936, ">=", "", ""},
+        {"小于或等于"_cp936, "<=", "", ""}, {"大于"_cp936, ">", "", ""},
+        {"小于"_cp936, "<", "", ""},        {"不等于"_cp936, "<>", "", ""},
+        {"起始于"_cp936, "like", "", "%"},  {"终止于"_cp936, "like", "%", ""},
+        {"包含"_cp936, "like", "%", "%"},
     };
     return operators;
 }

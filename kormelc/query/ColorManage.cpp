@@ -8,6 +8,7 @@
 #include "lib/PropUtils.h"
 #include "rt/CodePage.h"
 #include "rt/Component.h"
+#include "rt/Cp936Literal.h"
 #include "rt/SysUtils.h"
 #include "rt/data/DataSet.h"
 #include "rt/data/Field.h"
@@ -20,7 +21,7 @@ using rt::AnsiString;
 
 namespace {
 
-constexpr const char* BadDocumentText = "颜色管理xml格式错误";
+constexpr const char* BadDocumentText = "颜色管理xml格式错误"_cp936;
 
 AnsiString ToAnsi(const char* utf8) {
     return rt::Utf8ToAnsi(utf8, rt::CP_ACP);

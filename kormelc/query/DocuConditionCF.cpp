@@ -8,6 +8,7 @@
 #include "forms/BaseCF.h"
 #include "lang/LangController.h"
 #include "lib/PropUtils.h"
+#include "rt/Cp936Literal.h"
 #include "rt/SysUtils.h"
 #include "rt/ui/Dialogs.h"
 #include "rt/ui/StdCtrls.h"
@@ -97,9 +98,9 @@ void TfrmDocuCondition::FormKeyPress(rt::TObject*, char& Key) {
 void TfrmDocuCondition::btnOkClick(rt::TObject*) {
     const AnsiString name = rt::Trim(edConName->Text());
     if (name.empty()) {
-        rt::MessageDlg(
-            GetLangMessage(dtClient, "TfrmDocuCondition", "sProjNameEmpty", "方案名不可空白!"),
-            rt::mtError, {rt::mbOK});
+        rt::MessageDlg(GetLangMessage(dtClient, "TfrmDocuCondition", "sProjNameEmpty",
+                                      "方案名不可空白!"_cp936),
+                       rt::mtError, {rt::mbOK});
         edConName->SetFocus();
         return;
     }
@@ -112,7 +113,7 @@ void TfrmDocuCondition::btnOkClick(rt::TObject*) {
     if (exists) {
         const int choice =
             rt::MessageDlg(GetLangMessage(dtClient, "TfrmDocuCondition", "sReplaceProj",
-                                          "此方案名已存在！是否将原来的方案替换为此方案?"),
+                                          "此方案名已存在！是否将原来的方案替换为此方案?"_cp936),
                            rt::mtConfirmation, {rt::mbOK, rt::mbCancel});
         if (choice != rt::mrOk) {
             edConName->SetFocus();

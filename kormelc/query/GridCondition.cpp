@@ -1,13 +1,14 @@
 #include "query/GridCondition.h"
 
 #include "data/FieldFormats.h"
+#include "rt/Cp936Literal.h"
 #include "rt/SysUtils.h"
 
 namespace kc {
 
 rt::AnsiString DefaultGridOperators() {
     return "等于\t=\n大于或等于\t>=\n小于或等于\t<=\n大于\t>\n小于\t<\n不等于\t<>\n"
-           "起始于\tLLIKE\n终止于\tRLIKE\n包含\tILIKE\n存在于\tIN";
+           "起始于\tLLIKE\n终止于\tRLIKE\n包含\tILIKE\n存在于\tIN"_cp936;
 }
 
 bool IsGridOperatorCode(std::string_view code) {

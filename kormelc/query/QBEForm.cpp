@@ -14,6 +14,7 @@
 #include "lib/PropUtils.h"
 #include "lib/TypedDates.h"
 #include "query/AdvancedCondition.h"
+#include "rt/Cp936Literal.h"
 #include "rt/Exceptions.h"
 #include "rt/SysUtils.h"
 #include "rt/data/ClientDataSet.h"
@@ -468,18 +469,18 @@ end
 
 const std::vector<AnsiString>& DefaultQBEMessages() {
     static const std::vector<AnsiString> lines = {
-        "希望您能够先输入您要找的信息!",
-        "方案保存失败!",
-        "方案名称",
-        "创建时间",
-        "方案载入失败!",
-        "确实要删除此方案吗？",
-        "输入的日期信息错误, 请重新输入!",
-        "输入的年月信息错误, 请重新输入!",
-        "方案名不可空白!",
-        "方案名长度不可大于20!",
-        "此方案名称已经存在！",
-        "更改方案名失败!",
+        "希望您能够先输入您要找的信息!"_cp936,
+        "方案保存失败!"_cp936,
+        "方案名称"_cp936,
+        "创建时间"_cp936,
+        "方案载入失败!"_cp936,
+        "确实要删除此方案吗？"_cp936,
+        "输入的日期信息错误, 请重新输入!"_cp936,
+        "输入的年月信息错误, 请重新输入!"_cp936,
+        "方案名不可空白!"_cp936,
+        "方案名长度不可大于20!"_cp936,
+        "此方案名称已经存在！"_cp936,
+        "更改方案名失败!"_cp936,
     };
     return lines;
 }
@@ -605,9 +606,9 @@ void TQBEForm::FormCreate(rt::TObject* Sender) {
     }
     m_logicPick->Add("AND");
     m_logicPick->Add("OR");
-    sg1->SetCells(0, 0, GetLangMessage(dtClient, "TQBEForm", "Cells00", "查询字段"));
-    sg1->SetCells(1, 0, GetLangMessage(dtClient, "TQBEForm", "Cells10", "操作符"));
-    sg1->SetCells(2, 0, GetLangMessage(dtClient, "TQBEForm", "Cells20", "条件"));
+    sg1->SetCells(0, 0, GetLangMessage(dtClient, "TQBEForm", "Cells00", "查询字段"_cp936));
+    sg1->SetCells(1, 0, GetLangMessage(dtClient, "TQBEForm", "Cells10", "操作符"_cp936));
+    sg1->SetCells(2, 0, GetLangMessage(dtClient, "TQBEForm", "Cells20", "条件"_cp936));
     // The logic column is a little wider than the classic 32 pixels so "AND" shows whole.
     const int widths[] = {131, 88, 187, 40};
     for (int c = 0; c < 4; ++c)

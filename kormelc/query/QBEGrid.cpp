@@ -9,6 +9,7 @@
 #include "data/RadicalCD.h"
 #include "lib/TypedDates.h"
 #include "query/QBEForm.h"
+#include "rt/Cp936Literal.h"
 #include "rt/SysUtils.h"
 #include "rt/data/DataSet.h"
 #include "rt/data/Field.h"
@@ -236,7 +237,7 @@ bool TQBEForm::validateValueCell(int row) {
     if (isNumericEntry(entry)) {
         // An IN list of numbers is a number list; anything else that is not a number goes.
         const bool inList = rt::SameText(rt::Trim(sg1->Cells(kOperator, row)), "IN") ||
-                            rt::Trim(sg1->Cells(kOperator, row)) == "存在于";
+                            rt::Trim(sg1->Cells(kOperator, row)) == "存在于"_cp936;
         bool ok = IsGridNumberText(text);
         if (!ok && inList) {
             ok = true;

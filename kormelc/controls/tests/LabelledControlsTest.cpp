@@ -5,6 +5,7 @@
 
 #include "ControlsTestSupport.h"
 #include "controls/ZevEdit.h"
+#include "rt/Cp936Literal.h"
 #include "rt/data/ClientDataSet.h"
 #include "rt/ui/Forms.h"
 #include "rt/ui/ModalDoor.h"
@@ -325,7 +326,7 @@ TEST_F(LabelledControlsTest, DamagedImageShowsTheErrorAndLeavesNoGlyph) {
     account->Button()->SetImageLibrary(&library);
     ASSERT_EQ(responder.Asked().size(), 1u);
     EXPECT_EQ(responder.Asked()[0].DlgType, rt::mtError);
-    EXPECT_EQ(responder.Asked()[0].Text, "读取 BMP 发生错误");
+    EXPECT_EQ(responder.Asked()[0].Text, "读取 BMP 发生错误"_cp936);
     EXPECT_TRUE(account->Button()->Glyph()->Empty());
     EXPECT_EQ(account->Button()->Caption(), "8");
 }

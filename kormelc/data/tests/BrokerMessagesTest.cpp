@@ -12,6 +12,7 @@
 #include "kc/testing/FakeHost.h"
 #include "lang/CodeConverter.h"
 #include "rt/CodePage.h"
+#include "rt/Cp936Literal.h"
 #include "rt/SysUtils.h"
 #include "rt/testing/TestSupport.h"
 #include "rt/ui/ModalDoor.h"
@@ -80,7 +81,7 @@ TEST_F(BrokerMessagesTest, TextIsConvertedFilledAndTheTKindAsksToContinue) {
     rt::TScopedModalResponder door;
     door.Answer(rt::mrYes).Answer(rt::mrOk).Answer(rt::mrOk);
     broker.ShowMessageCode("T", "000101", 0, false, 936, {"1101"});
-    EXPECT_EQ(door.Asked().at(0).Text, "{Cannot delete 1101} \r\n{是否继续?}");
+    EXPECT_EQ(door.Asked().at(0).Text, "{Cannot delete 1101} \r\n{是否继续?}"_cp936);
 
     // A Big5 side adds four blanks before the arguments' blank; a converting interface six
     // after the text.
@@ -117,9 +118,9 @@ TEST_F(BrokerMessagesTest, ButtonsAreTranslatedAndTheDefaultOneLeads) {
         const char* okCaption;
     };
     const Case cases[] = {
-        {"936", 0, 2, "OK", "确定"},
-        {"936", 0, 3, "Cancel", "确定"},
-        {"950", 2, 2, "OK", "{确定}"},
+        {"936", 0, 2, "OK", "确定"_cp936},
+        {"936", 0, 3, "Cancel", "确定"_cp936},
+        {"950", 2, 2, "OK", "{确定}"_cp936},
         {"437", 0, 3, "Cancel", "OK"},
     };
     for (const Case& c : cases) {
@@ -184,14 +185,15 @@ TEST_F(BrokerMessagesTest, ExecWorkSendsTheCallersIdentityAndShowsFailuresByName
         return Variant(answer);
     });
     host.counter->On("GETCOUNTER", [](auto&) {
-        return rt::VarArrayOf({rt::VarArrayOf({Variant("资产卡片"), Variant("Asset cards")})});
+        return rt::VarArrayOf(
+            {rt::VarArrayOf({Variant("资产卡片"_cp936), Variant("Asset cards")})});
     });
     rt::TScopedModalResponder door;
     door.Answer(rt::mrOk);
     Variant result;
     EXPECT_EQ(broker.ExecWork("ASTI02", Variant("MB001='1'"), true, result), -5);
     ASSERT_EQ(door.Asked().size(), 1u);
-    EXPECT_EQ(door.Asked()[0].Text, "[资产卡片]作业程序无运行作业权限! ");
+    EXPECT_EQ(door.Asked()[0].Text, "[资产卡片]作业程序无运行作业权限! "_cp936);
     EXPECT_EQ(door.Asked()[0].DlgType, rt::mtError);
     EXPECT_EQ(rt::VarToStr(result), "done");
 
@@ -222,9 +224,9 @@ TEST_F(BrokerMessagesTest, ExecWorkSendsTheCallersIdentityAndShowsFailuresByName
 }
 
 TEST_F(BrokerMessagesTest, ExecWorkFailureTexts) {
-    EXPECT_EQ(ExecWorkErrorText(-1), "[%s]作业程序文档不存在!");
-    EXPECT_EQ(ExecWorkErrorText(-3), "[%s]作业程序启动时无法录入公用元件!");
-    EXPECT_EQ(ExecWorkErrorText(-7), "[%s]作业程序发生不可预知的错误!");
+    EXPECT_EQ(ExecWorkErrorText(-1), "[%s]作业程序文档不存在!"_cp936);
+    EXPECT_EQ(ExecWorkErrorText(-3), "[%s]作业程序启动时无法录入公用元件!"_cp936);
+    EXPECT_EQ(ExecWorkErrorText(-7), "[%s]作业程序发生不可预知的错误!"_cp936);
     EXPECT_EQ(ExecWorkErrorText(-42), ExecWorkErrorText(-7)) << "an answer nobody foresaw";
     EXPECT_EQ(ExecWorkErrorText(0), "");
 }
@@ -233,7 +235,7 @@ TEST_F(BrokerMessagesTest, LookupRequestCarriesTheCallerTheIdentityAndTheRights)
     broker.ServerSettings()->SetText("BaseLimited=N");
     host.manager->On("ProductID", [](auto&) -> Variant { throw rt::EOleException("old host"); });
     host.f2Window->On("F2GetData", [](auto&) {
-        return rt::VarArrayOf({rt::VarArrayOf({Variant("1101"), Variant("资产取得单")})});
+        return rt::VarArrayOf({rt::VarArrayOf({Variant("1101"), Variant("资产取得单"_cp936)})});
     });
     TLookupRequest request;
     request.Table = "CMSMQ";
@@ -295,10 +297,10 @@ TEST_F(BrokerMessagesTest, DuringThePickExchangeTheLookupStaysWithTheForm) {
 TEST_F(BrokerMessagesTest, PhrasesCharactersAndTheCalculator) {
     int phraseAnswer = 0;
     host.f2Window->On("GetPhrase2", [&](std::vector<Variant>& a) {
-        a.at(3) = Variant("按月折旧");
+        a.at(3) = Variant("按月折旧"_cp936);
         return Variant(phraseAnswer);
     });
-    EXPECT_EQ(broker.GetPhrase("old"), "按月折旧");
+    EXPECT_EQ(broker.GetPhrase("old"), "按月折旧"_cp936);
     const Call phrase = host.f2Window->CallsOf("GetPhrase2").at(0);
     EXPECT_EQ(rt::VarToStr(phrase.Args.at(0)), "DS");
     EXPECT_EQ(rt::VarToStr(phrase.Args.at(1)), "DEMO");
@@ -309,10 +311,10 @@ TEST_F(BrokerMessagesTest, PhrasesCharactersAndTheCalculator) {
 
     host.f2Window->On("ShowCharaters", [](std::vector<Variant>& a) {
         a.at(3) = Variant(950);
-        return Variant("※");
+        return Variant("※"_cp936);
     });
     int codePage = 0;
-    EXPECT_EQ(rt::VarToStr(broker.ShowCharaters(codePage, true)), "※");
+    EXPECT_EQ(rt::VarToStr(broker.ShowCharaters(codePage, true)), "※"_cp936);
     EXPECT_EQ(codePage, 950);
     const Call chars = host.f2Window->CallsOf("ShowCharaters").at(0);
     EXPECT_EQ(rt::VarToStr(chars.Args.at(0)), "DEMO");
@@ -334,7 +336,7 @@ TEST_F(BrokerMessagesTest, AFailingCalculatorAsksForANewerPickListLibrary) {
     door.Answer(rt::mrOk);
     EXPECT_EQ(broker.GetCalcValue("1+"), "");
     ASSERT_EQ(door.Asked().size(), 1u);
-    EXPECT_EQ(door.Asked()[0].Text, "请更新F2WindowC.dll\r ");
+    EXPECT_EQ(door.Asked()[0].Text, "请更新F2WindowC.dll\r "_cp936);
     const Call asked = host.manager->CallsOf("GetMessage").at(0);
     EXPECT_EQ(rt::VarToStr(asked.Args.at(0)), "E");
     EXPECT_EQ(rt::VarToStr(asked.Args.at(1)), "000032");

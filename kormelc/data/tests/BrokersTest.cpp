@@ -7,6 +7,7 @@
 
 #include "data/Brokers.h"
 #include "kc/testing/FakeHost.h"
+#include "rt/Cp936Literal.h"
 #include "rt/data/ClientDataSet.h"
 #include "rt/data/FieldDefs.h"
 #include "rt/ui/Beep.h"
@@ -94,12 +95,12 @@ TEST_F(BrokersTest, ProgramInformationByPosition) {
 
 TEST_F(BrokersTest, ProgramNameIsEnglishOnlyOnAn437InterfaceWithATenthElement) {
     broker.Validator = Variant(rt::DispatchRef(host.validator));
-    const Variant ten = rt::VarArrayOf({Variant("资产单据性质"), Variant(""), Variant(""),
+    const Variant ten = rt::VarArrayOf({Variant("资产单据性质"_cp936), Variant(""), Variant(""),
                                         Variant(""), Variant(""), Variant(""), Variant(""),
                                         Variant("N"), Variant("E"), Variant("Document types")});
     AnswerProgramInfo(ten);
     broker.LoadProgramInfo();
-    EXPECT_EQ(broker.ProgramName, "资产单据性质");
+    EXPECT_EQ(broker.ProgramName, "资产单据性质"_cp936);
     form->uiCodePage = "437";
     broker.LoadProgramInfo();
     EXPECT_EQ(broker.ProgramName, "Document types");
@@ -127,13 +128,13 @@ TEST_F(BrokersTest, ChecksSetProductAndBaseLimitFirstAndSendByReference) {
     broker.ServerSettings()->SetText("BaseLimited=Y\r\nMAX_RECORD=20\r\n");
     host.manager->On("ProductID", [](auto&) { return Variant(5); });
     host.validator->On("QueryData", [](std::vector<Variant>& a) {
-        a.at(4) = rt::VarArrayOf({rt::VarArrayOf({Variant("1101"), Variant("资产取得单")})});
+        a.at(4) = rt::VarArrayOf({rt::VarArrayOf({Variant("1101"), Variant("资产取得单"_cp936)})});
         return Variant(true);
     });
     Variant result;
     const Variant values = rt::VarArrayOf({Variant("1101"), Variant("C0")});
     ASSERT_TRUE(broker.QueryData("CMSMQ", "08", result, values));
-    EXPECT_EQ(rt::VarToStr(result.GetElement({0}).GetElement({1})), "资产取得单");
+    EXPECT_EQ(rt::VarToStr(result.GetElement({0}).GetElement({1})), "资产取得单"_cp936);
 
     ASSERT_EQ(host.validator->Calls.size(), 3u);
     EXPECT_EQ(host.validator->Calls[0].Name, "ProductID=");
@@ -226,9 +227,9 @@ TEST_F(BrokersTest, ProgramNameLookupQuotesTheProgramAndPicksTheColumnByCodePage
     broker.Counter = Variant(rt::DispatchRef(host.counter));
     host.counter->On("GETCOUNTER", [](auto&) {
         return rt::VarArrayOf({rt::VarArrayOf(
-            {Variant("资产单据"), Variant("Asset documents"), Variant(""), Variant("")})});
+            {Variant("资产单据"_cp936), Variant("Asset documents"), Variant(""), Variant("")})});
     });
-    EXPECT_EQ(broker.LookupProgramName("O'X"), "资产单据");
+    EXPECT_EQ(broker.LookupProgramName("O'X"), "资产单据"_cp936);
     const Call call = host.counter->CallsOf("GETCOUNTER").at(0);
     EXPECT_EQ(rt::VarToStr(call.Args.at(0)), "SimpleSQL");
     EXPECT_EQ(

@@ -8,6 +8,7 @@
 #include "data/RadicalCD.h"
 #include "kc/testing/LangTestSupport.h"
 #include "lang/CodeConverter.h"
+#include "rt/Cp936Literal.h"
 #include "rt/TypInfo.h"
 #include "rt/data/ClientDataSet.h"
 #include "rt/data/FieldDefs.h"
@@ -45,9 +46,9 @@ TEST_F(RadicalAuditTest, AuditColumnsAreKnownWithoutRegardToCase) {
 
 TEST_F(RadicalAuditTest, LabelsComeFromTheLanguageServiceWithChineseDefaults) {
     module->SetAuditLabels(data);
-    EXPECT_EQ(Field("COMPANY")->DisplayLabel(), "公司编号");
-    EXPECT_EQ(Field("CREATE_DATE")->DisplayLabel(), "录入日期");
-    EXPECT_EQ(Field("FLAG")->DisplayLabel(), "标识");
+    EXPECT_EQ(Field("COMPANY")->DisplayLabel(), "公司编号"_cp936);
+    EXPECT_EQ(Field("CREATE_DATE")->DisplayLabel(), "录入日期"_cp936);
+    EXPECT_EQ(Field("FLAG")->DisplayLabel(), "标识"_cp936);
     EXPECT_EQ(Field("MB001")->DisplayLabel(), "MB001");
 
     module->LanguageText = [](std::string_view section, std::string_view key, std::string_view) {
@@ -130,8 +131,8 @@ TEST(RadicalCodePageTest, TextFieldsAndLabelsCrossTheCodePages) {
     EXPECT_EQ(name->AsString(), gbFaPiao);
 
     module.SetAuditLabels(data);
-    EXPECT_EQ(data->FieldByName("CREATOR")->DisplayLabel(), converter.GBToBig5Text("录入者"));
-    EXPECT_NE(data->FieldByName("CREATOR")->DisplayLabel(), "录入者");
+    EXPECT_EQ(data->FieldByName("CREATOR")->DisplayLabel(), converter.GBToBig5Text("录入者"_cp936));
+    EXPECT_NE(data->FieldByName("CREATOR")->DisplayLabel(), "录入者"_cp936);
 }
 
 TEST_F(RadicalAuditTest, EveryHandlerIsPublishedByName) {

@@ -9,6 +9,7 @@
 
 #include "data/SingleCD.h"
 #include "kc/testing/FakeHost.h"
+#include "rt/Cp936Literal.h"
 #include "rt/Exceptions.h"
 #include "rt/data/ClientDataSet.h"
 #include "rt/data/DataSource.h"
@@ -317,7 +318,8 @@ TEST_F(SingleCDTest, TheMultiSelectColumnShowsTheGridsSelection) {
         const char* codePage;
         const char* label;
     };
-    for (const Case c : {Case{"936", "选定"}, Case{"950", "选定"}, Case{"437", "Selected"}}) {
+    for (const Case c :
+         {Case{"936", "选定"_cp936}, Case{"950", "选定"_cp936}, Case{"437", "Selected"}}) {
         form = std::make_unique<TBrokerTestForm>();
         form->uiCodePage = c.codePage;
         module = new TdmSingle(form.get());

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "export/XlsWriter.h"
+#include "rt/Cp936Literal.h"
 #include "rt/Exceptions.h"
 #include "rt/testing/SpreadsheetReader.h"
 #include "rt/testing/TestSupport.h"
@@ -33,7 +34,7 @@ TEST_F(XlsWriterTest, CellsAndSheetNameReadBack) {
     const std::string file = path("out.xls");
     {
         TXlsWriter writer(file, "AJSI05");
-        writer.WriteText(0, 0, "单别");
+        writer.WriteText(0, 0, "单别"_cp936);
         writer.WriteText(0, 1, "Amount");
         writer.WriteText(1, 0, "1101");
         writer.WriteNumber(1, 1, 1234.5);

@@ -10,6 +10,7 @@
 #include "forms/SingleCF.h"
 #include "query/ZvSearch.h"
 #include "query/ZvSearchDlg.h"
+#include "rt/Cp936Literal.h"
 #include "rt/data/ClientDataSet.h"
 #include "rt/data/Field.h"
 #include "rt/data/FieldTypes.h"
@@ -74,9 +75,9 @@ TEST_F(BaseSearchTest, AFoundRowBecomesCurrentAndTheModulesHandlersComeBack) {
     rt::TScopedModalResponder door;
     door.Answer([&](rt::TCustomForm& shown) {
         auto& window = dynamic_cast<TfrmSearchDlg&>(shown);
-        EXPECT_EQ(window.Caption(), "快速定位");
-        EXPECT_EQ(window.btnNext->Caption(), "下一个(&N)");
-        EXPECT_EQ(window.chkScriptsAlike->Caption(), "简繁通配");
+        EXPECT_EQ(window.Caption(), "快速定位"_cp936);
+        EXPECT_EQ(window.btnNext->Caption(), "下一个(&N)"_cp936);
+        EXPECT_EQ(window.chkScriptsAlike->Caption(), "简繁通配"_cp936);
         // The grid's column is the field searched first; the handlers are silent meanwhile.
         EXPECT_EQ(window.SelectedFieldName(), "MB002");
         EXPECT_EQ(m_data->AfterScroll.Method().Code, nullptr);

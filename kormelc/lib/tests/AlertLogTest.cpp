@@ -15,6 +15,7 @@
 #include "lib/AlertLog.h"
 #include "lib/DBErrors.h"
 #include "lib/PropUtils.h"
+#include "rt/Cp936Literal.h"
 #include "rt/DateUtils.h"
 #include "rt/Exceptions.h"
 #include "rt/FileUtils.h"
@@ -183,29 +184,29 @@ TEST_F(AlertLogTest, LogExceptionWritesOneBlockPerCall) {
         {"programmer message", nullptr, "", "check it",
          Dashes + Dashes + crlf + "Programer Message: check it" + crlf},
         {"engine error", &db, "Save", "",
-         Dashes + " on Save " + Dashes + crlf + "讯息信息:" + crlf +
+         Dashes + " on Save " + Dashes + crlf + "讯息信息:"_cp936 + crlf +
              "EDBEngineError Error 01: Code: 10024, Message: Key violation" + crlf +
              "EDBEngineError Error 02: Code: -5, Message: Table is read only" + crlf +
              "EDBEngineError Error 03: Code: 3, Message: third" + crlf + "ErrorMessage Count: 3" +
              crlf},
         {"win32 error", &os, "", "m",
-         Dashes + Dashes + crlf + "讯息信息:" + crlf +
+         Dashes + Dashes + crlf + "讯息信息:"_cp936 + crlf +
              "EWin32Error Error 01: Code: 5, Message: Access denied" + crlf +
              "ErrorMessage Count: 1" + crlf + "Programer Message: m" + crlf},
         {"io error", &io, "", "",
-         Dashes + Dashes + crlf + "讯息信息:" + crlf +
+         Dashes + Dashes + crlf + "讯息信息:"_cp936 + crlf +
              "EInOutError Error 01: Code: 2, Message: File not found" + crlf +
              "ErrorMessage Count: 1" + crlf},
         {"io error without code", &plainIo, "", "",
-         Dashes + Dashes + crlf + "讯息信息:" + crlf +
+         Dashes + Dashes + crlf + "讯息信息:"_cp936 + crlf +
              "EInOutError Error 01: Code: 0, Message: Disk full" + crlf + "ErrorMessage Count: 1" +
              crlf},
         {"other error", &convert, "", "",
-         Dashes + Dashes + crlf + "讯息信息:" + crlf +
+         Dashes + Dashes + crlf + "讯息信息:"_cp936 + crlf +
              "Exception is EConvertError\r\nMessage 01: 'x' is not a valid integer value" + crlf +
              "ErrorMessage Count: 1" + crlf},
         {"foreign error", &foreign, "", "",
-         Dashes + Dashes + crlf + "讯息信息:" + crlf +
+         Dashes + Dashes + crlf + "讯息信息:"_cp936 + crlf +
              "Exception is std::runtime_error\r\nMessage 01: boom" + crlf +
              "ErrorMessage Count: 1" + crlf},
     };

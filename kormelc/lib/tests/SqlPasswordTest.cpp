@@ -8,6 +8,7 @@
 
 #include "LogTestSupport.h"
 #include "lib/SqlPassword.h"
+#include "rt/Cp936Literal.h"
 
 namespace kc {
 namespace {
@@ -77,8 +78,8 @@ TEST_F(SqlPasswordTest, MalformedTextGivesTheErrorMarkerAndOneLogBlock) {
         EXPECT_NE(log.find("Exception is EConvertError\r\nMessage 01: '$"), std::string::npos)
             << log;
         EXPECT_NE(log.find("ErrorMessage Count: 1\r\n"), std::string::npos) << log;
-        EXPECT_EQ(log.size() - log.rfind("Programer Message: 解析 Sa 时发生错误!\r\n"),
-                  std::string("Programer Message: 解析 Sa 时发生错误!\r\n").size())
+        EXPECT_EQ(log.size() - log.rfind("Programer Message: 解析 Sa 时发生错误!\r\n"_cp936),
+                  std::string("Programer Message: 解析 Sa 时发生错误!\r\n"_cp936).size())
             << log;
         EXPECT_EQ(log.find(header, 1), std::string::npos) << "one block only";
     }

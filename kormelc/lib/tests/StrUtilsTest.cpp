@@ -5,6 +5,7 @@
 #include <string>
 
 #include "lib/StrUtils.h"
+#include "rt/Cp936Literal.h"
 
 namespace kc {
 namespace {
@@ -136,13 +137,20 @@ TEST(StrUtilsTest, ButtonCaptionsAreTranslatedCaseSensitively) {
         std::string english, chinese;
     };
     const Case cases[] = {
-        {"Yes", "是(&Y)"},       {"No", "否(&N)"},
-        {"OK", "确定"},          {"Cancel", "取消"},
-        {"Abort", "中断(&A)"},   {"Retry", "重试(&R)"},
-        {"Ignore", "忽略(&I)"},  {"All", "全部(&A)"},
-        {"NoToAll", "全否(&o)"}, {"YesToAll", "全是(&A)"},
-        {"Help", "帮助(&H)"},    {"yes", "yes"},
-        {"Close", "Close"},      {"", ""},
+        {"Yes", "是(&Y)"_cp936},
+        {"No", "否(&N)"_cp936},
+        {"OK", "确定"_cp936},
+        {"Cancel", "取消"_cp936},
+        {"Abort", "中断(&A)"_cp936},
+        {"Retry", "重试(&R)"_cp936},
+        {"Ignore", "忽略(&I)"_cp936},
+        {"All", "全部(&A)"_cp936},
+        {"NoToAll", "全否(&o)"_cp936},
+        {"YesToAll", "全是(&A)"_cp936},
+        {"Help", "帮助(&H)"_cp936},
+        {"yes", "yes"},
+        {"Close", "Close"},
+        {"", ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ButtonCaptionToChinese(c.english), c.chinese) << c.english;

@@ -14,6 +14,7 @@
 #include "controls/ZvDBRadioGroup.h"
 #include "module/KormelCD.h"
 #include "module/KormelCF.h"
+#include "rt/Cp936Literal.h"
 #include "rt/data/ClientDataSet.h"
 #include "rt/data/Field.h"
 #include "rt/ui/ComCtrls.h"
@@ -47,11 +48,11 @@ TEST_F(KormelFormTest, CreatesItsDataModuleAndVersion) {
 }
 
 TEST_F(KormelFormTest, PagesInOrder) {
-    const char* pages[][2] = {{"tbsHead1", "详细字段"},
-                              {"TabSheet1", "进货/改良科目"},
-                              {"TabSheet2", "出售/报废科目"},
-                              {"tbsUDF", "自定义信息"},
-                              {"tbsBrowse", "信息浏览"}};
+    const char* pages[][2] = {{"tbsHead1", "详细字段"_cp936},
+                              {"TabSheet1", "进货/改良科目"_cp936},
+                              {"TabSheet2", "出售/报废科目"_cp936},
+                              {"tbsUDF", "自定义信息"_cp936},
+                              {"tbsBrowse", "信息浏览"_cp936}};
     ASSERT_EQ(form->pgHead->PageCount(), 5);
     EXPECT_EQ(form->pgHead->TabWidth(), 100);
     for (int i = 0; i < 5; ++i) {
@@ -71,27 +72,34 @@ TEST_F(KormelFormTest, EntryControlsCarryTheirCaptionsHintsGlyphsAndTabOrder) {
         int glyph;
         int tabOrder;
     };
-    const char* account = "会计科目信息查询";
+    const char* account = "会计科目信息查询"_cp936;
     const Case cases[] = {
-        {"edMB002", "tbsHead1", "单别", "MB002", "[F2]单别信息查询", "单别信息查询", 8, 1},
-        {"edMB003", "tbsHead1", "凭证单别", "MB003", "[F2]凭证单别信息查询", "凭证单别信息查询", 8,
-         2},
-        {"edMB006", "tbsHead1", "对方科目", "MB006", "[F2]会计科目信息查询", account, 84, 3},
-        {"edMB018", "tbsHead1", "借方摘要来源", "MB018", "[F2]摘要来源信息查询", "摘要来源信息查询",
-         8, 7},
-        {"edMB022", "tbsHead1", "贷方摘要来源", "MB022", "[F2]摘要来源信息查询", "摘要来源信息查询",
-         8, 8},
-        {"edMB019", "tbsHead1", "备注", "MB019", "[F2]常用语开窗", "常用语开窗", 11, 9},
-        {"edMB007", "TabSheet1", "借方会计科目(税额)", "MB007", "[F2]会计科目信息查询", account, 84,
-         0},
-        {"edMB012", "TabSheet1", "贷方会计科目(账款)", "MB012", "[F2]会计科目信息查询", account, 84,
-         1},
-        {"edMB013", "TabSheet1", "贷方会计科目(费用)", "MB013", "[F2]会计科目信息查询", account, 84,
-         2},
-        {"edMB008", "TabSheet2", "出售收入科目", "MB008", "[F2]会计科目信息查询", account, 84, 0},
-        {"edMB015", "TabSheet2", "出售税额科目", "MB015", "[F2]会计科目信息查询", account, 84, 1},
-        {"edMB014", "TabSheet2", "清理费用科目", "MB014", "[F2] 会计科目信息查询", account, 84, 2},
-        {"edMB016", "TabSheet2", "清理税额科目", "MB016", "[F2] 会计科目信息查询", account, 84, 3},
+        {"edMB002", "tbsHead1", "单别"_cp936, "MB002", "[F2]单别信息查询"_cp936,
+         "单别信息查询"_cp936, 8, 1},
+        {"edMB003", "tbsHead1", "凭证单别"_cp936, "MB003", "[F2]凭证单别信息查询"_cp936,
+         "凭证单别信息查询"_cp936, 8, 2},
+        {"edMB006", "tbsHead1", "对方科目"_cp936, "MB006", "[F2]会计科目信息查询"_cp936, account,
+         84, 3},
+        {"edMB018", "tbsHead1", "借方摘要来源"_cp936, "MB018", "[F2]摘要来源信息查询"_cp936,
+         "摘要来源信息查询"_cp936, 8, 7},
+        {"edMB022", "tbsHead1", "贷方摘要来源"_cp936, "MB022", "[F2]摘要来源信息查询"_cp936,
+         "摘要来源信息查询"_cp936, 8, 8},
+        {"edMB019", "tbsHead1", "备注"_cp936, "MB019", "[F2]常用语开窗"_cp936, "常用语开窗"_cp936,
+         11, 9},
+        {"edMB007", "TabSheet1", "借方会计科目(税额)"_cp936, "MB007", "[F2]会计科目信息查询"_cp936,
+         account, 84, 0},
+        {"edMB012", "TabSheet1", "贷方会计科目(账款)"_cp936, "MB012", "[F2]会计科目信息查询"_cp936,
+         account, 84, 1},
+        {"edMB013", "TabSheet1", "贷方会计科目(费用)"_cp936, "MB013", "[F2]会计科目信息查询"_cp936,
+         account, 84, 2},
+        {"edMB008", "TabSheet2", "出售收入科目"_cp936, "MB008", "[F2]会计科目信息查询"_cp936,
+         account, 84, 0},
+        {"edMB015", "TabSheet2", "出售税额科目"_cp936, "MB015", "[F2]会计科目信息查询"_cp936,
+         account, 84, 1},
+        {"edMB014", "TabSheet2", "清理费用科目"_cp936, "MB014", "[F2] 会计科目信息查询"_cp936,
+         account, 84, 2},
+        {"edMB016", "TabSheet2", "清理税额科目"_cp936, "MB016", "[F2] 会计科目信息查询"_cp936,
+         account, 84, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,27 +123,27 @@ TEST_F(KormelFormTest, EntryControlsCarryTheirCaptionsHintsGlyphsAndTabOrder) {
         }
     }
     EXPECT_EQ(form->cboMB001->TabOrder(), 0);
-    EXPECT_EQ(form->cboMB001->Caption(), "单据性质");
+    EXPECT_EQ(form->cboMB001->Caption(), "单据性质"_cp936);
     EXPECT_EQ(form->cboMB001->Items()->Count(), 10);
-    EXPECT_EQ(form->cboMB001->Items()->Strings(7), "CC.资产进货\tCC");
+    EXPECT_EQ(form->cboMB001->Items()->Strings(7), "CC.资产进货\tCC"_cp936);
     EXPECT_EQ(form->rgMB048->TabOrder(), 4);
     EXPECT_EQ(form->rgMB048->Columns(), 2);
     EXPECT_EQ(form->rgMB048->Values()->Text(), "1\r\n2\r\n");
     EXPECT_EQ(form->rgMB005->TabOrder(), 5);
-    EXPECT_EQ(form->rgMB005->Items()->Text(), "供应商基本信息\r\n分录性质设置\r\n");
+    EXPECT_EQ(form->rgMB005->Items()->Text(), "供应商基本信息\r\n分录性质设置\r\n"_cp936);
     EXPECT_EQ(form->chkMB021->TabOrder(), 6);
     EXPECT_EQ(form->chkMB021->ValueChecked(), "Y");
     EXPECT_EQ(form->chkMB021->ValueUnchecked(), "N");
     EXPECT_FALSE(form->memolng->Visible());
     EXPECT_FALSE(form->Memo1->Visible());
     EXPECT_EQ(form->Memo1->Lines()->Count(), 12);
-    EXPECT_EQ(form->Memo1->Lines()->Strings(9), "供应商简称");
+    EXPECT_EQ(form->Memo1->Lines()->Strings(9), "供应商简称"_cp936);
 }
 
 TEST_F(KormelFormTest, GridEditorsMapCodesToTexts) {
-    EXPECT_EQ(form->cboMB001G->DisplayOfCode("CE"), "在建工程");
-    EXPECT_EQ(form->cboMB048G->DisplayOfCode("2"), "汇总");
-    EXPECT_EQ(form->cboMB005G->DisplayOfCode("3"), "客户基本信息");
+    EXPECT_EQ(form->cboMB001G->DisplayOfCode("CE"), "在建工程"_cp936);
+    EXPECT_EQ(form->cboMB048G->DisplayOfCode("2"), "汇总"_cp936);
+    EXPECT_EQ(form->cboMB005G->DisplayOfCode("3"), "客户基本信息"_cp936);
     EXPECT_EQ(form->cboMB005G->DataField(), "MB005");
     EXPECT_EQ(form->FindComponent("cboMB004G"), nullptr);
     for (rt::TControl* combo :
@@ -229,16 +237,16 @@ TEST_F(KormelNatureTest, ChoosingANatureSettlesEveryAccount) {
     };
     const rt::TColor required = NatureRequiredColor;
     const Case cases[] = {
-        {"CC", "0111110000", rt::clBtnFace, "供应商基本信息"},
-        {"C1", "0101100000", rt::clBtnFace, "供应商基本信息"},
-        {"C4", "0100001111", rt::clBtnFace, "客户基本信息"},
-        {"C6", "0010000000", rt::clBtnFace, "供应商基本信息"},
-        {"CE", "0101101100", rt::clBtnFace, "供应商基本信息"},
-        {"C3", "1000000011", required, "供应商基本信息"},
-        {"C0", "1000000000", required, "供应商基本信息"},
-        {"C2", "1000000000", required, "供应商基本信息"},
-        {"C5", "1000000000", required, "供应商基本信息"},
-        {"CD", "1000000000", required, "供应商基本信息"},
+        {"CC", "0111110000", rt::clBtnFace, "供应商基本信息"_cp936},
+        {"C1", "0101100000", rt::clBtnFace, "供应商基本信息"_cp936},
+        {"C4", "0100001111", rt::clBtnFace, "客户基本信息"_cp936},
+        {"C6", "0010000000", rt::clBtnFace, "供应商基本信息"_cp936},
+        {"CE", "0101101100", rt::clBtnFace, "供应商基本信息"_cp936},
+        {"C3", "1000000011", required, "供应商基本信息"_cp936},
+        {"C0", "1000000000", required, "供应商基本信息"_cp936},
+        {"C2", "1000000000", required, "供应商基本信息"_cp936},
+        {"C5", "1000000000", required, "供应商基本信息"_cp936},
+        {"CD", "1000000000", required, "供应商基本信息"_cp936},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nature);

@@ -8,6 +8,7 @@
 
 #include "query/ColorManage.h"
 #include "query/ZvColorQBE.h"
+#include "rt/Cp936Literal.h"
 #include "rt/data/ClientDataSet.h"
 #include "rt/data/DataSource.h"
 #include "rt/data/FieldDefs.h"
@@ -100,7 +101,7 @@ TEST(ColorQBEFormTest, OneBoxPerConditionInItsColours) {
     conditions.push_back({"MB001='C4'", "16777215", "255", "sale", true});
     conditions.push_back({"MB048='2'", "red", "", "summarised", true});
     TColorQBEForm window(nullptr, conditions, true, nullptr);
-    EXPECT_EQ(window.Caption(), "颜色筛选");
+    EXPECT_EQ(window.Caption(), "颜色筛选"_cp936);
     EXPECT_FALSE(window.pnlHead->Visible());
     ASSERT_EQ(window.ConditionBoxes.size(), 2u);
     rt::TCheckBox* sale = window.ConditionBoxes[0];
@@ -208,7 +209,7 @@ TEST_F(ColorFormTest, ADocumentThatIsNotXmlIsRefused) {
             TColorComponents components(form.get(), "head", text, "MB001,MB002");
             ADD_FAILURE() << "read: " << text;
         } catch (const EColorManageError& e) {
-            EXPECT_EQ(e.Message(), "颜色管理xml格式错误") << text;
+            EXPECT_EQ(e.Message(), "颜色管理xml格式错误"_cp936) << text;
         }
     }
     // Another root is a document without colours.

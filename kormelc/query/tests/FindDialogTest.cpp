@@ -16,6 +16,7 @@
 #include "query/ZvSearch.h"
 #include "query/ZvSearchDlg.h"
 #include "query/ZvUserIntl.h"
+#include "rt/Cp936Literal.h"
 #include "rt/data/ClientDataSet.h"
 #include "rt/data/DataSource.h"
 #include "rt/ui/DBGrids.h"
@@ -76,13 +77,13 @@ TEST(SearchCellMatchesTest, TheFoldMatchesEitherScriptWithTheOther) {
     TSearchMatchRule plain;
     TSearchMatchRule alike;
     alike.Fold = GbFold();
-    EXPECT_FALSE(SearchCellMatches("國家", "国", plain));
-    EXPECT_TRUE(SearchCellMatches("國家", "国", alike));
-    EXPECT_TRUE(SearchCellMatches("国家", "國", alike));
-    EXPECT_TRUE(SearchCellMatches("资产进货单", "資產進貨", alike));
+    EXPECT_FALSE(SearchCellMatches("國家"_cp936, "国"_cp936, plain));
+    EXPECT_TRUE(SearchCellMatches("國家"_cp936, "国"_cp936, alike));
+    EXPECT_TRUE(SearchCellMatches("国家"_cp936, "國"_cp936, alike));
+    EXPECT_TRUE(SearchCellMatches("资产进货单"_cp936, "資產進貨"_cp936, alike));
     alike.WholeWords = true;
-    EXPECT_TRUE(SearchCellMatches("資產進貨單 ", "资产进货单", alike));
-    EXPECT_FALSE(SearchCellMatches("資產進貨單", "资产进货", alike));
+    EXPECT_TRUE(SearchCellMatches("資產進貨單 "_cp936, "资产进货单"_cp936, alike));
+    EXPECT_FALSE(SearchCellMatches("資產進貨單"_cp936, "资产进货"_cp936, alike));
 }
 
 // A grid over six records; NOTE is a visible field the grid shows no column for.
@@ -95,7 +96,7 @@ protected:
         m_data->FieldDefs()->Add("NAME", rt::ftString, 10);
         m_data->FieldDefs()->Add("NOTE", rt::ftString, 10);
         m_data->CreateDataSet();
-        const char* names[] = {"AB ", " AB", "xABy", "ab", "國家", "   "};
+        const char* names[] = {"AB ", " AB", "xABy", "ab", "國家"_cp936, "   "};
         const char* notes[] = {"n1", "n2", "n3", "n4", "n5", "n6"};
         for (int i = 0; i < 6; ++i)
             m_data->AppendRecord({i + 1, names[i], notes[i]});

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "query/GridCondition.h"
+#include "rt/Cp936Literal.h"
 
 namespace kc::testing {
 namespace {
@@ -57,16 +58,26 @@ TEST_F(GridConditionTest, EveryOperatorOnTextFields) {
         const char* expected;
     };
     const Case cases[] = {
-        {"=", "T1", "A.MB002 = 'T1' AND"},           {">=", "T1", "A.MB002 >= 'T1' AND"},
-        {"<=", "T1", "A.MB002 <= 'T1' AND"},         {">", "T1", "A.MB002 > 'T1' AND"},
-        {"<", "T1", "A.MB002 < 'T1' AND"},           {"<>", "T1", "A.MB002 <> 'T1' AND"},
-        {"LLIKE", "ab", "A.MB002 like 'ab%' AND"},   {"RLIKE", "ab", "A.MB002 like '%ab' AND"},
-        {"ILIKE", "ab", "A.MB002 like '%ab%' AND"},  {"IN", "a, b", "A.MB002 IN ('a','b') AND"},
-        {"等于", "T1", "A.MB002 = 'T1' AND"},        {"大于或等于", "T1", "A.MB002 >= 'T1' AND"},
-        {"小于或等于", "T1", "A.MB002 <= 'T1' AND"}, {"大于", "T1", "A.MB002 > 'T1' AND"},
-        {"小于", "T1", "A.MB002 < 'T1' AND"},        {"不等于", "T1", "A.MB002 <> 'T1' AND"},
-        {"起始于", "ab", "A.MB002 like 'ab%' AND"},  {"终止于", "ab", "A.MB002 like '%ab' AND"},
-        {"包含", "ab", "A.MB002 like '%ab%' AND"},   {"存在于", "a,b", "A.MB002 IN ('a','b') AND"},
+        {"=", "T1", "A.MB002 = 'T1' AND"},
+        {">=", "T1", "A.MB002 >= 'T1' AND"},
+        {"<=", "T1", "A.MB002 <= 'T1' AND"},
+        {">", "T1", "A.MB002 > 'T1' AND"},
+        {"<", "T1", "A.MB002 < 'T1' AND"},
+        {"<>", "T1", "A.MB002 <> 'T1' AND"},
+        {"LLIKE", "ab", "A.MB002 like 'ab%' AND"},
+        {"RLIKE", "ab", "A.MB002 like '%ab' AND"},
+        {"ILIKE", "ab", "A.MB002 like '%ab%' AND"},
+        {"IN", "a, b", "A.MB002 IN ('a','b') AND"},
+        {"等于"_cp936, "T1", "A.MB002 = 'T1' AND"},
+        {"大于或等于"_cp936, "T1", "A.MB002 >= 'T1' AND"},
+        {"小于或等于"_cp936, "T1", "A.MB002 <= 'T1' AND"},
+        {"大于"_cp936, "T1", "A.MB002 > 'T1' AND"},
+        {"小于"_cp936, "T1", "A.MB002 < 'T1' AND"},
+        {"不等于"_cp936, "T1", "A.MB002 <> 'T1' AND"},
+        {"起始于"_cp936, "ab", "A.MB002 like 'ab%' AND"},
+        {"终止于"_cp936, "ab", "A.MB002 like '%ab' AND"},
+        {"包含"_cp936, "ab", "A.MB002 like '%ab%' AND"},
+        {"存在于"_cp936, "a,b", "A.MB002 IN ('a','b') AND"},
     };
     for (const char* field : {"Type", "Fixed", "Wide"}) {
         const AnsiString expr = catalogue.FindCaption(field)->SqlExpr;

@@ -7,6 +7,7 @@
 
 #include "controls/FDBGrid.h"
 #include "query/SearchCF.h"
+#include "rt/Cp936Literal.h"
 #include "rt/automation/SocketConnection.h"
 #include "rt/data/ClientDataSet.h"
 #include "rt/data/DataSource.h"
@@ -18,7 +19,7 @@ namespace {
 
 TEST(LookupWindowTest, EachGridHasItsOwnDatasetConnectionAndBroker) {
     auto window = std::make_unique<TfrmSearch>();
-    EXPECT_EQ(window->Caption(), "查询窗口");
+    EXPECT_EQ(window->Caption(), "查询窗口"_cp936);
     struct Side {
         TFDBGrid* grid;
         rt::TDataSource* source;
@@ -42,11 +43,11 @@ TEST(LookupWindowTest, EachGridHasItsOwnDatasetConnectionAndBroker) {
     EXPECT_EQ(window->gdbody->Color(), rt::TColor(0x00ECFFFB));
     EXPECT_TRUE(window->gdbody->Options().Contains(rt::dgRowSelect));
     EXPECT_FALSE(window->gdMain->Options().Contains(rt::dgRowSelect));
-    EXPECT_EQ(window->btnExit->Caption(), "退出");
+    EXPECT_EQ(window->btnExit->Caption(), "退出"_cp936);
     EXPECT_TRUE(window->miSaveView->Visible());
     EXPECT_TRUE(window->miLoadView->Visible());
     EXPECT_FALSE(window->miDeleteView->Visible());
-    EXPECT_EQ(window->miDeleteView->Caption(), "删除检视格式(&D)");
+    EXPECT_EQ(window->miDeleteView->Caption(), "删除检视格式(&D)"_cp936);
 }
 
 } // namespace

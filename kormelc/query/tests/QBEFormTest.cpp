@@ -13,6 +13,7 @@
 #include "kc/testing/QueryFields.h"
 #include "lang/CodeConverter.h"
 #include "query/QBEForm.h"
+#include "rt/Cp936Literal.h"
 #include "rt/data/ClientDataSet.h"
 #include "rt/data/Field.h"
 #include "rt/ui/Buttons.h"
@@ -43,7 +44,8 @@ protected:
         data->FieldDefs()->Add("MB022", rt::ftString, 6);
         data->FieldDefs()->Add("UDF51", rt::ftFloat);
         data->CreateDataSet();
-        const char* labels[] = {"单据性质", "单别", "日期", "年月", "金额"};
+        const char* labels[] = {"单据性质"_cp936, "单别"_cp936, "日期"_cp936, "年月"_cp936,
+                                "金额"_cp936};
         for (int i = 0; i < 5; ++i)
             data->Fields()->Fields(i)->SetDisplayLabel(labels[i]);
         form = std::make_unique<TQBEForm>();
@@ -80,7 +82,7 @@ protected:
 
     // The form edits MB001 with a combo box, FLAG with a check box and carries the data
     // module's date and year-month conversions on MB006 and MB022.
-    TestQueryFields fields{{"C0.取得\tC0\nC6.报废\tC6", "FLAG", "MB006"}};
+    TestQueryFields fields{{"C0.取得\tC0\nC6.报废\tC6"_cp936, "FLAG", "MB006"}};
     std::unique_ptr<TdmRadical> module;
     rt::TClientDataSet* data = nullptr;
     std::unique_ptr<TQBEForm> form;
@@ -88,20 +90,20 @@ protected:
 
 TEST_F(QBEFormTest, SetupStartsWithTheKeyRowsAndTheirCellKinds) {
     EXPECT_EQ(grid().RowCount(), 3);
-    EXPECT_EQ(grid().Cells(0, 1), "单据性质");
-    EXPECT_EQ(grid().Cells(1, 1), "等于");
+    EXPECT_EQ(grid().Cells(0, 1), "单据性质"_cp936);
+    EXPECT_EQ(grid().Cells(1, 1), "等于"_cp936);
     EXPECT_EQ(grid().Cells(3, 1), "AND");
-    EXPECT_EQ(grid().Cells(0, 2), "单别");
+    EXPECT_EQ(grid().Cells(0, 2), "单别"_cp936);
     ASSERT_NE(grid().CellPickList(2, 1), nullptr);
-    EXPECT_EQ(grid().CellPickList(2, 1)->Strings(0), "C0.取得");
+    EXPECT_EQ(grid().CellPickList(2, 1)->Strings(0), "C0.取得"_cp936);
     EXPECT_EQ(grid().CellPickList(2, 2), nullptr);
     EXPECT_EQ(grid().Col(), 2);
     EXPECT_EQ(grid().Row(), 1);
 }
 
 TEST_F(QBEFormTest, GridRowsGiveTheConditionOnOk) {
-    choose(2, 1, "C6.报废");
-    choose(1, 2, "起始于");
+    choose(2, 1, "C6.报废"_cp936);
+    choose(1, 2, "起始于"_cp936);
     ASSERT_TRUE(grid().FocusCell(2, 2));
     type("1");
     grid().SetEditorMode(false);
@@ -111,7 +113,7 @@ TEST_F(QBEFormTest, GridRowsGiveTheConditionOnOk) {
 }
 
 TEST_F(QBEFormTest, ANumericCellRefusesLettersAndErasesAPastedNonNumber) {
-    choose(0, 2, "金额");
+    choose(0, 2, "金额"_cp936);
     EXPECT_EQ(grid().CellAlignment(2, 2), rt::taRightJustify);
     ASSERT_TRUE(grid().FocusCell(2, 2));
     type("1a2.5x");
@@ -131,12 +133,12 @@ TEST_F(QBEFormTest, BadDatesAndMonthsKeepTheCellWithTheirMessage) {
         QBEMessage message;
     };
     const Case cases[] = {
-        {"年月", "201113", true, QBEMessage::BadYearMonth},
-        {"年月", "201112", false, QBEMessage::BadYearMonth},
-        {"日期", "20111301", true, QBEMessage::BadDate},
-        {"日期", "20110230", true, QBEMessage::BadDate},
-        {"日期", "17521231", true, QBEMessage::BadDate},
-        {"日期", "20110305", false, QBEMessage::BadDate},
+        {"年月"_cp936, "201113", true, QBEMessage::BadYearMonth},
+        {"年月"_cp936, "201112", false, QBEMessage::BadYearMonth},
+        {"日期"_cp936, "20111301", true, QBEMessage::BadDate},
+        {"日期"_cp936, "20110230", true, QBEMessage::BadDate},
+        {"日期"_cp936, "17521231", true, QBEMessage::BadDate},
+        {"日期"_cp936, "20110305", false, QBEMessage::BadDate},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " " + c.typed);
@@ -170,17 +172,17 @@ TEST_F(QBEFormTest, RowsAreAddedOnlyWhenCompleteAndDeletedDownToOne) {
     EXPECT_EQ(grid().RowCount(), 2);
     EXPECT_EQ(grid().Cells(0, 1), "");
     // Row 1 without an operator: no new row.
-    choose(0, 1, "单别");
+    choose(0, 1, "单别"_cp936);
     grid().SetCells(1, 1, "");
     ASSERT_TRUE(grid().FocusCell(2, 1));
     grid().SetCells(1, 1, "");
     press(rt::VK_DOWN);
     EXPECT_EQ(grid().RowCount(), 2);
-    grid().SetCells(1, 1, "等于");
+    grid().SetCells(1, 1, "等于"_cp936);
     press(rt::VK_DOWN);
     EXPECT_EQ(grid().RowCount(), 3);
     EXPECT_EQ(grid().Row(), 2);
-    EXPECT_EQ(grid().Cells(1, 2), "等于");
+    EXPECT_EQ(grid().Cells(1, 2), "等于"_cp936);
     // A row without a field goes as soon as the user moves on.
     press(rt::VK_UP);
     EXPECT_EQ(grid().RowCount(), 2);
@@ -214,19 +216,20 @@ TEST_F(QBEFormTest, RowColoursAlternate) {
 }
 
 TEST_F(QBEFormTest, ASavedGridWithGapsRestoresAsConsecutiveRows) {
-    const std::vector<GridRow> rows = {
-        {"单别", "等于", "1101", "OR"}, {"", "", "", ""}, {"单据性质", "等于", "C6.报废", "AND"}};
+    const std::vector<GridRow> rows = {{"单别"_cp936, "等于"_cp936, "1101", "OR"},
+                                       {"", "", "", ""},
+                                       {"单据性质"_cp936, "等于"_cp936, "C6.报废"_cp936, "AND"}};
     ASSERT_TRUE(form->ApplySavedCondition(0, WriteGridCondition("100", rows)));
     EXPECT_EQ(form->cbTopRow->Text(), "100");
     ASSERT_EQ(grid().RowCount(), 3);
     EXPECT_EQ(grid().Cells(2, 1), "1101");
-    EXPECT_EQ(grid().Cells(0, 2), "单据性质");
+    EXPECT_EQ(grid().Cells(0, 2), "单据性质"_cp936);
     EXPECT_NE(grid().CellPickList(2, 2), nullptr);
     form->DoCondition();
     EXPECT_EQ(form->MainWhere(), " (AJSMB.MB002 = '1101')  OR (AJSMB.MB001 = 'C6' ) ");
     // An unknown field stops there: the rows before it stay.
-    const std::vector<GridRow> altered = {{"单别", "等于", "1102", "AND"},
-                                          {"COMPANY) OR (1=1", "等于", "x", "AND"}};
+    const std::vector<GridRow> altered = {{"单别"_cp936, "等于"_cp936, "1102", "AND"},
+                                          {"COMPANY) OR (1=1", "等于"_cp936, "x", "AND"}};
     EXPECT_FALSE(form->ApplySavedCondition(0, WriteGridCondition("100", altered)));
     EXPECT_NE(form->LastRestoreError().find("unknown field"), AnsiString::npos);
     EXPECT_EQ(grid().RowCount(), 2);

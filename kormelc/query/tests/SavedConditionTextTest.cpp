@@ -9,6 +9,7 @@
 
 #include "query/GridCondition.h"
 #include "query/SavedConditionText.h"
+#include "rt/Cp936Literal.h"
 
 namespace kc::testing {
 namespace {
@@ -21,26 +22,27 @@ GridRow Row(const char* field, const char* op, const char* value, const char* lo
 
 TEST(SavedConditionTextTest, GridRowsComeBackConsecutiveAndUnchanged) {
     const std::vector<GridRow> rows = {
-        Row("单据性质", "等于", "C0.取得", "OR"),
-        Row("", "等于", "", "AND"),
-        Row("单别", "起始于", "1'1", ""),
+        Row("单据性质"_cp936, "等于"_cp936, "C0.取得"_cp936, "OR"),
+        Row("", "等于"_cp936, "", "AND"),
+        Row("单别"_cp936, "起始于"_cp936, "1'1", ""),
         Row("   ", "", "  ", ""),
     };
     const AnsiString text = WriteGridCondition("200", rows);
-    EXPECT_EQ(text, "200\a单据性质\r\n等于\r\nC0.取得\r\nOR\b单别\r\n起始于\r\n1'1\r\n\b");
+    EXPECT_EQ(text, "200\a单据性质\r\n等于\r\nC0.取得\r\nOR\b单别\r\n起始于\r\n1'1\r\n\b"_cp936);
     const SavedConditionRead read = ReadGridCondition(text);
     ASSERT_TRUE(read.ok()) << read.error;
     EXPECT_EQ(read.condition.topRows, "200");
     ASSERT_EQ(read.condition.rows.size(), 2u);
     EXPECT_EQ(read.condition.rows[0], rows[0]);
-    EXPECT_EQ(read.condition.rows[1], Row("单别", "起始于", "1'1", ""));
+    EXPECT_EQ(read.condition.rows[1], Row("单别"_cp936, "起始于"_cp936, "1'1", ""));
 }
 
 TEST(SavedConditionTextTest, AdvancedContentsComeBackUnchanged) {
     SavedCondition saved;
     saved.topRows = "100";
     saved.mainText = "(AJSMB.MB001 = 'C0')\r\n  OR (AJSMB.MB002 like '1%')";
-    saved.sortItems = {{"单别          \tAJSMB.MB002", true}, {"单据性质\tAJSMB.MB001", false}};
+    saved.sortItems = {{"单别          \tAJSMB.MB002"_cp936, true},
+                       {"单据性质\tAJSMB.MB001"_cp936, false}};
     saved.detail = false;
     const AnsiString text = WriteSavedCondition(1, saved);
     const SavedConditionRead read = ReadSavedCondition(1, text);
@@ -48,7 +50,7 @@ TEST(SavedConditionTextTest, AdvancedContentsComeBackUnchanged) {
     EXPECT_EQ(read.condition.topRows, "100");
     EXPECT_EQ(read.condition.mainText, saved.mainText);
     ASSERT_EQ(read.condition.sortItems.size(), 2u);
-    EXPECT_EQ(read.condition.sortItems[0].item, "单别          \tAJSMB.MB002");
+    EXPECT_EQ(read.condition.sortItems[0].item, "单别          \tAJSMB.MB002"_cp936);
     EXPECT_TRUE(read.condition.sortItems[0].descending);
     EXPECT_FALSE(read.condition.sortItems[1].descending);
     EXPECT_FALSE(read.condition.detail);
@@ -56,17 +58,18 @@ TEST(SavedConditionTextTest, AdvancedContentsComeBackUnchanged) {
 
 TEST(SavedConditionTextTest, TheDemoCompanysTextsRead) {
     const SavedConditionRead grid =
-        ReadSavedCondition(0, "100\a单据性质\r\n等于\r\nC4.出售\r\n并且\b");
+        ReadSavedCondition(0, "100\a单据性质\r\n等于\r\nC4.出售\r\n并且\b"_cp936);
     ASSERT_TRUE(grid.ok()) << grid.error;
     ASSERT_EQ(grid.condition.rows.size(), 1u);
-    EXPECT_EQ(grid.condition.rows[0], Row("单据性质", "等于", "C4.出售", "并且"));
+    EXPECT_EQ(grid.condition.rows[0],
+              Row("单据性质"_cp936, "等于"_cp936, "C4.出售"_cp936, "并且"_cp936));
     const SavedConditionRead advanced =
         ReadSavedCondition(1, "200\aAJSMB.MB048='2'\x03单别\tAJSMB.MB002\b0\t\x03"
-                              "0\x03");
+                              "0\x03"_cp936);
     ASSERT_TRUE(advanced.ok()) << advanced.error;
     EXPECT_EQ(advanced.condition.mainText, "AJSMB.MB048='2'");
     ASSERT_EQ(advanced.condition.sortItems.size(), 1u);
-    EXPECT_EQ(advanced.condition.sortItems[0].item, "单别\tAJSMB.MB002");
+    EXPECT_EQ(advanced.condition.sortItems[0].item, "单别\tAJSMB.MB002"_cp936);
 }
 
 TEST(SavedConditionTextTest, SeparatorsTypedIntoCellsCannotBreakTheText) {
@@ -116,12 +119,13 @@ TEST(SavedConditionTextTest, AlteredTextsAreReadAsFarAsTheyGoOrRefused) {
 }
 
 TEST(SavedConditionTextTest, AnInjectedConditionStaysInsideItsLiteral) {
-    const SavedConditionRead read = ReadGridCondition("10\a单别\r\n等于\r\nx') OR (1=1\r\nAND\b");
+    const SavedConditionRead read =
+        ReadGridCondition("10\a单别\r\n等于\r\nx') OR (1=1\r\nAND\b"_cp936);
     ASSERT_TRUE(read.ok()) << read.error;
     TRecordInfoList catalogue;
     TRecordInfo info;
     info.FieldName = "MB002";
-    info.Caption = "单别";
+    info.Caption = "单别"_cp936;
     info.SqlExpr = "AJSMB.MB002";
     info.DataType = rt::ftString;
     catalogue.Add(info);

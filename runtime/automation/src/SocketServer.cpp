@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "rt/CallerGone.h"
 #include "rt/Exceptions.h"
 #include "rt/Log.h"
 #include "rt/automation/AutoObject.h"
@@ -89,6 +90,18 @@ bool waitReadable(int fd, int timeoutMs) {
         if (n < 0 && errno == EINTR)
             continue;
         return n != 0;
+    }
+}
+
+// Whether the peer has closed its side of the connection (or it broke). A client waiting for an
+// answer keeps its side open, so this means nobody waits for the call that runs.
+bool peerGone(int fd) {
+    pollfd p{fd, POLLRDHUP, 0};
+    for (;;) {
+        const int n = poll(&p, 1, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        return n > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
     }
 }
 
@@ -492,7 +505,12 @@ void TSocketServer::serve(Connection& c) {
             break;
         }
         if (auto* call = std::get_if<CallMessage>(&decoded.Message)) {
-            const std::string reply = answer(*session, *call);
+            std::string reply;
+            {
+                const int fd = c.Fd;
+                CallerScope caller([fd] { return peerGone(fd); });
+                reply = answer(*session, *call);
+            }
             if (!WriteFrame(c.Fd, reply, error)) {
                 if (!m_stopping)
                     serverLog(c.Peer + ": closed: " + error);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "rt/Cp936Literal.h"
 #include "rt/Dispatch.h"
 #include "rt/automation/WireFormat.h"
 #include "rt/data/DataPacket.h"
@@ -95,7 +96,7 @@ TEST(WireFormat, RoundTripsEveryVariantKind) {
         {"error min", Variant::FromError(std::numeric_limits<Integer>::min())},
         {"string empty", Variant("")},
         {"string", Variant("abc")},
-        {"string gbk", Variant("中文数据")},
+        {"string gbk", Variant("中文数据"_cp936)},
         {"string raw bytes", Variant(std::string_view("\x00\xff\x80\x01", 4))},
         {"string long", Variant(std::string(100000, 'z'))},
         {"olestr empty", Variant(u"")},
@@ -121,7 +122,8 @@ TEST(WireFormat, RoundTripsEveryVariantKind) {
         {"array word", TypedArray({0, 0}, varWord, {Variant(std::uint16_t{65535})})},
         {"array longword", TypedArray({0, 0}, varLongWord, {Variant(std::uint32_t{4294967295u})})},
         {"array int64", TypedArray({0, 0}, varInt64, {Variant(std::numeric_limits<Int64>::min())})},
-        {"array string", TypedArray({0, 2}, varString, {Variant(""), Variant("中"), Variant("b")})},
+        {"array string",
+         TypedArray({0, 2}, varString, {Variant(""), Variant("中"_cp936), Variant("b")})},
         {"array olestr", TypedArray({0, 1}, varOleStr, {Variant(u"中"), Variant(u"")})},
         {"array 2d", Mixed2D()},
         {"array 3d", VarArrayCreate({0, 1, 0, 1, 3, 4}, varInteger)},
@@ -171,7 +173,7 @@ TEST(WireFormat, DoubleBitsAreExact) {
 
 // Text goes as bytes: GBK bytes of a varString are neither converted nor validated.
 TEST(WireFormat, StringsTravelAsBytes) {
-    const AnsiString gbk = "中文";
+    const AnsiString gbk = "中文"_cp936;
     ASSERT_EQ(gbk, "\xD6\xD0\xCE\xC4");
     const std::string wire = EncodeVariant(Variant(gbk));
     EXPECT_NE(wire.find(gbk), std::string::npos);
@@ -210,7 +212,7 @@ TEST(WireFormat, RoundTripsDataPacket) {
                 row.push_back(Variant(Integer{r * 1000 + f}));
                 break;
             case FT::String:
-                row.push_back(Variant("名称" + std::to_string(r)));
+                row.push_back(Variant("名称"_cp936 + std::to_string(r)));
                 break;
             case FT::Float:
                 row.push_back(Variant(r / 7.0));
@@ -532,7 +534,7 @@ TEST(WireFormat, DecoderAcceptsValuesAtTheLimits) {
 
 // Every proper prefix of a valid message is refused, without raising, at an offset inside it.
 TEST(WireFormat, EveryTruncationIsRefused) {
-    Variant tree = VarArrayOf({Variant(Integer{300}), Variant("中文"), Variant(u"wide"),
+    Variant tree = VarArrayOf({Variant(Integer{300}), Variant("中文"_cp936), Variant(u"wide"),
                                Variant(1.5), Variant(0.25f), Variant(true), Variant::Null(),
                                Variant(Currency::fromScaled(99999)), EmptyParam(), Mixed2D(),
                                TypedArray({3, 4}, varString, {Variant("a"), Variant("")}),

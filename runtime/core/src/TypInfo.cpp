@@ -15,7 +15,7 @@ namespace {
     throw EPropertyError("Unknown property: '" + AnsiString(name) + "'");
 }
 
-[[noreturn]] void invalidValue() {
+[[noreturn]] void invalidPropertyValue() {
     throw EPropertyError("Invalid property value");
 }
 
@@ -333,17 +333,17 @@ void PropValueFromString(TObject* obj, const TPropInfo& prop, std::string_view t
         Int64 value = 0;
         if (prop.IdentMap.empty() || !IdentToInt(t, value, prop.IdentMap)) {
             if (!TryStrToInt64(t, value))
-                invalidValue();
+                invalidPropertyValue();
             // Integers take 32 bits; "$80000005" is how negative flag values are written.
             if (prop.Kind == TTypeKind::Integer && (value < INT32_MIN || value > UINT32_MAX))
-                invalidValue();
+                invalidPropertyValue();
         }
         prop.SetOrd(obj, value);
         return;
     }
     case TTypeKind::Char:
         if (text.size() != 1)
-            invalidValue();
+            invalidPropertyValue();
         prop.SetOrd(obj, static_cast<unsigned char>(text[0]));
         return;
     case TTypeKind::Enumeration: {
@@ -351,7 +351,7 @@ void PropValueFromString(TObject* obj, const TPropInfo& prop, std::string_view t
         Int64 value = GetEnumValue(prop, t);
         if (value < 0 && (!TryStrToInt64(t, value) || value < 0 ||
                           value >= static_cast<Int64>(prop.EnumNames.size())))
-            invalidValue();
+            invalidPropertyValue();
         prop.SetOrd(obj, value);
         return;
     }
@@ -359,7 +359,7 @@ void PropValueFromString(TObject* obj, const TPropInfo& prop, std::string_view t
         Int64 bits = 0;
         AnsiString bad;
         if (!parseSet(prop, text, bits, bad))
-            invalidValue();
+            invalidPropertyValue();
         prop.SetOrd(obj, bits);
         return;
     }
@@ -370,13 +370,13 @@ void PropValueFromString(TObject* obj, const TPropInfo& prop, std::string_view t
         else if (SameIdent(t, "False") || t == "0")
             prop.SetOrd(obj, 0);
         else
-            invalidValue();
+            invalidPropertyValue();
         return;
     }
     case TTypeKind::Float: {
         double value = 0;
         if (!TryStrToFloat(text, value))
-            invalidValue();
+            invalidPropertyValue();
         prop.SetFloat(obj, value);
         return;
     }
@@ -391,7 +391,7 @@ void PropValueFromString(TObject* obj, const TPropInfo& prop, std::string_view t
         }
         TObject* target = findComponentFrom(obj, t);
         if (!target)
-            invalidValue();
+            invalidPropertyValue();
         prop.SetObject(obj, target);
         return;
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "rt/Cp936Literal.h"
 #include "rt/data/DataPacket.h"
 
 using namespace rt;
@@ -65,7 +66,7 @@ TEST(DataPacket, RoundTripsEveryFieldType) {
     };
     const Case cases[] = {
         {FT::String, 10, Variant("abc")},
-        {FT::String, 4, Variant("中文")},
+        {FT::String, 4, Variant("中文"_cp936)},
         {FT::String, 1, Variant("")},
         {FT::FixedChar, 3, Variant("A  ")},
         {FT::WideString, 2, Variant(u"\u4e2d\u6587")},
@@ -363,8 +364,8 @@ TEST(DataPacket, RefusesMalformedPackets) {
          PacketError::TypeMismatch, "body[0][1]"},
         {"string over its field size", Data, Replace(data, {5, 0, 1}, Variant("abcde")),
          PacketError::TooLong, "body[0][1]"},
-        {"GBK text over its field size in bytes", Data, Replace(data, {5, 0, 1}, Variant("中文字")),
-         PacketError::TooLong, "body[0][1]"},
+        {"GBK text over its field size in bytes", Data,
+         Replace(data, {5, 0, 1}, Variant("中文字"_cp936)), PacketError::TooLong, "body[0][1]"},
         {"integer overflow", Data, Replace(data, {5, 0, 0}, Variant(Int64{1} << 40)),
          PacketError::OutOfRange, "body[0][0]"},
         {"nested value of the wrong type", Data, Replace(data, {5, 0, 2, 0, 0}, Variant(70000)),

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "rt/Cp936Literal.h"
 #include "rt/ui/Dialogs.h"
 #include "rt/ui/ExtCtrls.h"
 #include "rt/ui/Forms.h"
@@ -183,7 +184,7 @@ TEST_F(FormsTest, LayoutBuildsTheControlTreeAndFiresCreateAfterLoading) {
     auto* label = find<TLabel>("lblTitle");
     EXPECT_EQ(label->Parent(), panel);
     EXPECT_EQ(panel->Parent(), form);
-    EXPECT_EQ(label->Caption(), "中文标题");
+    EXPECT_EQ(label->Caption(), "中文标题"_cp936);
     EXPECT_EQ(label->Font()->Charset(), GB2312_CHARSET);
     EXPECT_EQ(label->CodePage(), 936u);
     // The panel took the top of the client area.
@@ -261,8 +262,8 @@ TEST_F(FormsTest, TypingChangesTheTextInTheFontsCodePageAndFiresOnChange) {
     auto* edit = find<TEdit>("edtName");
     testdriver::TypeText("ab");
     EXPECT_EQ(edit->Text(), "ab");
-    testdriver::TypeText("中");
-    EXPECT_EQ(edit->Text(), "ab中");
+    testdriver::TypeText("中"_cp936);
+    EXPECT_EQ(edit->Text(), "ab中"_cp936);
     EXPECT_EQ(edit->Text(), std::string("ab\xD6\xD0"));
     EXPECT_EQ(edit->SelStart(), 4) << "the caret counts bytes";
     // The double-byte character reached OnKeyPress as its two bytes.
@@ -271,8 +272,8 @@ TEST_F(FormsTest, TypingChangesTheTextInTheFontsCodePageAndFiresOnChange) {
                              "form.keydown 66", "form.keypress 98", "edtName.change",
                              "form.keypress 214", "form.keypress 208", "edtName.change"}));
     // MaxLength counts bytes: one more double-byte character would pass 6.
-    testdriver::TypeText("x中");
-    EXPECT_EQ(edit->Text(), "ab中x");
+    testdriver::TypeText("x中"_cp936);
+    EXPECT_EQ(edit->Text(), "ab中x"_cp936);
     EXPECT_TRUE(edit->Modified());
 }
 

@@ -2,6 +2,11 @@
 // the store, read directly, shows nothing changed.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -23,6 +28,8 @@
 #include "rt/CodePage.h"
 #include "rt/Exceptions.h"
 #include "rt/VariantItems.h"
+#include "rt/automation/Frame.h"
+#include "rt/automation/Protocol.h"
 #include "rt/automation/SocketConnection.h"
 #include "rt/data/AppServer.h"
 #include "rt/data/DataPacket.h"
@@ -127,6 +134,8 @@ public:
         }
         return all;
     }
+
+    int port() const { return m_port; }
 
     std::unique_ptr<store::Database> store;
 
@@ -560,6 +569,100 @@ TEST(HostileLimitsTest, StatementTimeLimitStopsOneExpensiveExpression) {
                          {rt::VarArrayOf({"SELECT MF001 FROM $$CMSMF", "", "DEMO", ""}),
                           rt::VarArrayOf({"DEMO", "DEMO"})}));
 }
+
+// Statements a logged-in user may send that would each run for minutes.
+struct ExpensiveStatement {
+    const char* name;
+    std::string sql;
+};
+
+std::vector<ExpensiveStatement> expensiveStatements() {
+    return {
+        {"pattern over a long text", "SELECT MF001 FROM $$CMSMF WHERE '" +
+                                         std::string(100000, 'a') + "' LIKE '%" +
+                                         std::string(49000, 'a') + "b%'"},
+        {"six-fold join of every row", "SELECT COUNT(*) FROM $$AJSMB A JOIN $$AJSMB B ON 1 = 1 "
+                                       "JOIN $$AJSMB C ON 1 = 1 JOIN $$AJSMB D ON 1 = 1 "
+                                       "JOIN $$AJSMB E ON 1 = 1 JOIN $$AJSMB F ON 1 = 1"},
+    };
+}
+
+std::vector<rt::Variant> simpleSql(const std::string& sql) {
+    return {rt::VarArrayOf({rt::AnsiString(sql), "", "DEMO", ""}),
+            rt::VarArrayOf({"DEMO", "DEMO"})};
+}
+
+// How often text occurs in the server's log.
+std::size_t occurrences(const std::string& log, const std::string& text) {
+    std::size_t n = 0;
+    for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+        ++n;
+    return n;
+}
+
+class HostileStatementTest : public ::testing::TestWithParam<Backend> {};
+
+// Whatever a statement spends its time on, it ends at the time limit, and the connection serves
+// the next call. Uncut, each of these runs for minutes.
+TEST_P(HostileStatementTest, TimeLimitStopsEveryExpensiveStatement) {
+    HostileServer server(GetParam(), "StatementTimeoutMs=1000\n");
+    auto services = server.open("KormelServer.Services", server.login("ZHAO", "zhao-demo"));
+    for (const ExpensiveStatement& s : expensiveStatements()) {
+        const std::size_t before = occurrences(server.log(), "longer than 1000 ms");
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_THROW(call(*services, "SimpleSQL", simpleSql(s.sql)), rt::EOleException) << s.name;
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(took, std::chrono::seconds(20)) << s.name << " was not stopped at its limit";
+        EXPECT_EQ(occurrences(server.log(), "longer than 1000 ms"), before + 1) << s.name;
+        EXPECT_NO_THROW(call(*services, "SimpleSQL", simpleSql("SELECT MF001 FROM $$CMSMF")))
+            << s.name;
+    }
+}
+
+// A client that sends an expensive statement and goes away leaves no work behind: the server
+// stops the statement long before its (ten-minute) limit.
+TEST_P(HostileStatementTest, WorkStopsWhenTheClientHasGone) {
+    HostileServer server(GetParam(), "StatementTimeoutMs=600000\n");
+    const std::string ticket = server.login("ZHAO", "zhao-demo");
+    for (const ExpensiveStatement& s : expensiveStatements()) {
+        const std::size_t before = occurrences(server.log(), "the client has gone");
+        {
+            const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_port = htons(static_cast<std::uint16_t>(server.port()));
+            inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+            ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+            const auto send = [fd](const rt::ProtocolMessage& m) {
+                const std::string frame = rt::EncodeFrame(rt::EncodeMessage(m));
+                return ::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL) ==
+                       static_cast<ssize_t>(frame.size());
+            };
+            ASSERT_TRUE(send(rt::HelloMessage{rt::kProtocolVersion, "KormelServer.Services", ticket,
+                                              "hostile test"}));
+            std::string payload;
+            rt::AnsiString error;
+            ASSERT_EQ(rt::ReadFrame(fd, payload, 1u << 20, 30000, error), rt::ReadStatus::Ok)
+                << error;
+            ASSERT_TRUE(
+                send(rt::CallMessage{1, "SimpleSQL", rt::DispatchKind::Method, simpleSql(s.sql)}));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            close(fd);
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (occurrences(server.log(), "the client has gone") == before &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(occurrences(server.log(), "the client has gone"), before + 1)
+            << s.name << " went on after its client had gone";
+    }
+    // The server still answers.
+    auto services = server.open("KormelServer.Services", ticket);
+    EXPECT_NO_THROW(call(*services, "SimpleSQL", simpleSql("SELECT MF001 FROM $$CMSMF")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, HostileStatementTest,
+                         ::testing::Values(Backend::Sqlite, Backend::Postgres), backendName);
 
 } // namespace
 } // namespace kormel::services

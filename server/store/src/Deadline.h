@@ -13,6 +13,7 @@ public:
         : m_set(ms != 0), m_at(nowNs() + std::int64_t(ms) * 1000000) {}
 
     bool passed() const { return m_set && nowNs() >= m_at; }
+    bool set() const { return m_set; }
 
 private:
     static std::int64_t nowNs() {

@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "rt/CallerGone.h"
+
 namespace kormel::store {
 
 namespace {
@@ -133,6 +135,7 @@ PgDatabase::PgDatabase(const StoreConfig& config) : Database(config.limits) {
     PQsetNoticeProcessor(m_conn.get(), &ignoreNotice, nullptr);
     if (PQsetClientEncoding(m_conn.get(), "UTF8") != 0)
         failConnection("");
+    m_cancel.reset(PQgetCancel(m_conn.get()));
     plain("SET bytea_output = 'hex'");
     plain("CREATE SCHEMA IF NOT EXISTS " + quoteName(systemSchema));
 }
@@ -154,6 +157,9 @@ void PgDatabase::fail(const PGresult* error, std::string_view sql) {
     ErrorKind kind = ErrorKind::Backend;
     if (constraint != ConstraintKind::None) {
         kind = ErrorKind::Constraint;
+    } else if (state == "57014" && m_stopReason.load() == StopReason::CallerGone) {
+        kind = ErrorKind::Cancelled;
+        message = "statement stopped: the client has gone";
     } else if (state == "57014") {
         kind = ErrorKind::Timeout;
         message = "statement ran longer than " + std::to_string(limits().timeoutMs) + " ms (" +
@@ -208,6 +214,17 @@ PgDatabase::Outcome PgDatabase::runOnce(const std::string& name, std::string_vie
     for (const auto& t : texts)
         values.push_back(t ? t->c_str() : nullptr);
     const bool idle = PQtransactionStatus(m_conn.get()) == PQTRANS_IDLE;
+    // statement_timeout ends the statement at its limit; the watchdog's own limit, a second
+    // later, is there for a server that did not.
+    const std::uint32_t limitMs = limits().timeoutMs;
+    StatementWatchdog::Watch watch(
+        limitMs == 0 ? Deadline() : Deadline(limitMs + 1000), rt::CurrentCallerGoneCheck(),
+        [cancel = m_cancel.get()] {
+            char buffer[256];
+            if (cancel != nullptr)
+                PQcancel(cancel, buffer, sizeof buffer);
+        },
+        m_stopReason);
     if (!PQsendQueryPrepared(m_conn.get(), name.c_str(), static_cast<int>(values.size()),
                              values.data(), nullptr, nullptr, 0))
         failConnection(sql);

@@ -2,18 +2,21 @@
 
 #include <libpq-fe.h>
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "StatementWatchdog.h"
 #include "kormel/store/Database.h"
 
 namespace kormel::store {
 
 // PostgreSQL backend through libpq: system tables in schema "sys", one schema per company.
 // Statements are prepared once per text and run in single-row mode so the row limit stops
-// reading; the time limit is the session's statement_timeout, set when it changes.
+// reading; the time limit is the session's statement_timeout, set when it changes. The watchdog
+// cancels a statement whose client has gone, and one the server let run past its limit.
 class PgDatabase final : public Database {
 public:
     explicit PgDatabase(const StoreConfig& config);
@@ -37,6 +40,9 @@ private:
         void operator()(PGresult* result) const { PQclear(result); }
     };
     using ResultPtr = std::unique_ptr<PGresult, Clear>;
+    struct FreeCancel {
+        void operator()(PGcancel* cancel) const { PQfreeCancel(cancel); }
+    };
 
     // What one run of a statement gave: rows (when collected), changed rows, or an error.
     struct Outcome {
@@ -60,6 +66,9 @@ private:
     std::map<std::string, std::string, std::less<>> m_statements; // text -> prepared name
     std::uint64_t m_nextStatement = 0;
     std::int64_t m_timeoutApplied = -1; // statement_timeout now set on the session
+    // Cancels the running statement from another thread (libpq allows it).
+    std::unique_ptr<PGcancel, FreeCancel> m_cancel;
+    std::atomic<StopReason> m_stopReason{StopReason::None};
 };
 
 } // namespace kormel::store

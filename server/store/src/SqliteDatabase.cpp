@@ -1,6 +1,7 @@
 #include "SqliteDatabase.h"
 
 #include "SqliteLike.h"
+#include "rt/CallerGone.h"
 
 #include <filesystem>
 #include <string_view>
@@ -36,10 +37,11 @@ std::string notNullColumn(std::string_view message) {
 
 class SqliteDatabase::Run {
 public:
-    Run(SqliteDatabase& owner, sqlite3_stmt* stmt) : m_owner(owner), m_stmt(stmt) {
-        m_owner.m_deadline = Deadline(m_owner.limits().timeoutMs);
-        m_owner.m_timedOut = false;
-    }
+    Run(SqliteDatabase& owner, sqlite3_stmt* stmt)
+        : m_owner(owner), m_stmt(stmt),
+          m_watch(
+              startClock(owner), rt::CurrentCallerGoneCheck(),
+              [db = owner.m_db.get()] { sqlite3_interrupt(db); }, owner.m_stopReason) {}
     ~Run() {
         sqlite3_reset(m_stmt);
         sqlite3_clear_bindings(m_stmt);
@@ -49,8 +51,16 @@ public:
     Run& operator=(const Run&) = delete;
 
 private:
+    static Deadline startClock(SqliteDatabase& owner) {
+        owner.m_deadline = Deadline(owner.limits().timeoutMs);
+        owner.m_timedOut = false;
+        return owner.m_deadline;
+    }
+
     SqliteDatabase& m_owner;
     sqlite3_stmt* m_stmt;
+    // Declared last: it stops watching before the statement is reset.
+    StatementWatchdog::Watch m_watch;
 };
 
 SqliteDatabase::SqliteDatabase(const StoreConfig& config)
@@ -75,26 +85,21 @@ SqliteDatabase::SqliteDatabase(const StoreConfig& config)
     sqlite3_busy_timeout(m_db.get(), static_cast<int>(config.busyTimeoutMs));
     sqlite3_progress_handler(m_db.get(), 1000, &SqliteDatabase::onProgress, this);
     // One LIKE may take longer than a thousand steps of the statement; it asks too.
-    if (const int like = registerBoundedLike(m_db.get(),
-                                             [this] {
-                                                 if (!m_deadline.passed())
-                                                     return false;
-                                                 m_timedOut = true;
-                                                 return true;
-                                             });
+    if (const int like = registerBoundedLike(m_db.get(), [this] { return shouldStop(); });
         like != SQLITE_OK)
         fail(like, "like");
     plain("PRAGMA foreign_keys = ON");
     attach(std::string(systemSchema), (std::filesystem::path(m_folder) / "sys.db").string());
 }
 
+bool SqliteDatabase::shouldStop() {
+    if (m_deadline.passed())
+        m_timedOut = true;
+    return m_timedOut || m_stopReason.load(std::memory_order_relaxed) != StopReason::None;
+}
+
 int SqliteDatabase::onProgress(void* self) {
-    auto* db = static_cast<SqliteDatabase*>(self);
-    if (db->m_deadline.passed()) {
-        db->m_timedOut = true;
-        return 1;
-    }
-    return 0;
+    return static_cast<SqliteDatabase*>(self)->shouldStop() ? 1 : 0;
 }
 
 void SqliteDatabase::fail(int code, std::string_view sql) {
@@ -103,7 +108,12 @@ void SqliteDatabase::fail(int code, std::string_view sql) {
     std::string message = sqlite3_errmsg(m_db.get());
     ErrorKind kind = ErrorKind::Backend;
     const ConstraintKind constraint = constraintOfSqliteCode(used);
-    if ((used & 0xff) == SQLITE_INTERRUPT && m_timedOut) {
+    const StopReason stopped = m_stopReason.load();
+    if ((used & 0xff) == SQLITE_INTERRUPT && stopped == StopReason::CallerGone) {
+        kind = ErrorKind::Cancelled;
+        message = "statement stopped: the client has gone";
+    } else if ((used & 0xff) == SQLITE_INTERRUPT &&
+               (m_timedOut || stopped == StopReason::TimeLimit)) {
         kind = ErrorKind::Timeout;
         message = "statement ran longer than " + std::to_string(limits().timeoutMs) + " ms";
     } else if ((used & 0xff) == SQLITE_CONSTRAINT) {

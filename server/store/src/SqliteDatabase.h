@@ -2,19 +2,22 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 
 #include "Deadline.h"
+#include "StatementWatchdog.h"
 #include "kormel/store/Database.h"
 
 namespace kormel::store {
 
 // SQLite backend: an in-memory main database with the folder's sys.db attached as "sys" and
 // each company's c_<company>.db attached under its schema name, all in WAL mode. A statement's
-// time limit is checked from a progress handler and inside LIKE; its row limit while stepping.
+// time limit is checked from a progress handler and inside LIKE, and the watchdog interrupts it
+// at the limit or when its client has gone; its row limit is checked while stepping.
 class SqliteDatabase final : public Database {
 public:
     explicit SqliteDatabase(const StoreConfig& config);
@@ -44,6 +47,8 @@ private:
     class Run;
 
     static int onProgress(void* self);
+    // Whether the running statement must end (time limit passed or stopped from outside).
+    bool shouldStop();
     sqlite3_stmt* prepare(std::string_view sql);
     void bind(sqlite3_stmt* stmt, const Params& params, std::string_view sql);
     [[noreturn]] void fail(int code, std::string_view sql);
@@ -56,6 +61,7 @@ private:
     std::set<std::string> m_attached;
     Deadline m_deadline;
     bool m_timedOut = false;
+    std::atomic<StopReason> m_stopReason{StopReason::None};
 };
 
 } // namespace kormel::store

@@ -12,6 +12,7 @@ enum class ErrorKind {
     Backend,        // any other failure the backend reported
     Constraint,     // a row broke a constraint (see ConstraintKind)
     Timeout,        // the statement ran past its time limit
+    Cancelled,      // the statement was stopped because its client had gone
     ResultTooLarge, // the result had more rows than allowed; no rows are returned
     Refused,        // the SQL front end refused the client text; nothing was run
     Usage,          // the store was used wrongly (e.g. a second begin), nothing was run
