@@ -25,6 +25,7 @@ constexpr CommandShape kCommands[] = {
     {"option", 3, 3},
     {"open", 2, 2},
     {"work-centre", 1, 1},
+    {"login-window", 1, 1},
     {"key", 2, 2},
     {"type", 3, 3},
     {"click", 2, 3},
@@ -62,7 +63,7 @@ constexpr CommandShape kCommands[] = {
     {"close", 1, 1},
     {"close-window", 1, 1},
     {"await", 2, 2},
-    {"when-shown", 3, 3},
+    {"when-shown", 3, 4},
     {"drag", 4, 4},
     {"hover", 2, 5},
     {"window", 2, 2},
@@ -260,9 +261,12 @@ void checkArguments(int line, const std::vector<rt::AnsiString>& words) {
     }
     if (command == "expect-rows" && !ParseScriptNumber(words[2], 0, 999999999, number))
         fail(line, "\"" + words[2] + "\" is no row count");
-    if (command == "expect-language" && !rt::SameText(words[1], "ENG") &&
-        !rt::SameText(words[1], "CHS") && !rt::SameText(words[1], "CHT"))
-        fail(line, "\"" + words[1] + "\" is no language (ENG, CHS, CHT)");
+    const bool languageWord =
+        command == "expect-language" || (command == "when-shown" && words.size() == 4);
+    const rt::AnsiString& language = words[command == "expect-language" ? 1 : words.size() - 1];
+    if (languageWord && !rt::SameText(language, "ENG") && !rt::SameText(language, "CHS") &&
+        !rt::SameText(language, "CHT"))
+        fail(line, "\"" + language + "\" is no language (ENG, CHS, CHT)");
 }
 
 // word (UTF-8) in codePage; fails for bytes that are not UTF-8 and for characters codePage

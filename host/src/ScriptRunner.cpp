@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "InProcessServer.h"
+#include "LoginDialog.h"
 #include "PickWindow.h"
 #include "Programs.h"
 #include "ScriptChecks.h"
@@ -186,13 +187,24 @@ void TScriptRunner::checkAllAnswered(const char* what) const {
                              : "the answers queued at lines " + lines + " were not used"));
 }
 
+void TScriptRunner::expectLanguage(rt::TCustomForm& window, const rt::AnsiString& language,
+                                   const std::vector<rt::AnsiString>& dataTexts) const {
+    // The traditional spellings the glossary replaces, written beside the packages.
+    const std::vector<rt::AnsiString> replaced =
+        rt::SameText(language, "CHT")
+            ? ReadReplacedForms(rt::IncludeTrailingBackslash(m_session.Config().ClientPath) +
+                                "MultiLanguage\\CHT\\Replaced.txt")
+            : std::vector<rt::AnsiString>{};
+    ExpectWindowLanguage(window, language, replaced, dataTexts);
+}
+
 void TScriptRunner::armShownClick(int line, const rt::AnsiString& window,
-                                  const rt::AnsiString& control) {
+                                  const rt::AnsiString& control, const rt::AnsiString& language) {
     if (m_shownClick.Line != 0)
         throw rt::Exception("the click armed at line " + std::to_string(m_shownClick.Line) +
                             " was not used yet");
     rt::TCustomForm& program = form();
-    m_shownClick = {line, window, control, &program, program.OnDeactivate};
+    m_shownClick = {line, window, control, language, &program, program.OnDeactivate};
     program.OnDeactivate = rt::TNotifyEvent::bind<&TScriptRunner::programDeactivated>(this);
 }
 
@@ -229,6 +241,8 @@ void TScriptRunner::programDeactivated(rt::TObject* Sender) {
         return;
     }
     try {
+        if (!armed.Language.empty())
+            expectLanguage(*shown, armed.Language, {});
         rt::testdriver::Click(&FindScriptControl(*shown, armed.Control));
     } catch (const rt::Exception& e) {
         keepFailure("in " + armed.Window + " (when-shown of line " + std::to_string(armed.Line) +
@@ -280,6 +294,15 @@ void TScriptRunner::runLine(const ScriptLine& line) {
         m_log.Line("work centre: " + (program.empty() ? rt::AnsiString("closed") : program));
         if (!program.empty())
             openProgram(program);
+    } else if (command == "login-window") {
+        // The window the host asks the login with when the command line names no user or
+        // password, filled as then; the session is logged in already, so what it takes is
+        // only logged.
+        HostOptions asked;
+        asked.User = m_session.Context().User;
+        asked.Company = m_session.Context().Company;
+        const bool ok = AskLogin(asked);
+        m_log.Line("login window: " + (ok ? asked.User + "@" + asked.Company : "cancelled"));
     } else if (command == "key") {
         rt::Word key = 0;
         int shift = 0;
@@ -354,7 +377,7 @@ void TScriptRunner::runLine(const ScriptLine& line) {
         else
             rt::testdriver::MoveMouse(&control(w[1]), 2, 2);
     } else if (command == "when-shown") {
-        armShownClick(line.Line, w[1], w[2]);
+        armShownClick(line.Line, w[1], w[2], w.size() == 4 ? w[3] : rt::AnsiString());
     } else if (command == "in-modal") {
         queue(line.Line, [this, block = line](rt::TCustomForm& shown) { runBlock(block, shown); });
     } else if (command == "expect-modal") {
@@ -465,14 +488,8 @@ void TScriptRunner::runLine(const ScriptLine& line) {
         if (!rt::testdriver::GrabToPng(&form(), w[1]))
             throw rt::Exception("cannot write the screenshot " + w[1]);
     } else if (command == "expect-language") {
-        // The traditional spellings the glossary replaces, written beside the packages.
-        const std::vector<rt::AnsiString> replaced =
-            rt::SameText(w[1], "CHT")
-                ? ReadReplacedForms(rt::IncludeTrailingBackslash(m_session.Config().ClientPath) +
-                                    "MultiLanguage\\CHT\\Replaced.txt")
-                : std::vector<rt::AnsiString>{};
-        ExpectWindowLanguage(form(), w[1], replaced,
-                             w.size() == 3 ? SplitDataTexts(w[2]) : std::vector<rt::AnsiString>{});
+        expectLanguage(form(), w[1],
+                       w.size() == 3 ? SplitDataTexts(w[2]) : std::vector<rt::AnsiString>{});
     } else if (command == "dump-texts") {
         DumpWindowTexts(form(), w[1]);
     } else if (command == "close") {

@@ -41,13 +41,17 @@ private:
     void checkAllAnswered(const char* what) const;
     // Arms a click on control of the next window that opens beside the program's window and
     // becomes active (a progress window is not modal: the program goes on while it shows).
-    void armShownClick(int line, const rt::AnsiString& window, const rt::AnsiString& control);
+    void armShownClick(int line, const rt::AnsiString& window, const rt::AnsiString& control,
+                       const rt::AnsiString& language);
     // The program's window lost the activation: the armed click goes to the window that took it.
     void programDeactivated(rt::TObject* Sender);
     void disarmShownClick();
     // The program's window goes: an armed click still waiting fails the line.
     void disarmBeforeClosing();
     void keepFailure(const rt::AnsiString& reason);
+    // Raises when a text of window is not in language (see ExpectWindowLanguage).
+    void expectLanguage(rt::TCustomForm& window, const rt::AnsiString& language,
+                        const std::vector<rt::AnsiString>& dataTexts) const;
     void openProgram(const rt::AnsiString& program);
     // Waits, keeping the windows alive, until file exists; raises after kAwaitLimitSeconds.
     void awaitFile(const rt::AnsiString& file);
@@ -71,6 +75,8 @@ private:
         int Line = 0;
         rt::AnsiString Window;
         rt::AnsiString Control;
+        // Checked on the window before the click when not empty (ENG, CHS, CHT).
+        rt::AnsiString Language;
         rt::TCustomForm* Program = nullptr;
         rt::TNotifyEvent Previous;
     };

@@ -116,6 +116,34 @@ bool isAscii(const rt::AnsiString& text) {
     return true;
 }
 
+// An ASCII text holding a word in lower case ("&Cancel", "Status") or the button word "OK":
+// English left in a Chinese window. Words in capitals are field names and keywords ("MB001",
+// "AND"), which the Chinese window shows as they are.
+bool englishWords(const rt::AnsiString& text) {
+    if (!isAscii(text))
+        return false;
+    rt::AnsiString bare;
+    for (char ch : text)
+        if (ch != '&')
+            bare += ch;
+    if (bare == "OK")
+        return true;
+    int letters = 0;
+    bool lower = false;
+    for (char ch : bare + " ") {
+        if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z')) {
+            ++letters;
+            lower = lower || ch >= 'a';
+        } else if (ch < '0' || ch > '9') {
+            if (letters >= 2 && lower)
+                return true;
+            letters = 0;
+            lower = false;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 std::vector<WindowText> CollectWindowTexts(const rt::TComponent& root) {
@@ -160,6 +188,8 @@ void ExpectWindowLanguage(const rt::TComponent& root, std::string_view language,
             why = "not English";
         else if (!english && !validIn(t.Text, codePage))
             why = traditional ? "not Big5" : "not GBK";
+        else if (!english && englishWords(t.Text))
+            why = "English";
         else if (traditional)
             for (const rt::AnsiString& form : replacedForms)
                 if (rt::AnsiPos(form, t.Text, codePage) > 0) {

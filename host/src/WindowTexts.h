@@ -28,9 +28,10 @@ std::vector<WindowText> CollectWindowTexts(const rt::TComponent& root);
 // Raises, listing the offending texts, when a text of root is not in language: "ENG" allows
 // ASCII only; "CHT" needs every text to be valid Big5 (code page 950) and free of the
 // replacedForms (the traditional spelling of simplified terms a glossary replaces); "CHS"
-// needs valid GBK (code page 936). dataTexts names the texts that show data rather than the
-// window's own words (a component name for all its texts, or COMPONENT.PATH for one): they are
-// not checked.
+// needs valid GBK (code page 936); in either Chinese an all-ASCII text with a word in lower
+// case or the word OK (English left untranslated) fails too. dataTexts names the texts that show
+// data rather than the window's own words (a component name for all its texts, or COMPONENT.PATH
+// for one): they are not checked.
 void ExpectWindowLanguage(const rt::TComponent& root, std::string_view language,
                           const std::vector<rt::AnsiString>& replacedForms,
                           const std::vector<rt::AnsiString>& dataTexts = {});

@@ -679,6 +679,60 @@ TEST_F(LanguageSessionTest, AnUntranslatedTextFailsTheLanguageCheck) {
     EXPECT_NE(output.find("edMB003.Caption"), std::string::npos) << output;
 }
 
+// The exports' failures in the interface's language: a folder that cannot be made is named
+// in English by either export.
+TEST_F(LanguageSessionTest, AnExportsFailureIsToldInEnglish) {
+    std::filesystem::create_directories(client() / "c_Data");
+    writeFile(client() / "c_Data" / "DS", "not a folder");
+    const std::filesystem::path script = m_root.path() / "export.ks";
+    writeFile(script, "open AJSI05\n"
+                      "answer ok\nkey Ctrl+F1\nexpect-all-answered\n"
+                      "expect-message \"Folder \"\nexpect-message \"could not be created!\"\n"
+                      "answer ok\nkey Ctrl+F2\nexpect-all-answered\n"
+                      "expect-message \"Folder \"\nexpect-message \"could not be created!\"\n"
+                      "expect-message \"c_Data/DS\"\nclose\n");
+    useLanguage(437);
+    std::string output;
+    EXPECT_EQ(runScript(script, output), 0) << output;
+}
+
+// The same for the windows beside the program's: the login window, the summary sources' list
+// and the exports' progress window each fail the check when their package is missing (in
+// Chinese the English defaults of the plain windows are the fault; the login window's defaults
+// are English already).
+TEST_F(LanguageSessionTest, AWindowWithoutItsPackageFailsTheLanguageCheck) {
+    struct Case {
+        const char* package;
+        int uiCodePage;
+        const char* script;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"TfrmLogin", 950,
+         "in-modal frmLogin\n  expect-language CHT \"edtUser edtCompany\"\n  key Escape\nend\n"
+         "login-window\n",
+         "btnCancel.Caption \"Cancel\": English"},
+        {"TfrmListPick", 950,
+         "open AJSI05\nkey F5\ntype edMB018 \"\"\nin-modal TfrmListPick\n  expect-language CHT\n"
+         "  key Escape\nend\nkey F2\nclose\n",
+         "btnOK.Caption \"OK\": English"},
+        {"TfrmShowStatus", 437,
+         "open AJSI05\nwhen-shown TfrmShowStatus btnCancel ENG\nanswer ok\nkey Ctrl+F1\nclose\n",
+         "TfrmShowStatus (when-shown of line 2): frmShowStatus has"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.package) + " " + std::to_string(c.uiCodePage));
+        const std::filesystem::path script = m_root.path() / "language.ks";
+        writeFile(script, c.script);
+        useLanguage(c.uiCodePage);
+        std::string output;
+        ASSERT_EQ(runScript(script, output), 0) << output;
+        std::filesystem::remove(package(c.uiCodePage == 437 ? "ENG" : "CHT", c.package));
+        EXPECT_EQ(runScript(script, output), 1) << output;
+        EXPECT_NE(output.find(c.fault), std::string::npos) << output;
+    }
+}
+
 TEST_F(HostProcessTest, TerminationSignalsCloseTheProgramAndExitZero) {
     struct Case {
         const char* what;

@@ -67,8 +67,11 @@ rt::AnsiString TfrmListPick::ChosenValue() const {
 }
 
 rt::AnsiString PickFromList(std::string_view caption, const std::vector<rt::AnsiString>& texts,
-                            const std::vector<rt::AnsiString>& values) {
+                            const std::vector<rt::AnsiString>& values,
+                            const std::function<void(TfrmListPick&)>& prepare) {
     TfrmListPick window(caption, texts, values);
+    if (prepare)
+        prepare(window);
     if (window.ShowModal() != rt::mrOk)
         return {};
     return window.ChosenValue();

@@ -2,6 +2,7 @@
 // TfrmListPick: a small modal list of texts, each standing for a value. Enter, a double click or
 // OK picks the chosen line; Escape or Cancel picks nothing.
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -36,7 +37,9 @@ private:
 };
 
 // Shows the list through the modal door: the value of the picked line, "" when cancelled.
+// prepare, when given, works on the window before it shows (the caller translates it).
 rt::AnsiString PickFromList(std::string_view caption, const std::vector<rt::AnsiString>& texts,
-                            const std::vector<rt::AnsiString>& values);
+                            const std::vector<rt::AnsiString>& values,
+                            const std::function<void(TfrmListPick&)>& prepare = {});
 
 } // namespace kc

@@ -243,8 +243,7 @@ bool TdmSingle::ExportToXls(rt::TClientDataSet* dataSet) {
     const AnsiString program = Brokers ? Brokers->ProgID : AnsiString();
     const AnsiString folder = ExportFolder();
     if (!rt::ForceDirectories(folder)) {
-        rt::MessageDlg(ToUIText("创建目录："_cp936) + rt::ToOsPath(folder) +
-                           ToUIText(" 失败!"_cp936),
+        rt::MessageDlg(withFile(text("sXlsCreateDirError", "创建目录：%s 失败!"_cp936), folder),
                        rt::mtError, {rt::mbOK});
         return true;
     }
@@ -311,8 +310,7 @@ bool TdmSingle::ExportToXls(rt::TClientDataSet* dataSet) {
                        rt::mtError, {rt::mbOK});
         return true;
     }
-    if (rt::MessageDlg(ToUIText("转出文档: \r"_cp936) + rt::ToOsPath(file) +
-                           ToUIText("\r\r是否打开文档?"_cp936),
+    if (rt::MessageDlg(withFile(text("sOpenDoc", "转出文档: \r%s\r\r是否打开文档?"_cp936), file),
                        rt::mtConfirmation, {rt::mbYes, rt::mbNo}) == rt::mrYes &&
         rt::ShellExecute("open", file) <= 32)
         rt::MessageDlg(withFile(text("sNoOpener", "没有可以打开文档的程序:\r%s"_cp936), file),

@@ -104,7 +104,10 @@ void TfrmKormel::pickSummarySource(TZvBtnDBEdit* edit) {
                                                             : AnsiString(1, digits[i]));
         values.emplace_back(1, digits[static_cast<std::size_t>(i)]);
     }
-    const AnsiString value = PickFromList(edit->Caption(), texts, values);
+    // A plain form: its buttons take the interface's language from here.
+    const AnsiString value =
+        PickFromList(edit->Caption(), texts, values,
+                     [this](TfrmListPick& window) { TranslateForm(&window, false); });
     const AnsiString text = edit->Text();
     if (value.empty() || text.size() >= 6 || text.find(value) != AnsiString::npos)
         return;
