@@ -714,7 +714,7 @@ TEST_F(LanguageSessionTest, AWindowWithoutItsPackageFailsTheLanguageCheck) {
          "btnCancel.Caption \"Cancel\": English"},
         {"TfrmCharacters", 950,
          "in-modal TfrmCharacters\n  expect-language CHT\n  key Escape\nend\ncharacters-window\n",
-         "FAULT"},
+         "frmCharacters.Caption \"Special characters\": English"},
         {"TfrmListPick", 950,
          "open AJSI05\nkey F5\ntype edMB018 \"\"\nin-modal TfrmListPick\n  expect-language CHT\n"
          "  key Escape\nend\nkey F2\nclose\n",
