@@ -26,6 +26,7 @@ constexpr CommandShape kCommands[] = {
     {"open", 2, 2},
     {"work-centre", 1, 1},
     {"login-window", 1, 1},
+    {"characters-window", 1, 1},
     {"key", 2, 2},
     {"type", 3, 3},
     {"click", 2, 3},

@@ -10,6 +10,10 @@
 //                                before the first command)
 //   open PROGRAM                 opens a program modelessly (options' mode, rights, condition)
 //   window N                     later commands act on the Nth program opened (1 the first)
+//   login-window                 shows the login window (answered from the queue); what is
+//                                entered is only logged
+//   characters-window            shows the special-characters window through the pick-list
+//                                service (answered from the queue); the choice is only logged
 //   work-centre                  shows the work-centre window (answered from the queue); the
 //                                program chosen there is opened as with open
 //   key [Ctrl+][Shift+][Alt+]KEY  F1..F12, Enter, Escape, Tab, Up, Down, Left, Right, Home, End,

@@ -17,6 +17,7 @@
 #include "ScriptChecks.h"
 #include "WindowTexts.h"
 #include "WorkCentreWindow.h"
+#include "rt/CodePage.h"
 #include "rt/Exceptions.h"
 #include "rt/FileUtils.h"
 #include "rt/SysUtils.h"
@@ -266,6 +267,14 @@ double monotonicSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
+// "U+2605 (code page 936)": text read in codePage, as code points.
+rt::AnsiString codePointsText(const rt::AnsiString& text, int codePage) {
+    rt::AnsiString points;
+    for (char16_t unit : rt::AnsiToWide(text, static_cast<rt::Cardinal>(codePage)))
+        points += "U+" + rt::IntToHex(unit, 4) + " ";
+    return points + "(code page " + std::to_string(codePage) + ")";
+}
+
 } // namespace
 
 void TScriptRunner::awaitFile(const rt::AnsiString& file) {
@@ -303,6 +312,18 @@ void TScriptRunner::runLine(const ScriptLine& line) {
         asked.Company = m_session.Context().Company;
         const bool ok = AskLogin(asked);
         m_log.Line("login window: " + (ok ? asked.User + "@" + asked.Company : "cancelled"));
+    } else if (command == "characters-window") {
+        // Through the pick-list service, as a program asks it, in the interface's code page;
+        // the chosen symbol is logged as its code point, whatever the log's code page.
+        std::vector<rt::Variant> args{rt::Variant(m_session.Context().Company),
+                                      rt::Variant(m_session.Context().User), rt::Variant(0),
+                                      rt::Variant(0), rt::Variant(false)};
+        const rt::Variant chosen =
+            m_session.Manager().Call("Com_F2Window").Invoke("ShowCharaters", args);
+        m_log.Line("characters window: " +
+                   (rt::VarIsEmpty(chosen)
+                        ? rt::AnsiString("cancelled")
+                        : codePointsText(rt::VarToStr(chosen), args[3].AsInteger())));
     } else if (command == "key") {
         rt::Word key = 0;
         int shift = 0;

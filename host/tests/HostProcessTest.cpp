@@ -696,10 +696,10 @@ TEST_F(LanguageSessionTest, AnExportsFailureIsToldInEnglish) {
     EXPECT_EQ(runScript(script, output), 0) << output;
 }
 
-// The same for the windows beside the program's: the login window, the summary sources' list
-// and the exports' progress window each fail the check when their package is missing (in
-// Chinese the English defaults of the plain windows are the fault; the login window's defaults
-// are English already).
+// The same for the windows beside the program's: the login window, the special characters, the
+// summary sources' list and the exports' progress window each fail the check when their package is
+// missing (in Chinese the English defaults of the plain windows are the fault; the login window's
+// defaults are English already).
 TEST_F(LanguageSessionTest, AWindowWithoutItsPackageFailsTheLanguageCheck) {
     struct Case {
         const char* package;
@@ -712,6 +712,9 @@ TEST_F(LanguageSessionTest, AWindowWithoutItsPackageFailsTheLanguageCheck) {
          "in-modal frmLogin\n  expect-language CHT \"edtUser edtCompany\"\n  key Escape\nend\n"
          "login-window\n",
          "btnCancel.Caption \"Cancel\": English"},
+        {"TfrmCharacters", 950,
+         "in-modal TfrmCharacters\n  expect-language CHT\n  key Escape\nend\ncharacters-window\n",
+         "frmCharacters.Caption \"Special characters\": English"},
         {"TfrmListPick", 950,
          "open AJSI05\nkey F5\ntype edMB018 \"\"\nin-modal TfrmListPick\n  expect-language CHT\n"
          "  key Escape\nend\nkey F2\nclose\n",

@@ -119,6 +119,7 @@ TEST(ScriptReader, RefusesBadLinesNamingTheLine) {
         {"when-shown TfrmShowStatus btnCancel FRA",
          "line 1: \"FRA\" is no language (ENG, CHS, CHT)"},
         {"login-window now", "line 1: login-window takes 0 argument(s), not 1"},
+        {"characters-window 936", "line 1: characters-window takes 0 argument(s), not 1"},
         {"drag ListBox2 x 0", "line 1: \"x\" is no item index (0 or more)"},
         {"drag ListBox2 0 last", "line 1: \"last\" is no item index (0 or more) nor end"},
         {"hover ListBox1 -1", "line 1: \"-1\" is no item index (0 or more)"},
