@@ -2,6 +2,7 @@
 // title images, and the current index kept in step with the dataset.
 
 #include <QAbstractItemModel>
+#include <QEvent>
 #include <QHeaderView>
 #include <QImage>
 #include <QTableView>
@@ -14,6 +15,7 @@
 #include "ImageBytesQt.h"
 #include "rt/data/ClientDataSet.h"
 #include "rt/data/DataSource.h"
+#include "rt/ui/ComCtrls.h"
 #include "rt/ui/DBGrids.h"
 #include "rt/ui/Forms.h"
 #include "rt/ui/ImgList.h"
@@ -144,6 +146,47 @@ TEST_F(DBGridQtTest, PaintedRowsShowTheirOwnRecordsColours) {
     testdriver::ProcessMessages();
     for (int row : {0, 1, 2, 3})
         EXPECT_EQ(paintedRed(row), row == 1 || row == 3) << "row " << row << " after the change";
+}
+
+// Counts the paint events a widget gets.
+class PaintCount : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+// A grid on a page brought to the front gets its widget then, with the dataset's rows already
+// there, and paints its cells once: neither the rows getting their height nor the columns
+// their widths may make the view repaint a moment after its first paint.
+TEST_F(DBGridQtTest, OnAPageBroughtToTheFrontTheCellsPaintOnce) {
+    // Put together before it joins the shown form, the second page hidden.
+    auto* pages = new TPageControl(form);
+    pages->SetBounds(0, 0, 390, 280);
+    for (int i = 0; i < 2; ++i)
+        (new TTabSheet(form))->SetPageControl(pages);
+    auto* hidden = new TDBGrid(form);
+    hidden->SetParent(pages->Pages(1));
+    hidden->SetAlign(alClient);
+    hidden->SetDataSource(source);
+    pages->SetActivePageIndex(0);
+    pages->SetParent(form);
+    testdriver::ProcessMessages();
+    ASSERT_FALSE(hidden->PeerAllocated());
+    pages->SetActivePageIndex(1);
+    ASSERT_TRUE(hidden->PeerAllocated());
+    auto* shown = static_cast<QTableView*>(hidden->Peer()->NativeWidget());
+    ASSERT_EQ(shown->model()->rowCount(), 4);
+    PaintCount count;
+    shown->viewport()->installEventFilter(&count);
+    testdriver::Focus(hidden);
+    testdriver::ProcessMessages();
+    EXPECT_EQ(count.paints, 1);
+    shown->viewport()->removeEventFilter(&count);
 }
 
 TEST_F(DBGridQtTest, CurrentIndexAndDatasetFollowEachOther) {
