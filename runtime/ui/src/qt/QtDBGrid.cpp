@@ -457,9 +457,6 @@ public:
         : QtControlPeer(c, new GridView), m_model(new GridModel(&grid())) {
         m_model->setParent(this);
         auto* rows = new RowHeader;
-        // Before the model: rows already there would each be resized, and the view would
-        // repaint a moment after its first paint.
-        rows->setDefaultSectionSize(18);
         view().setVerticalHeader(rows);
         auto* titles = new TitleHeader;
         titles->imageOf = [this](int section, TTitleImageAttributes& attributes) {
@@ -484,6 +481,13 @@ public:
         rows->afterPaint = [this](QWidget& target, QPainter& painter) {
             drawEmptyArea(target, painter);
         };
+        {
+            // Rows already there take the height quietly: told of each, the view would repaint
+            // a moment after its first paint. After the model, as always: set before it, the
+            // rows came out 18 pixels high instead of the 20 the window shows.
+            const QSignalBlocker quiet(rows);
+            rows->setDefaultSectionSize(18);
+        }
         view().setSelectionMode(QAbstractItemView::SingleSelection);
         view().setEditTriggers(QAbstractItemView::NoEditTriggers);
         WatchWidget(view().viewport());
