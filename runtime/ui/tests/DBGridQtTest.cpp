@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "DBGridQtFixture.h"
@@ -187,6 +188,64 @@ TEST_F(DBGridQtTest, OnAPageBroughtToTheFrontTheCellsPaintOnce) {
     testdriver::ProcessMessages();
     EXPECT_EQ(count.paints, 1);
     shown->viewport()->removeEventFilter(&count);
+}
+
+// Changes the font of the NAME cells of the records whose ID is in `changed`; with `everyCell`,
+// of every cell instead.
+struct NameFont {
+    std::function<void(TFont&)> change;
+    std::vector<int> changed;
+    bool everyCell = false;
+    void CalcCellColors(TObject*, TField* field, TGridDrawState, bool, TFont* font, TColor&) {
+        const int id = field->DataSet()->FieldByName("ID")->AsInteger();
+        if (everyCell || (field->FieldName() == "NAME" &&
+                          std::find(changed.begin(), changed.end(), id) != changed.end()))
+            change(*font);
+    }
+};
+
+// The cells keep laid-out texts per font. The same text in two fonts, in turn along the
+// column, is drawn (and placed by its width) as a grid drawing every cell in one font draws it.
+TEST_F(DBGridQtTest, ATextInTwoFontsIsDrawnInEachAsInOne) {
+    for (int id : {5, 6, 7, 8})
+        cds->AppendRecord({id, "n1"});
+    // Placed by its width in its font.
+    cds->FieldByName("NAME")->SetAlignment(taRightJustify);
+    cds->First();
+    testdriver::ProcessMessages();
+    // A grid of its own each time: its cells start with no laid-out texts.
+    const auto nameCells = [this](NameFont fonts) {
+        auto* fresh = new TDBGrid(form);
+        fresh->SetParent(form);
+        fresh->SetBounds(0, 0, 380, 200);
+        fresh->OnCalcCellColors = TCalcCellColorsEvent::bind<&NameFont::CalcCellColors>(&fonts);
+        fresh->SetDataSource(source);
+        testdriver::ProcessMessages();
+        auto* shown = static_cast<QTableView*>(fresh->Peer()->NativeWidget());
+        const QImage image = shown->viewport()->grab().toImage();
+        std::vector<QImage> cells;
+        for (int row = 4; row < 8; ++row)
+            cells.push_back(image.copy(shown->visualRect(shown->model()->index(row, 1))));
+        delete fresh;
+        return cells;
+    };
+    struct Case {
+        const char* font;
+        std::function<void(TFont&)> change;
+    };
+    const Case cases[] = {
+        {"bold", [](TFont& f) { f.SetStyle({fsBold}); }},
+        {"underlined", [](TFont& f) { f.SetStyle({fsUnderline}); }},
+        {"larger", [](TFont& f) { f.SetHeight(f.Height() < 0 ? f.Height() - 3 : f.Height() + 3); }},
+    };
+    for (const Case& c : cases) {
+        const std::vector<QImage> mixed = nameCells({c.change, {6, 8}, false});
+        const std::vector<QImage> all = nameCells({c.change, {}, true});
+        const std::vector<QImage> none = nameCells({c.change, {}, false});
+        for (int i = 0; i < 4; ++i) // IDs 6 and 8 changed
+            EXPECT_EQ(mixed[i], i % 2 == 1 ? all[i] : none[i]) << c.font << ", row " << i + 4;
+        EXPECT_NE(all[0], none[0]) << c.font << " shows";
+    }
 }
 
 TEST_F(DBGridQtTest, CurrentIndexAndDatasetFollowEachOther) {
