@@ -97,9 +97,9 @@ Variant TOLEExcel::cell(int row, int column) const {
     return rt::VarDispatchObject(m_sheet).Invoke("Cells", rt::DispatchKind::PropertyGet, m_args);
 }
 
-void TOLEExcel::put(const Variant& object, std::string_view name, const Variant& value) const {
+void TOLEExcel::put(const Variant& object, std::string_view name, Variant value) const {
     m_args.resize(1);
-    m_args[0] = value;
+    m_args[0] = std::move(value);
     rt::VarDispatchObject(object).Invoke(name, rt::DispatchKind::PropertyPut, m_args);
 }
 
@@ -135,6 +135,10 @@ void TOLEExcel::setFont(const Variant& target, const TExcelFont& font) const {
 
 void TOLEExcel::WriteText(int row, int column, const TExcelFont* font, bool asText,
                           std::string_view text) {
+    if (!asText && !font) {
+        setValue(row, column, Variant(AnsiString(text)));
+        return;
+    }
     const Variant target = cell(row, column);
     if (asText) {
         selectFirstCell();
@@ -142,19 +146,26 @@ void TOLEExcel::WriteText(int row, int column, const TExcelFont* font, bool asTe
     }
     if (font)
         setFont(target, *font);
-    setValue(row, column, Variant(AnsiString(text)));
+    put(target, "Value", Variant(AnsiString(text)));
 }
 
 void TOLEExcel::WriteInteger(int row, int column, bool formatted, int value) {
-    if (formatted) {
-        selectFirstCell();
-        put(cell(row, column), "NumberFormatLocal", integerFormat());
+    if (!formatted) {
+        setValue(row, column, Variant(value));
+        return;
     }
-    setValue(row, column, Variant(value));
+    const Variant target = cell(row, column);
+    selectFirstCell();
+    put(target, "NumberFormatLocal", integerFormat());
+    put(target, "Value", Variant(value));
 }
 
 void TOLEExcel::WriteFloat(int row, int column, const TExcelFont* font, bool formatted,
                            double value) {
+    if (!formatted && !font) {
+        setValue(row, column, Variant(value));
+        return;
+    }
     const Variant target = cell(row, column);
     if (formatted) {
         selectFirstCell();
@@ -165,7 +176,7 @@ void TOLEExcel::WriteFloat(int row, int column, const TExcelFont* font, bool for
             rt::OleSetProperty(get(target, "Font"), "color", Variant(red));
         setFont(target, *font);
     }
-    setValue(row, column, Variant(value));
+    put(target, "Value", Variant(value));
 }
 
 void TOLEExcel::WriteError(int row, int column) {

@@ -63,13 +63,14 @@ public:
 
 private:
     // The late-bound calls of a cell write. They reuse one argument list: an export makes
-    // three a cell.
+    // three a cell (the cell's range, its number format, its value).
     rt::Variant cell(int row, int column) const;
-    void put(const rt::Variant& object, std::string_view name, const rt::Variant& value) const;
+    void put(const rt::Variant& object, std::string_view name, rt::Variant value) const;
     // Selects A1 before a cell's number format is set, as the program expects; once a sheet,
     // since nothing the export does moves the selection.
     void selectFirstCell() const;
     void setFont(const rt::Variant& cell, const TExcelFont& font) const;
+    // A value without a range at hand: the sheet's Cells(row, column) assigned.
     void setValue(int row, int column, rt::Variant&& value) const;
     // NumberFormatText as a Variant, worked out again only when what it is made of changed:
     // every amount cell of an export sets it.
