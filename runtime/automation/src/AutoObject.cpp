@@ -47,7 +47,9 @@ struct DispatchTable::Impl {
             const Slot& slot = index[at];
             if (!slot.member)
                 return nullptr;
-            if (slot.hash == hash && SameTextEqual{}(slot.member->Name, name))
+            // Callers mostly spell a name as it was registered: a plain compare first.
+            if (slot.hash == hash &&
+                (slot.member->Name == name || SameTextEqual{}(slot.member->Name, name)))
                 return slot.member;
         }
     }
