@@ -183,20 +183,27 @@ constexpr TBitPlaces BitPlaces = MakeBitPlaces();
 // entries past the last one appended. Returns the new count.
 std::size_t ListBits(std::uint64_t mask, std::uint16_t base, std::uint16_t* places,
                      std::size_t count) {
+#if defined(__SSE2__)
+    __m128i offset = _mm_set1_epi16(static_cast<short>(base));
+    const __m128i eight = _mm_set1_epi16(8);
+#pragma GCC unroll 8
+    for (unsigned k = 0; k < 8; ++k) {
+        const unsigned byte = static_cast<unsigned>(mask & 0xFFu);
+        mask >>= 8;
+        const __m128i at = _mm_add_epi16(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(BitPlaces.At[byte].data())), offset);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(places + count), at);
+        count += BitPlaces.Count[byte];
+        offset = _mm_add_epi16(offset, eight);
+    }
+#else
     for (unsigned k = 0; k < 8; ++k) {
         const unsigned byte = static_cast<unsigned>(mask >> (8 * k)) & 0xFFu;
-        const auto offset = static_cast<std::uint16_t>(base + 8 * k);
-#if defined(__SSE2__)
-        const __m128i at = _mm_add_epi16(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(BitPlaces.At[byte].data())),
-            _mm_set1_epi16(static_cast<short>(offset)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(places + count), at);
-#else
         for (unsigned j = 0; j < 8; ++j)
-            places[count + j] = static_cast<std::uint16_t>(BitPlaces.At[byte][j] + offset);
-#endif
+            places[count + j] = static_cast<std::uint16_t>(BitPlaces.At[byte][j] + base + 8 * k);
         count += BitPlaces.Count[byte];
     }
+#endif
     return count;
 }
 
