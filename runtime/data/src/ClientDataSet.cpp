@@ -1,11 +1,74 @@
 #include "rt/data/ClientDataSet.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include "rt/CodePage.h"
 #include "rt/data/AppServer.h"
 
 namespace rt {
+
+namespace {
+
+// One row's value of a sort key, and its text when it is a string.
+struct TSortValue {
+    Variant Value;
+    AnsiString Text;
+    bool Null = false;
+    bool IsText = false;
+};
+
+TSortValue SortValueOf(Variant value) {
+    TSortValue v;
+    v.Null = value.IsNull();
+    v.IsText = !v.Null && VarIsStr(value);
+    if (v.IsText)
+        v.Text = VarToStr(value);
+    v.Value = std::move(value);
+    return v;
+}
+
+// The ascending order of two values of a sort key: nulls first, strings by the code page's
+// collation, other values by the OLE rules.
+int CompareSortValues(const TSortValue& a, const TSortValue& b, bool caseInsensitive,
+                      Cardinal codePage) {
+    if (a.Null || b.Null)
+        return a.Null == b.Null ? 0 : a.Null ? -1 : 1;
+    if (a.IsText && b.IsText)
+        return caseInsensitive ? AnsiCompareText(a.Text, b.Text, codePage)
+                               : AnsiCompareStr(a.Text, b.Text, codePage);
+    const TVariantRelationship r = VarCompareValue(a.Value, b.Value);
+    return r == vrLessThan ? -1 : r == vrGreaterThan ? 1 : 0;
+}
+
+// Sorts row ids as TClientDataSet::compareRows orders them, stable. Each row's key values are
+// decoded once, not once per comparison.
+template <class TKeys>
+void SortByKeys(std::vector<std::uint64_t>& ids, const TRowStore& rows, const TKeys& keys) {
+    const std::size_t count = keys.size();
+    std::vector<TSortValue> values(ids.size() * count);
+    for (std::size_t row = 0; row < ids.size(); ++row)
+        for (std::size_t k = 0; k < count; ++k)
+            values[row * count + k] = SortValueOf(rows.Get(ids[row], keys[k].Slot));
+    const Cardinal codePage = ResolveCodePage(CP_ACP);
+    std::vector<std::size_t> order(ids.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        for (std::size_t k = 0; k < count; ++k) {
+            const int c = CompareSortValues(values[a * count + k], values[b * count + k],
+                                            keys[k].CaseInsensitive, codePage);
+            if (c != 0)
+                return (keys[k].Descending ? -c : c) < 0;
+        }
+        return false;
+    });
+    std::vector<std::uint64_t> sorted(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        sorted[i] = ids[order[i]];
+    ids = std::move(sorted);
+}
+
+} // namespace
 
 RT_REGISTER_CLASS(TClientDataSet, [](ClassBuilder<TClientDataSet>& b) {
     b.object("FieldDefs", [](const TClientDataSet& d) { return d.FieldDefs(); });
@@ -168,9 +231,7 @@ void TClientDataSet::rebuildView() {
             if (m_data->Visible(id) && RecordAccepted(TBookmark{id}))
                 m_view.push_back(id);
         if (!m_sortKeys.empty())
-            std::stable_sort(
-                m_view.begin(), m_view.end(),
-                [this](std::uint64_t a, std::uint64_t b) { return compareRows(a, b) < 0; });
+            SortByKeys(m_view, m_data->Rows, m_sortKeys);
     }
     rebuildPositions();
 }
@@ -191,19 +252,9 @@ void TClientDataSet::placeRow(std::uint64_t id) {
 
 int TClientDataSet::compareRows(std::uint64_t a, std::uint64_t b) const {
     for (const SortKey& key : m_sortKeys) {
-        Variant va = m_data->Rows.Get(a, key.Slot);
-        Variant vb = m_data->Rows.Get(b, key.Slot);
-        int c;
-        bool na = va.IsNull(), nb = vb.IsNull();
-        if (na || nb) {
-            c = na == nb ? 0 : na ? -1 : 1;
-        } else if (VarIsStr(va) && VarIsStr(vb)) {
-            AnsiString sa = VarToStr(va), sb = VarToStr(vb);
-            c = key.CaseInsensitive ? AnsiCompareText(sa, sb) : AnsiCompareStr(sa, sb);
-        } else {
-            TVariantRelationship r = VarCompareValue(va, vb);
-            c = r == vrLessThan ? -1 : r == vrGreaterThan ? 1 : 0;
-        }
+        const int c = CompareSortValues(SortValueOf(m_data->Rows.Get(a, key.Slot)),
+                                        SortValueOf(m_data->Rows.Get(b, key.Slot)),
+                                        key.CaseInsensitive, CP_ACP);
         if (c != 0)
             return key.Descending ? -c : c;
     }
