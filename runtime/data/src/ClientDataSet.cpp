@@ -4,13 +4,14 @@
 #include <numeric>
 
 #include "rt/CodePage.h"
+#include "rt/SortKey.h"
 #include "rt/data/AppServer.h"
 
 namespace rt {
 
 namespace {
 
-// One row's value of a sort key, and its text when it is a string.
+// One row's value of a sort key, and its text when it is a string (or the text's sort key).
 struct TSortValue {
     Variant Value;
     AnsiString Text;
@@ -29,34 +30,43 @@ TSortValue SortValueOf(Variant value) {
 }
 
 // The ascending order of two values of a sort key: nulls first, strings by the code page's
-// collation, other values by the OLE rules.
+// collation (by their sort keys when keyed), other values by the OLE rules.
 int CompareSortValues(const TSortValue& a, const TSortValue& b, bool caseInsensitive,
-                      Cardinal codePage) {
+                      Cardinal codePage, bool keyed) {
     if (a.Null || b.Null)
         return a.Null == b.Null ? 0 : a.Null ? -1 : 1;
-    if (a.IsText && b.IsText)
+    if (a.IsText && b.IsText) {
+        if (keyed) {
+            const int c = a.Text.compare(b.Text);
+            return (c > 0) - (c < 0);
+        }
         return caseInsensitive ? AnsiCompareText(a.Text, b.Text, codePage)
                                : AnsiCompareStr(a.Text, b.Text, codePage);
+    }
     const TVariantRelationship r = VarCompareValue(a.Value, b.Value);
     return r == vrLessThan ? -1 : r == vrGreaterThan ? 1 : 0;
 }
 
 // Sorts row ids as TClientDataSet::compareRows orders them, stable. Each row's key values are
-// decoded once, not once per comparison.
+// decoded once, not once per comparison, and texts compared by their sort keys.
 template <class TKeys>
 void SortByKeys(std::vector<std::uint64_t>& ids, const TRowStore& rows, const TKeys& keys) {
     const std::size_t count = keys.size();
+    const Cardinal codePage = ResolveCodePage(CP_ACP);
     std::vector<TSortValue> values(ids.size() * count);
     for (std::size_t row = 0; row < ids.size(); ++row)
-        for (std::size_t k = 0; k < count; ++k)
-            values[row * count + k] = SortValueOf(rows.Get(ids[row], keys[k].Slot));
-    const Cardinal codePage = ResolveCodePage(CP_ACP);
+        for (std::size_t k = 0; k < count; ++k) {
+            TSortValue& v = values[row * count + k];
+            v = SortValueOf(rows.Get(ids[row], keys[k].Slot));
+            if (v.IsText)
+                v.Text = AnsiSortKey(v.Text, !keys[k].CaseInsensitive, codePage);
+        }
     std::vector<std::size_t> order(ids.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         for (std::size_t k = 0; k < count; ++k) {
             const int c = CompareSortValues(values[a * count + k], values[b * count + k],
-                                            keys[k].CaseInsensitive, codePage);
+                                            keys[k].CaseInsensitive, codePage, true);
             if (c != 0)
                 return (keys[k].Descending ? -c : c) < 0;
         }
@@ -254,7 +264,7 @@ int TClientDataSet::compareRows(std::uint64_t a, std::uint64_t b) const {
     for (const SortKey& key : m_sortKeys) {
         const int c = CompareSortValues(SortValueOf(m_data->Rows.Get(a, key.Slot)),
                                         SortValueOf(m_data->Rows.Get(b, key.Slot)),
-                                        key.CaseInsensitive, CP_ACP);
+                                        key.CaseInsensitive, CP_ACP, false);
         if (c != 0)
             return key.Descending ? -c : c;
     }
