@@ -303,16 +303,20 @@ int AnsiCompareText(std::string_view a, std::string_view b, Cardinal codePage) {
 }
 
 // Primary weights take 17 bits (3 bytes), secondary 8 (2 bytes with the offset), tertiary 1.
-AnsiString AnsiSortKey(std::string_view s, bool caseSensitive, Cardinal codePage) {
+void AppendAnsiSortKey(AnsiString& key, std::string_view s, bool caseSensitive, Cardinal codePage) {
     codePage = ResolveCodePage(codePage);
     const bool doubleByte = IsDoubleByteCodePage(codePage);
     const bool latin1 = codePage == 1252;
-    AnsiString key;
-    key.reserve(s.size() * (caseSensitive ? 6 : 5) + 3);
     appendLevel(key, s, codePage, doubleByte, latin1, &Weights::primary, 3);
     appendLevel(key, s, codePage, doubleByte, latin1, &Weights::secondary, 2);
     if (caseSensitive)
         appendLevel(key, s, codePage, doubleByte, latin1, &Weights::tertiary, 1);
+}
+
+AnsiString AnsiSortKey(std::string_view s, bool caseSensitive, Cardinal codePage) {
+    AnsiString key;
+    key.reserve(s.size() * (caseSensitive ? 6 : 5) + 3);
+    AppendAnsiSortKey(key, s, caseSensitive, codePage);
     return key;
 }
 

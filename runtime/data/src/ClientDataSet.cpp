@@ -11,62 +11,70 @@ namespace rt {
 
 namespace {
 
-// One row's value of a sort key, and its text when it is a string (or the text's sort key).
-struct TSortValue {
-    Variant Value;
-    AnsiString Text;
-    bool Null = false;
-    bool IsText = false;
-};
+enum class TKeyKind : std::uint8_t { Null, Text, Other };
 
-TSortValue SortValueOf(Variant value) {
-    TSortValue v;
-    v.Null = value.IsNull();
-    v.IsText = !v.Null && VarIsStr(value);
-    if (v.IsText)
-        v.Text = VarToStr(value);
-    v.Value = std::move(value);
-    return v;
+TKeyKind KindOf(const Variant& v) {
+    return v.IsNull() ? TKeyKind::Null : VarIsStr(v) ? TKeyKind::Text : TKeyKind::Other;
 }
 
-// The ascending order of two values of a sort key: nulls first, strings by the code page's
-// collation (by their sort keys when keyed), other values by the OLE rules.
-int CompareSortValues(const TSortValue& a, const TSortValue& b, bool caseInsensitive,
-                      Cardinal codePage, bool keyed) {
-    if (a.Null || b.Null)
-        return a.Null == b.Null ? 0 : a.Null ? -1 : 1;
-    if (a.IsText && b.IsText) {
-        if (keyed) {
-            const int c = a.Text.compare(b.Text);
-            return (c > 0) - (c < 0);
-        }
-        return caseInsensitive ? AnsiCompareText(a.Text, b.Text, codePage)
-                               : AnsiCompareStr(a.Text, b.Text, codePage);
-    }
-    const TVariantRelationship r = VarCompareValue(a.Value, b.Value);
+// The ascending order of two values of a sort key: nulls first, two texts by compareTexts (the
+// code page's collation), other values by the OLE rules (compareValues, VarCompareValue).
+template <class CompareTexts, class CompareValues>
+int CompareKeyValues(TKeyKind a, TKeyKind b, CompareTexts compareTexts,
+                     CompareValues compareValues) {
+    if (a == TKeyKind::Null || b == TKeyKind::Null)
+        return a == b ? 0 : a == TKeyKind::Null ? -1 : 1;
+    if (a == TKeyKind::Text && b == TKeyKind::Text)
+        return compareTexts();
+    const TVariantRelationship r = compareValues();
     return r == vrLessThan ? -1 : r == vrGreaterThan ? 1 : 0;
 }
 
+// Where SortByKeys keeps a row's value of a sort key: its kind, and for a text its sort key's
+// bytes in one shared buffer.
+struct TKeyedValue {
+    std::size_t Offset = 0;
+    std::uint32_t Length = 0;
+    TKeyKind Kind = TKeyKind::Null;
+};
+
 // Sorts row ids as TClientDataSet::compareRows orders them, stable. Each row's key values are
-// decoded once, not once per comparison, and texts compared by their sort keys.
+// decoded once, not once per comparison, and texts compared by their sort keys, which lie
+// together in one buffer.
 template <class TKeys>
 void SortByKeys(std::vector<std::uint64_t>& ids, const TRowStore& rows, const TKeys& keys) {
     const std::size_t count = keys.size();
     const Cardinal codePage = ResolveCodePage(CP_ACP);
-    std::vector<TSortValue> values(ids.size() * count);
+    std::vector<Variant> values(ids.size() * count);
+    std::vector<TKeyedValue> keyed(values.size());
+    AnsiString texts;
     for (std::size_t row = 0; row < ids.size(); ++row)
         for (std::size_t k = 0; k < count; ++k) {
-            TSortValue& v = values[row * count + k];
-            v = SortValueOf(rows.Get(ids[row], keys[k].Slot));
-            if (v.IsText)
-                v.Text = AnsiSortKey(v.Text, !keys[k].CaseInsensitive, codePage);
+            const std::size_t at = row * count + k;
+            values[at] = rows.Get(ids[row], keys[k].Slot);
+            keyed[at].Kind = KindOf(values[at]);
+            if (keyed[at].Kind != TKeyKind::Text)
+                continue;
+            keyed[at].Offset = texts.size();
+            AppendAnsiSortKey(texts, VarToStr(values[at]), !keys[k].CaseInsensitive, codePage);
+            keyed[at].Length = static_cast<std::uint32_t>(texts.size() - keyed[at].Offset);
         }
+    const auto textOf = [&texts](const TKeyedValue& v) {
+        return std::string_view(texts).substr(v.Offset, v.Length);
+    };
     std::vector<std::size_t> order(ids.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         for (std::size_t k = 0; k < count; ++k) {
-            const int c = CompareSortValues(values[a * count + k], values[b * count + k],
-                                            keys[k].CaseInsensitive, codePage, true);
+            const TKeyedValue& ka = keyed[a * count + k];
+            const TKeyedValue& kb = keyed[b * count + k];
+            const int c = CompareKeyValues(
+                ka.Kind, kb.Kind,
+                [&] {
+                    const int r = textOf(ka).compare(textOf(kb));
+                    return (r > 0) - (r < 0);
+                },
+                [&] { return VarCompareValue(values[a * count + k], values[b * count + k]); });
             if (c != 0)
                 return (keys[k].Descending ? -c : c) < 0;
         }
@@ -262,9 +270,15 @@ void TClientDataSet::placeRow(std::uint64_t id) {
 
 int TClientDataSet::compareRows(std::uint64_t a, std::uint64_t b) const {
     for (const SortKey& key : m_sortKeys) {
-        const int c = CompareSortValues(SortValueOf(m_data->Rows.Get(a, key.Slot)),
-                                        SortValueOf(m_data->Rows.Get(b, key.Slot)),
-                                        key.CaseInsensitive, CP_ACP, false);
+        const Variant va = m_data->Rows.Get(a, key.Slot);
+        const Variant vb = m_data->Rows.Get(b, key.Slot);
+        const int c = CompareKeyValues(
+            KindOf(va), KindOf(vb),
+            [&] {
+                const AnsiString sa = VarToStr(va), sb = VarToStr(vb);
+                return key.CaseInsensitive ? AnsiCompareText(sa, sb) : AnsiCompareStr(sa, sb);
+            },
+            [&] { return VarCompareValue(va, vb); });
         if (c != 0)
             return key.Descending ? -c : c;
     }

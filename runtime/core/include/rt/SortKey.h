@@ -12,5 +12,8 @@ namespace rt {
 // The key of a text: for texts a and b, AnsiSortKey(a).compare(AnsiSortKey(b)) has the sign of
 // AnsiCompareStr(a, b) when caseSensitive, else of AnsiCompareText(a, b), in the same code page.
 AnsiString AnsiSortKey(std::string_view s, bool caseSensitive, Cardinal codePage = CP_ACP);
+// Appends the key of s to key, for keys of many texts kept in one buffer.
+void AppendAnsiSortKey(AnsiString& key, std::string_view s, bool caseSensitive,
+                       Cardinal codePage = CP_ACP);
 
 } // namespace rt
