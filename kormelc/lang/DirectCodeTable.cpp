@@ -129,11 +129,13 @@ private:
 // Bit i set when byte i of the 64 bytes at p has its high bit set.
 std::uint64_t HighBitMask64(const unsigned char* p) {
 #if defined(__SSE2__)
-    const auto sixteen = [p](int k) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(bytes)));
-    };
-    return sixteen(0) | sixteen(1) << 16 | sixteen(2) << 32 | sixteen(3) << 48;
+    const auto* bytes = reinterpret_cast<const __m128i*>(p);
+    const auto m0 = static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(bytes)));
+    const auto m1 = static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(bytes + 1)));
+    const auto m2 = static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(bytes + 2)));
+    const auto m3 = static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(bytes + 3)));
+    return std::uint64_t{m0} | std::uint64_t{m1} << 16 | std::uint64_t{m2} << 32 |
+           std::uint64_t{m3} << 48;
 #else
     std::uint64_t mask = 0;
     for (int k = 0; k < 8; ++k) {
