@@ -167,6 +167,8 @@ void TClientDataSet::appendPacketRows(const PacketFieldDefs& defs, std::vector<P
         for (std::size_t i = 0; i < slots.size() && i < row.size(); ++i)
             if (slots[i] >= 0)
                 values[static_cast<std::size_t>(slots[i])] = std::move(row[i]);
+        // The packet's row goes now, while its memory is warm, for the next row blocks to reuse.
+        PacketRow().swap(row);
         m_ownData->AppendFetched(values);
     }
 }
