@@ -322,6 +322,20 @@ void SqliteDatabase::ensureCompany(std::string_view company) {
     attach(schema, (std::filesystem::path(m_folder) / (schema + ".db")).string());
 }
 
+std::optional<ChangeStamp> SqliteDatabase::changeStamp(std::string_view schema) {
+    if (m_attached.count(std::string(schema)) == 0)
+        return std::nullopt;
+    // data_version moves when another connection commits to the file; this connection's own
+    // changes move its total of changed rows instead.
+    sqlite3_stmt* stmt = prepare("PRAGMA " + quoteName(schema) + ".data_version");
+    const int rc = sqlite3_step(stmt);
+    const std::int64_t version = rc == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : 0;
+    sqlite3_reset(stmt);
+    if (rc != SQLITE_ROW)
+        fail(rc, "PRAGMA data_version");
+    return ChangeStamp{version, sqlite3_total_changes64(m_db.get())};
+}
+
 bool SqliteDatabase::tableExists(std::string_view schema, std::string_view table) {
     if (m_attached.count(std::string(schema)) == 0)
         return false;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,14 @@
 #include "kormel/store/Value.h"
 
 namespace kormel::store {
+
+// Tells whether the rows of a schema may have changed between two readings: by another
+// connection (others) or by this one (own).
+struct ChangeStamp {
+    std::int64_t others = 0;
+    std::int64_t own = 0;
+    bool operator==(const ChangeStamp&) const = default;
+};
 
 // One connection to a store, for one server session. Not thread-safe. Every failure throws
 // StoreError. System tables live in the schema "sys", each company's tables in "c_<company>"
@@ -59,6 +68,15 @@ public:
     // Makes the company's schema exist and be reachable from this connection. SQLite cannot
     // attach inside a transaction, so call it outside one.
     virtual void ensureCompany(std::string_view company) = 0;
+
+    // A stamp that differs from an earlier one of the same schema whenever a change to its rows
+    // was committed in between, so what was read from the schema can be kept while the stamp
+    // stays the same; nothing when the backend cannot tell without reading the rows anyway.
+    // Schema changes (DDL) made through this connection do not move it.
+    virtual std::optional<ChangeStamp> changeStamp(std::string_view schema) {
+        (void)schema;
+        return std::nullopt;
+    }
 
     virtual bool tableExists(std::string_view schema, std::string_view table) = 0;
     virtual std::vector<ColumnInfo> columns(std::string_view schema, std::string_view table) = 0;

@@ -1,0 +1,63 @@
+#include "CatalogueCache.h"
+
+#include "TextUtil.h"
+
+namespace kormel::services {
+
+namespace {
+// Bounds what one session keeps; a session that outgrows it starts over.
+constexpr std::size_t kMaxEntries = 256;
+constexpr std::size_t kMaxTranslations = 256;
+} // namespace
+
+void CatalogueCache::setEnabled(bool enabled) {
+    m_enabled = enabled;
+    m_entries.clear();
+    m_translations.clear();
+}
+
+const CatalogueEntry* CatalogueCache::entry(store::Database& db, std::string_view service,
+                                            std::string_view key) {
+    if (!m_enabled) {
+        m_uncached = findCatalogueEntry(db, service, key);
+        return m_uncached ? &*m_uncached : nullptr;
+    }
+    // The stamp is taken before the read: a change committed in between moves the next stamp,
+    // so the entry is read again then.
+    const std::optional<store::ChangeStamp> stamp = db.changeStamp(store::Database::systemSchema);
+    if (!stamp) {
+        m_uncached = findCatalogueEntry(db, service, key);
+        return m_uncached ? &*m_uncached : nullptr;
+    }
+    std::string name = upperAscii(trimBlanks(service));
+    name += '\n';
+    name += upperAscii(trimBlanks(key));
+    auto found = m_entries.find(name);
+    if (found == m_entries.end() || !(found->second.stamp == *stamp)) {
+        Kept kept{findCatalogueEntry(db, service, key), *stamp};
+        if (found == m_entries.end()) {
+            if (m_entries.size() >= kMaxEntries)
+                m_entries.clear();
+            found = m_entries.emplace(std::move(name), std::move(kept)).first;
+        } else {
+            found->second = std::move(kept);
+        }
+    }
+    return found->second.entry ? &*found->second.entry : nullptr;
+}
+
+const sql::Translation& CatalogueCache::translate(std::string_view text, const sql::Policy& policy,
+                                                  const sql::RenderTarget& target) {
+    if (!m_enabled) {
+        m_uncachedTranslation = sql::translateStatement(text, policy, target);
+        return m_uncachedTranslation;
+    }
+    if (auto found = m_translations.find(text); found != m_translations.end())
+        return found->second;
+    if (m_translations.size() >= kMaxTranslations)
+        m_translations.clear();
+    return m_translations.emplace(std::string(text), sql::translateStatement(text, policy, target))
+        .first->second;
+}
+
+} // namespace kormel::services
