@@ -1,6 +1,9 @@
 // Applying a change set: one transaction, rows matched by key and original values, refusals
 // as reconcile errors, nothing committed when any change is refused.
 #include <algorithm>
+#include <cmath>
+#include <map>
+#include <variant>
 
 #include "Provider.h"
 #include "SqlBuild.h"
@@ -260,21 +263,69 @@ private:
     }
 
     void insert(const rt::DeltaEntry& e) {
-        sql::Insert s;
-        s.table = b::tableRef(m_p.m_spec.writeTable);
-        std::vector<sql::ExprPtr> row;
+        std::vector<std::string> columns;
+        store::Params values;
         for (std::size_t d = 0; d < m_delta.Defs.size(); ++d) {
             if (!clientWrites(d) || e.NewValues[d].IsEmpty())
                 continue;
-            s.columns.push_back(upperAscii(m_p.m_columns[m_columnOf[d]].def.Name));
-            row.push_back(b::literal(value(e.NewValues[d], m_columnOf[d])));
+            columns.push_back(upperAscii(m_p.m_columns[m_columnOf[d]].def.Name));
+            values.push_back(value(e.NewValues[d], m_columnOf[d]));
         }
         for (auto& [column, stamp] : auditStamps(e.Kind)) {
-            s.columns.push_back(column);
-            row.push_back(b::literal(stamp));
+            columns.push_back(column);
+            values.push_back(std::move(stamp));
         }
+        if (const std::string* sql = preparedInsert(columns, values)) {
+            m_p.m_env.db->execute(*sql, boundValues(std::move(values)));
+            return;
+        }
+        sql::Insert s;
+        s.table = b::tableRef(m_p.m_spec.writeTable);
+        std::vector<sql::ExprPtr> row;
+        for (const store::Value& v : values)
+            row.push_back(b::literal(v));
+        s.columns = std::move(columns);
         s.rows.push_back(std::move(row));
         b::execute(*m_p.m_env.db, sql::Statement(std::move(s)), m_policy, m_p.m_env.target);
+    }
+
+    // The INSERT of these columns with every value a placeholder, checked and rendered once
+    // per delta, for SQLite, which applies a column's affinity to a bound value as to the
+    // literal the simple path writes; nothing (the simple path) for PostgreSQL, which types
+    // literals and placeholders differently, and for values the simple path refuses.
+    const std::string* preparedInsert(const std::vector<std::string>& columns,
+                                      const store::Params& values) {
+        if (!m_p.m_env.preparedInserts || m_p.m_env.db->backend() != store::Backend::Sqlite)
+            return nullptr;
+        for (const store::Value& v : values)
+            if (std::holds_alternative<store::Blob>(v))
+                return nullptr;
+        std::string names;
+        for (const std::string& c : columns) {
+            names += c;
+            names += '\n';
+        }
+        auto found = m_inserts.find(names);
+        if (found != m_inserts.end())
+            return &found->second;
+        sql::Insert s;
+        s.table = b::tableRef(m_p.m_spec.writeTable);
+        s.columns = columns;
+        std::vector<sql::ExprPtr> row;
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            row.push_back(b::text({}));
+        s.rows.push_back(std::move(row));
+        sql::Rendered rendered =
+            b::checked(sql::Statement(std::move(s)), m_policy, m_p.m_env.target);
+        return &m_inserts.emplace(std::move(names), std::move(rendered.sql)).first->second;
+    }
+
+    // Values as the simple path's literals stand for them: a real that is not finite is NULL.
+    static store::Params boundValues(store::Params values) {
+        for (store::Value& v : values)
+            if (const auto* d = std::get_if<double>(&v); d && !std::isfinite(*d))
+                v = std::monostate{};
+        return values;
     }
 
     void modify(const rt::DeltaEntry& e) {
@@ -328,6 +379,7 @@ private:
     const rt::DeltaPacket& m_delta;
     std::vector<std::size_t> m_columnOf;
     sql::Policy m_policy;
+    std::map<std::string, std::string> m_inserts; // INSERT text by its columns (preparedInsert)
 };
 
 rt::Variant Provider::applyUpdates(const rt::Variant& packet, int maxErrors, int& errorCount) {
