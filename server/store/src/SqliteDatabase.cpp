@@ -154,6 +154,8 @@ sqlite3_stmt* SqliteDatabase::prepare(std::string_view sql) {
     return m_statements.emplace(std::string(sql), std::move(stmt)).first->second.get();
 }
 
+// The values stay where they are (SQLITE_STATIC): params outlive the run, whose end clears
+// the bindings.
 void SqliteDatabase::bind(sqlite3_stmt* stmt, const Params& params, std::string_view sql) {
     if (params.size() > static_cast<std::size_t>(sqlite3_bind_parameter_count(stmt)))
         throw StoreError(Backend::Sqlite, ErrorKind::Usage, "",
@@ -169,11 +171,9 @@ void SqliteDatabase::bind(sqlite3_stmt* stmt, const Params& params, std::string_
         else if (const auto* d = std::get_if<double>(&v))
             rc = sqlite3_bind_double(stmt, index, *d);
         else if (const auto* s = std::get_if<std::string>(&v))
-            rc = sqlite3_bind_text64(stmt, index, s->data(), s->size(), SQLITE_TRANSIENT,
-                                     SQLITE_UTF8);
+            rc = sqlite3_bind_text64(stmt, index, s->data(), s->size(), SQLITE_STATIC, SQLITE_UTF8);
         else if (const auto* b = std::get_if<Blob>(&v))
-            rc = sqlite3_bind_blob64(stmt, index, b->bytes.data(), b->bytes.size(),
-                                     SQLITE_TRANSIENT);
+            rc = sqlite3_bind_blob64(stmt, index, b->bytes.data(), b->bytes.size(), SQLITE_STATIC);
         else
             rc = sqlite3_bind_null(stmt, index);
         if (rc != SQLITE_OK)
