@@ -16,6 +16,24 @@ void CatalogueCache::setEnabled(bool enabled) {
     m_translations.clear();
 }
 
+std::string CatalogueCache::nameOf(std::string_view service, std::string_view key) {
+    std::string name = upperAscii(trimBlanks(service));
+    name += '\n';
+    name += upperAscii(trimBlanks(key));
+    return name;
+}
+
+CatalogueCache::Kept& CatalogueCache::put(std::string name, Kept kept) {
+    auto found = m_entries.find(name);
+    if (found != m_entries.end()) {
+        found->second = std::move(kept);
+        return found->second;
+    }
+    if (m_entries.size() >= kMaxEntries)
+        m_entries.clear();
+    return m_entries.emplace(std::move(name), std::move(kept)).first->second;
+}
+
 const CatalogueEntry* CatalogueCache::entry(store::Database& db, std::string_view service,
                                             std::string_view key) {
     if (!m_enabled) {
@@ -25,25 +43,30 @@ const CatalogueEntry* CatalogueCache::entry(store::Database& db, std::string_vie
     // The stamp is taken before the read: a change committed in between moves the next stamp,
     // so the entry is read again then.
     const std::optional<store::ChangeStamp> stamp = db.changeStamp(store::Database::systemSchema);
-    if (!stamp) {
-        m_uncached = findCatalogueEntry(db, service, key);
-        return m_uncached ? &*m_uncached : nullptr;
+    std::string name = nameOf(service, key);
+    if (stamp) {
+        const auto found = m_entries.find(name);
+        if (found != m_entries.end() && found->second.stamp == stamp)
+            return found->second.entry ? &*found->second.entry : nullptr;
     }
-    std::string name = upperAscii(trimBlanks(service));
-    name += '\n';
-    name += upperAscii(trimBlanks(key));
-    auto found = m_entries.find(name);
-    if (found == m_entries.end() || !(found->second.stamp == *stamp)) {
-        Kept kept{findCatalogueEntry(db, service, key), *stamp};
-        if (found == m_entries.end()) {
-            if (m_entries.size() >= kMaxEntries)
-                m_entries.clear();
-            found = m_entries.emplace(std::move(name), std::move(kept)).first;
-        } else {
-            found->second = std::move(kept);
-        }
-    }
-    return found->second.entry ? &*found->second.entry : nullptr;
+    Kept& kept = put(std::move(name), Kept{findCatalogueEntry(db, service, key), stamp});
+    return kept.entry ? &*kept.entry : nullptr;
+}
+
+const CatalogueEntry* CatalogueCache::unverified(std::string_view service,
+                                                 std::string_view key) const {
+    if (!m_enabled)
+        return nullptr;
+    const auto found = m_entries.find(nameOf(service, key));
+    if (found == m_entries.end() || found->second.stamp || !found->second.entry)
+        return nullptr;
+    return &*found->second.entry;
+}
+
+const CatalogueEntry* CatalogueCache::keep(std::string_view service, std::string_view key,
+                                           std::optional<CatalogueEntry> entry) {
+    Kept& kept = put(nameOf(service, key), Kept{std::move(entry), std::nullopt});
+    return kept.entry ? &*kept.entry : nullptr;
 }
 
 const sql::Translation& CatalogueCache::translate(std::string_view text, const sql::Policy& policy,

@@ -14,8 +14,9 @@ namespace kormel::services {
 
 // What the catalogue services of one session keep between calls, so a call repeats neither the
 // read of its catalogue entry nor the parse, check and render of its query:
-// - entries of QRYCAT, kept while the store's change stamp of the system schema stays the same
-//   (a backend without a cheap stamp reads the entry on every call);
+// - entries of QRYCAT, kept while the store's change stamp of the system schema stays the same;
+//   a backend without a cheap stamp reads the entry on every call, and the entry it read last
+//   (unverified) lets the caller send the entry's query together with that read;
 // - translations of bound catalogue texts, by exact text, under one policy and target: the
 //   owner calls resetTranslations() whenever its policy or target changes.
 class CatalogueCache {
@@ -24,6 +25,14 @@ public:
     // holds until the next call.
     const CatalogueEntry* entry(store::Database& db, std::string_view service,
                                 std::string_view key);
+
+    // The entry of service/key as last read on a backend without a change stamp, not known to
+    // be current; nothing when there is none (or the backend has a stamp).
+    const CatalogueEntry* unverified(std::string_view service, std::string_view key) const;
+    // Keeps an entry just read (nothing: no such entry) on a backend without a change stamp,
+    // and answers it.
+    const CatalogueEntry* keep(std::string_view service, std::string_view key,
+                               std::optional<CatalogueEntry> entry);
 
     // The translation of text under policy and target.
     const sql::Translation& translate(std::string_view text, const sql::Policy& policy,
@@ -35,14 +44,17 @@ public:
 
 private:
     struct Kept {
-        std::optional<CatalogueEntry> entry; // nothing: no such entry when read
-        store::ChangeStamp stamp;
+        std::optional<CatalogueEntry> entry;     // nothing: no such entry when read
+        std::optional<store::ChangeStamp> stamp; // nothing: unverified
     };
+
+    static std::string nameOf(std::string_view service, std::string_view key);
+    Kept& put(std::string name, Kept kept);
 
     bool m_enabled = true;
     std::map<std::string, Kept, std::less<>> m_entries; // by upper-case "SERVICE\nKEY"
     std::map<std::string, sql::Translation, std::less<>> m_translations;
-    std::optional<CatalogueEntry> m_uncached;
+    std::optional<CatalogueEntry> m_uncached; // read with the cache off
     sql::Translation m_uncachedTranslation;
 };
 

@@ -254,9 +254,52 @@ const CatalogueEntry& NamedServices::requireEntry(std::string_view service, std:
     return *entry;
 }
 
+std::optional<Rows> NamedServices::catalogueWithLastEntry(std::string_view service,
+                                                          std::string_view key,
+                                                          const std::vector<std::string>& values,
+                                                          const CatalogueEntry*& used) {
+    const CatalogueEntry* last = m_cache->unverified(service, key);
+    if (!last)
+        return std::nullopt;
+    BoundText bound = bindPlaceholders(
+        last->sql, values, {{"COMPANY", m_identity.company.id}, {"USER", m_identity.user}});
+    if (!bound.error.empty())
+        return std::nullopt;
+    const sql::Policy& policy = cataloguePolicy();
+    const sql::Translation& translation = m_cache->translate(bound.text, policy, m_catalogueTarget);
+    if (translation.refusal.refused())
+        return std::nullopt;
+    // The policy's limits are the store's own (cataloguePolicy), so both run under them.
+    auto [entryRead, answer] =
+        m_db.queryBoth(catalogueEntryQuery(m_db), catalogueEntryParams(service, key),
+                       translation.rendered.sql, store::parametersOf(translation.rendered));
+    if (entryRead.error)
+        std::rethrow_exception(entryRead.error);
+    std::optional<CatalogueEntry> now = catalogueEntryOf(entryRead.rows);
+    const bool same = now && *now == *last;
+    used = m_cache->keep(service, key, std::move(now));
+    if (!same)
+        return std::nullopt;
+    if (answer.error)
+        std::rethrow_exception(answer.error);
+    return projectColumns(answer.rows, used->columns);
+}
+
+Rows NamedServices::catalogue(std::string_view service, std::string_view key,
+                              const std::vector<std::string>& values, const CatalogueEntry*& used) {
+    used = nullptr;
+    if (std::optional<Rows> rows = catalogueWithLastEntry(service, key, values, used))
+        return std::move(*rows);
+    // The entry was just read when used is set; else it is read now.
+    if (!used)
+        used = &requireEntry(service, key);
+    return runCatalogue(*used, values);
+}
+
 std::optional<Row> NamedServices::checkValue(std::string_view service, std::string_view key,
                                              const std::vector<std::string>& values) {
-    Rows rows = runCatalogue(requireEntry(service, key), values);
+    const CatalogueEntry* used = nullptr;
+    Rows rows = catalogue(service, key, values, used);
     if (rows.empty())
         return std::nullopt;
     return std::move(rows.front());
@@ -264,13 +307,16 @@ std::optional<Row> NamedServices::checkValue(std::string_view service, std::stri
 
 Rows NamedServices::queryData(std::string_view service, std::string_view key,
                               const std::vector<std::string>& values) {
-    return runCatalogue(requireEntry(service, key), values);
+    const CatalogueEntry* used = nullptr;
+    return catalogue(service, key, values, used);
 }
 
 PickList NamedServices::pickList(std::string_view service, std::string_view key,
                                  const std::vector<std::string>& values,
                                  std::string_view filterText, std::string_view codePage) {
-    const CatalogueEntry& entry = requireEntry(service, key);
+    const CatalogueEntry* used = nullptr;
+    Rows rows = catalogue(service, key, values, used);
+    const CatalogueEntry& entry = *used;
     PickList list;
     list.columns = entry.columns;
     list.captions = trimBlanks(codePage) == "437" ? entry.englishCaptions : entry.captions;
@@ -281,7 +327,6 @@ PickList NamedServices::pickList(std::string_view service, std::string_view key,
     list.widths = entry.widths;
     list.widths.resize(entry.columns.size(), 10);
 
-    Rows rows = runCatalogue(entry, values);
     std::string needle = upperAscii(trimBlanks(filterText));
     if (needle.empty()) {
         list.rows = std::move(rows);

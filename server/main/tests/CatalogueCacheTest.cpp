@@ -174,14 +174,15 @@ TEST_P(CatalogueCacheTest, LimitsHoldForCachedQueries) {
         }
     }
 
+    // Uncut, a six-fold join of every row runs for minutes.
     demo.other->execute("INSERT INTO \"sys\".\"QRYCAT\" (\"QC001\", \"QC002\", \"QC003\", "
-                        "\"QC004\") VALUES ('SLOW', '01', 'SELECT MF001 FROM $$CMSMF WHERE :1 "
-                        "LIKE :2', 'MF001')");
+                        "\"QC004\") VALUES ('SLOW', '01', 'SELECT COUNT(*) AS N FROM $$AJSMB A "
+                        "JOIN $$AJSMB B ON 1 = 1 JOIN $$AJSMB C ON 1 = 1 JOIN $$AJSMB D ON 1 = 1 "
+                        "JOIN $$AJSMB E ON 1 = 1 JOIN $$AJSMB F ON 1 = 1', 'N')");
     limits.maxRows = 100000;
     limits.timeoutMs = 300;
     demo.db->setLimits(limits);
-    const std::vector<std::string> values{std::string(100000, 'a'),
-                                          "%" + std::string(49000, 'a') + "b%"};
+    const std::vector<std::string> values;
     for (int i = 0; i < 2; ++i) {
         try {
             cached->checkValue("SLOW", "01", values);

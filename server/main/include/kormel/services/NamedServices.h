@@ -112,6 +112,15 @@ private:
     // readPolicy() plus the saved conditions, made again when the store's limits change.
     const sql::Policy& cataloguePolicy();
     const CatalogueEntry& requireEntry(std::string_view service, std::string_view key);
+    // The rows of the catalogue query of service/key; used: the entry they come from.
+    Rows catalogue(std::string_view service, std::string_view key,
+                   const std::vector<std::string>& values, const CatalogueEntry*& used);
+    // On a backend without a change stamp, the entry read last: its query is sent together
+    // with the read of the entry, and its rows answer when the entry is still the same.
+    // Nothing when there is no such entry or it changed (used: the entry now, if any).
+    std::optional<Rows> catalogueWithLastEntry(std::string_view service, std::string_view key,
+                                               const std::vector<std::string>& values,
+                                               const CatalogueEntry*& used);
     Rows runCatalogue(const CatalogueEntry& entry, const std::vector<std::string>& values);
     store::ResultSet runClientSelect(std::string_view text, const sql::Policy& policy);
     void refuseOtherPrograms(const sql::Delete& del, const std::vector<std::string>& deletable,

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "kormel/sql/Renderer.h"
@@ -21,6 +23,12 @@ struct ChangeStamp {
     std::int64_t others = 0;
     std::int64_t own = 0;
     bool operator==(const ChangeStamp&) const = default;
+};
+
+// What one query of a batch gave: its rows, or the error query() would have thrown for it.
+struct Answer {
+    ResultSet rows;
+    std::exception_ptr error;
 };
 
 // One connection to a store, for one server session. Not thread-safe. Every failure throws
@@ -49,6 +57,13 @@ public:
 
     // Runs one statement and returns its rows, refusing results longer than the row limit.
     virtual ResultSet query(std::string_view sql, const Params& params = {}) = 0;
+
+    // Runs two queries, each as query() would, and answers both; outside a transaction
+    // PostgreSQL sends both before reading either answer (one round trip instead of two). The
+    // second runs whatever the first gave.
+    virtual std::pair<Answer, Answer> queryBoth(std::string_view first, const Params& firstParams,
+                                                std::string_view second,
+                                                const Params& secondParams);
 
     // Plain transactions; prefer Transaction, which rolls back when it leaves scope. Begin
     // inside a transaction is a Usage error. SQLite takes the write lock at begin (IMMEDIATE),
