@@ -350,9 +350,15 @@ std::pair<Answer, Answer> PgDatabase::queryBoth(std::string_view first, const Pa
     if (PQtransactionStatus(m_conn.get()) != PQTRANS_IDLE)
         return Database::queryBoth(first, firstParams, second, secondParams);
     applyTimeout();
-    // Names copied: preparing the second may start the cache over.
-    const std::string firstName = prepare(first);
-    const std::string secondName = prepare(second);
+    // Names copied: preparing the second may start the cache over. A statement that does not
+    // prepare fails as it would alone, one at a time.
+    std::string firstName, secondName;
+    try {
+        firstName = prepare(first);
+        secondName = prepare(second);
+    } catch (const StoreError&) {
+        return Database::queryBoth(first, firstParams, second, secondParams);
+    }
     const auto firstTexts = textsOf(firstParams);
     const auto secondTexts = textsOf(secondParams);
     auto pointers = [](const auto& texts) {
@@ -390,7 +396,18 @@ std::pair<Answer, Answer> PgDatabase::queryBoth(std::string_view first, const Pa
     for (const Outcome& outcome : outcomes)
         if (outcome.error && field(outcome.error.get(), PG_DIAG_SQLSTATE) == "0A000")
             return Database::queryBoth(first, firstParams, second, secondParams);
-    return {answerOf(std::move(outcomes[0]), first), answerOf(std::move(outcomes[1]), second)};
+    std::pair<Answer, Answer> answers{answerOf(std::move(outcomes[0]), first),
+                                      answerOf(std::move(outcomes[1]), second)};
+    // An error of the first ends the pipeline before the second ran: it runs alone.
+    if (answers.first.error) {
+        answers.second = Answer{};
+        try {
+            answers.second.rows = query(second, secondParams);
+        } catch (const StoreError&) {
+            answers.second.error = std::current_exception();
+        }
+    }
+    return answers;
 }
 
 void PgDatabase::begin() {
