@@ -300,8 +300,7 @@ PgDatabase::Outcome PgDatabase::run(std::string_view sql, const Params& params, 
     return outcome;
 }
 
-std::int64_t PgDatabase::runChecked(std::string_view sql, const Params& params, ResultSet* rows) {
-    Outcome outcome = run(sql, params, rows != nullptr);
+void PgDatabase::throwIfFailed(const Outcome& outcome, std::string_view sql) {
     if (outcome.tooLarge)
         throw StoreError(Backend::Postgres, ErrorKind::ResultTooLarge, "",
                          "result too large: more than " + std::to_string(limits().maxRows) +
@@ -309,6 +308,11 @@ std::int64_t PgDatabase::runChecked(std::string_view sql, const Params& params, 
                          std::string(sql));
     if (outcome.error)
         fail(outcome.error.get(), sql);
+}
+
+std::int64_t PgDatabase::runChecked(std::string_view sql, const Params& params, ResultSet* rows) {
+    Outcome outcome = run(sql, params, rows != nullptr);
+    throwIfFailed(outcome, sql);
     if (rows != nullptr)
         *rows = std::move(outcome.rows);
     return outcome.changed;
@@ -327,13 +331,7 @@ ResultSet PgDatabase::query(std::string_view sql, const Params& params) {
 Answer PgDatabase::answerOf(Outcome outcome, std::string_view sql) {
     Answer answer;
     try {
-        if (outcome.tooLarge)
-            throw StoreError(Backend::Postgres, ErrorKind::ResultTooLarge, "",
-                             "result too large: more than " + std::to_string(limits().maxRows) +
-                                 " rows",
-                             std::string(sql));
-        if (outcome.error)
-            fail(outcome.error.get(), sql);
+        throwIfFailed(outcome, sql);
         answer.rows = std::move(outcome.rows);
     } catch (const StoreError&) {
         answer.error = std::current_exception();

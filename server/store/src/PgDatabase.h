@@ -64,6 +64,8 @@ private:
     // Watches the statements run while it lives: cancelled when the client has gone, or a
     // second past the time limit when the server did not stop them.
     StatementWatchdog::Watch watchRun();
+    // Throws the error a run's outcome stands for, if any.
+    void throwIfFailed(const Outcome& outcome, std::string_view sql);
     // The answer of a run's outcome: its rows, or the error it stands for.
     Answer answerOf(Outcome outcome, std::string_view sql);
     const std::string& prepare(std::string_view sql);
