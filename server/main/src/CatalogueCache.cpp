@@ -8,6 +8,9 @@ namespace {
 // Bounds what one session keeps; a session that outgrows it starts over.
 constexpr std::size_t kMaxEntries = 256;
 constexpr std::size_t kMaxTranslations = 256;
+// Longer bound texts (the caller's values are in them) are translated on every call, so what a
+// session keeps stays small however large the values it sends.
+constexpr std::size_t kMaxKeptText = 4096;
 } // namespace
 
 void CatalogueCache::setEnabled(bool enabled) {
@@ -71,7 +74,7 @@ const CatalogueEntry* CatalogueCache::keep(std::string_view service, std::string
 
 const sql::Translation& CatalogueCache::translate(std::string_view text, const sql::Policy& policy,
                                                   const sql::RenderTarget& target) {
-    if (!m_enabled) {
+    if (!m_enabled || text.size() > kMaxKeptText) {
         m_uncachedTranslation = sql::translateStatement(text, policy, target);
         return m_uncachedTranslation;
     }

@@ -88,6 +88,11 @@ TEST_P(CatalogueCacheTest, CachedAnswersAreTheSimplePaths) {
         }
     EXPECT_THROW(cached->checkValue("CMSMQ", "99", {"1101"}), ServiceError);
     EXPECT_THROW(cached->checkValue("CMSMQ", "99", {"1101"}), ServiceError);
+    // A text too long to keep is translated on every call, with the same answers.
+    for (const std::string& type : {std::string(5000, 'x'), std::string("1101")})
+        for (int round = 0; round < 2; ++round)
+            EXPECT_EQ(shown(cached->checkValue("CMSMQ", "08", {type, "C0"})),
+                      shown(simple->checkValue("CMSMQ", "08", {type, "C0"})));
 }
 
 // A change to the catalogue or the tables after the cache is warm.
