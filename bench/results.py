@@ -186,11 +186,14 @@ hot = "Scale-out: 2 servers over one cluster, 8 clients spread, `CheckValue`"
 if one is not None and two is not None:
     ratio = two["items_per_second"] / one["items_per_second"]
     ticket = two.get("ticket_ok_on_other", -1)
+    conflict = two.get("conflict_refused_on_other", -1)
+    conflict_text = {1: "refused", 0: "NOT refused"}.get(conflict, "not measured")
     add("scale_out", hot, "one server, same clients", f"{two['items_per_second']:,.0f} calls/s",
         f"{one['items_per_second']:,.0f} calls/s",
         f"{ratio:.2f}×; ticket of server 1 accepted by server 2: {'yes' if ticket == 1 else 'no'}; "
-        "conflicting edit through the other server: not measured",
-        "ticket accepted, conflict refused, ≥ 1×", False if ticket != 1 else None if ratio >= 1 else False)
+        f"conflicting edit through the other server: {conflict_text}",
+        "ticket accepted, conflict refused, ≥ 1×",
+        False if ticket != 1 or conflict != 1 else None if ratio >= 1 else False)
 else:
     add("scale_out", hot, "one server", "not run", "-", "-", "≥ 1×", None)
 

@@ -7,7 +7,10 @@
 //       ticketed loopback connection to one server against a libpq prepared statement.
 //   BM_CheckValueThroughput/servers:1|2                 PostgreSQL: 8 client threads calling
 //       CheckValue over loopback, all to one server, or spread over two server objects on the
-//       same cluster (a ticket from the first server opens the second).
+//       same cluster (a ticket from the first server opens the second). Before the two-server
+//       run, untimed: a document type edited through the first server, then a stale edit of
+//       the same row (the values read before the first edit) through the second, which must be
+//       refused (counter conflict_refused_on_other).
 //   BM_ApplyInserts / BM_RawInserts                      SQLite: a change set of 1,000 inserted
 //       AJSMB rows through pvdMain's AS_ApplyUpdates against 1,000 prepared INSERTs of the same
 //       rows in one transaction on the same file. The rows are deleted, untimed, after each.
@@ -19,6 +22,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -237,8 +241,71 @@ void BM_LibpqPreparedPointSelect(benchmark::State& state) {
 
 // ---- 8 clients calling CheckValue over loopback, on one server or spread over two ----
 
+// pvdMain of a document-type session opened on a server with the ticket.
+rt::TAppServerClient documentTypes(int port, const std::string& ticket,
+                                   std::shared_ptr<rt::SocketChannel>& channel) {
+    rt::SocketChannelParams params;
+    params.Address = "127.0.0.1";
+    params.Port = port;
+    params.ServerName = "DedAD01O.Class1";
+    params.Ticket = ticket;
+    channel = rt::SocketChannel::Open(params);
+    std::vector<rt::Variant> login{
+        rt::VarArrayOf({"AJSI05", kUser, kCompany, kCompany, "True", "True"})};
+    if (channel->Call("Connect", rt::DispatchKind::Method, login).AsInteger() != 0)
+        throw std::runtime_error("the document-type session was not opened");
+    return rt::TAppServerClient(rt::Variant(channel->Dispatch()), "pvdMain");
+}
+
+// One entry changing MB019 of a row read earlier (every other field as it was read).
+rt::DeltaPacket editOf(const rt::DataPacket& read, const std::string& value) {
+    const int field = rt::FindPacketField(read.Defs, "MB019");
+    if (field < 0 || read.Rows.empty())
+        throw std::runtime_error("pvdMain gave no MB019 to edit");
+    rt::DeltaPacket delta;
+    delta.Defs = read.Defs;
+    rt::DeltaEntry entry;
+    entry.Kind = rt::PacketUpdateKind::Modify;
+    entry.OldValues = read.Rows[0];
+    entry.NewValues.assign(read.Rows[0].size(), rt::Variant());
+    entry.NewValues[static_cast<std::size_t>(field)] = rt::Variant(value);
+    delta.Entries.push_back(std::move(entry));
+    return delta;
+}
+
+// Edits the first document type through server 1, then sends an edit of the same row made
+// from the values read before (a stale edit) through server 2: 1 when server 1's edit was
+// applied, server 2's refused and the stored row kept server 1's value; else 0.
+int conflictRefusedByOther(Rig& rig) {
+    std::shared_ptr<rt::SocketChannel> first, second;
+    rt::TAppServerClient one = documentTypes(rig.servers[0]->Port(), rig.ticket, first);
+    rt::TAppServerClient two = documentTypes(rig.servers[1]->Port(), rig.ticket, second);
+    // Both read the row before either edits it.
+    const auto options = rt::GetRecordOptions::MetaData | rt::GetRecordOptions::Reset;
+    const rt::DataPacket readByOne = one.GetRecords(1, options);
+    const rt::DataPacket readByTwo = two.GetRecords(1, options);
+    const std::string stamp =
+        std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+    int errors = 0;
+    one.ApplyUpdates(editOf(readByOne, "server 1 " + stamp), 0, errors);
+    const bool firstApplied = errors == 0;
+    errors = 0;
+    two.ApplyUpdates(editOf(readByTwo, "server 2 " + stamp), 0, errors);
+    const bool secondRefused = errors == 1;
+    const rt::DataPacket now = one.GetRecords(1, options);
+    const int field = rt::FindPacketField(now.Defs, "MB019");
+    const bool kept =
+        field >= 0 && !now.Rows.empty() &&
+        now.Rows[0][static_cast<std::size_t>(field)].AsString() == "server 1 " + stamp;
+    first->Close();
+    second->Close();
+    return firstApplied && secondRefused && kept ? 1 : 0;
+}
+
 // Whether a ticket of the first server opened the second and its CheckValue answered.
 std::atomic<int> g_ticketAcceptedByOther{-1};
+// Whether a stale edit through the second server was refused (conflictRefusedByOther).
+std::atomic<int> g_conflictRefusedByOther{-1};
 
 void BM_CheckValueThroughput(benchmark::State& state) {
     Rig* rig = rigOrSkip(state, postgresRig());
@@ -256,6 +323,14 @@ void BM_CheckValueThroughput(benchmark::State& state) {
             g_ticketAcceptedByOther = 0;
         state.SkipWithError(e.what());
     }
+    if (servers == 2 && state.thread_index() == 0) {
+        try {
+            g_conflictRefusedByOther = conflictRefusedByOther(*rig);
+        } catch (const std::exception& e) {
+            g_conflictRefusedByOther = 0;
+            state.SkipWithError(e.what());
+        }
+    }
     std::int64_t calls = 0;
     for (auto _ : state) {
         if (!channel || !checkOverChannel(*channel, rig->probe)) {
@@ -265,8 +340,10 @@ void BM_CheckValueThroughput(benchmark::State& state) {
         ++calls;
     }
     state.SetItemsProcessed(calls);
-    if (servers == 2 && state.thread_index() == 0)
+    if (servers == 2 && state.thread_index() == 0) {
         state.counters["ticket_ok_on_other"] = g_ticketAcceptedByOther.load();
+        state.counters["conflict_refused_on_other"] = g_conflictRefusedByOther.load();
+    }
     if (channel)
         channel->Close();
 }

@@ -26,6 +26,16 @@ void call(const Variant& object, std::string_view name, std::vector<Variant> arg
     rt::OleInvoke(object, name, args);
 }
 
+const Variant& textFormat() {
+    static const Variant format(AnsiString("@"));
+    return format;
+}
+
+const Variant& integerFormat() {
+    static const Variant format(AnsiString("0_ "));
+    return format;
+}
+
 } // namespace
 
 TOLEExcel::TOLEExcel() = default;
@@ -49,6 +59,7 @@ void TOLEExcel::Connect(bool connect) {
     if (!m_connected)
         return;
     m_connected = false;
+    m_firstCellSelected = false;
     const Variant application = m_application;
     m_sheet = Variant();
     m_workbook = Variant();
@@ -68,6 +79,7 @@ void TOLEExcel::NewWorkbook() {
     std::vector<Variant> none;
     m_workbook = rt::OleInvoke(get(m_application, "Workbooks"), "Add", none);
     m_sheet = get(m_workbook, "ActiveSheet");
+    m_firstCellSelected = false;
 }
 
 void TOLEExcel::SetSheetName(std::string_view name) {
@@ -79,17 +91,31 @@ void TOLEExcel::SaveWorkbook(std::string_view path) {
 }
 
 Variant TOLEExcel::cell(int row, int column) const {
-    std::vector<Variant> index{Variant(row), Variant(column)};
-    return rt::OleGetProperty(m_sheet, "Cells", index);
+    m_args.resize(2);
+    m_args[0] = Variant(row);
+    m_args[1] = Variant(column);
+    return rt::VarDispatchObject(m_sheet).Invoke("Cells", rt::DispatchKind::PropertyGet, m_args);
+}
+
+void TOLEExcel::put(const Variant& object, std::string_view name, Variant value) const {
+    m_args.resize(1);
+    m_args[0] = std::move(value);
+    rt::VarDispatchObject(object).Invoke(name, rt::DispatchKind::PropertyPut, m_args);
 }
 
 void TOLEExcel::selectFirstCell() const {
+    if (m_firstCellSelected)
+        return;
     call(cell(1, 1), "Select");
+    m_firstCellSelected = true;
 }
 
-void TOLEExcel::setValue(int row, int column, const Variant& value) const {
-    std::vector<Variant> args{Variant(row), Variant(column), value};
-    rt::VarDispatchObject(m_sheet).Invoke("Cells", rt::DispatchKind::PropertyPut, args);
+void TOLEExcel::setValue(int row, int column, Variant&& value) const {
+    m_args.resize(3);
+    m_args[0] = Variant(row);
+    m_args[1] = Variant(column);
+    m_args[2] = std::move(value);
+    rt::VarDispatchObject(m_sheet).Invoke("Cells", rt::DispatchKind::PropertyPut, m_args);
 }
 
 void TOLEExcel::setFont(const Variant& target, const TExcelFont& font) const {
@@ -109,37 +135,48 @@ void TOLEExcel::setFont(const Variant& target, const TExcelFont& font) const {
 
 void TOLEExcel::WriteText(int row, int column, const TExcelFont* font, bool asText,
                           std::string_view text) {
+    if (!asText && !font) {
+        setValue(row, column, Variant(AnsiString(text)));
+        return;
+    }
     const Variant target = cell(row, column);
     if (asText) {
         selectFirstCell();
-        rt::OleSetProperty(target, "NumberFormatLocal", Variant(AnsiString("@")));
+        put(target, "NumberFormatLocal", textFormat());
     }
     if (font)
         setFont(target, *font);
-    setValue(row, column, Variant(AnsiString(text)));
+    put(target, "Value", Variant(AnsiString(text)));
 }
 
 void TOLEExcel::WriteInteger(int row, int column, bool formatted, int value) {
-    if (formatted) {
-        selectFirstCell();
-        rt::OleSetProperty(cell(row, column), "NumberFormatLocal", Variant(AnsiString("0_ ")));
+    if (!formatted) {
+        setValue(row, column, Variant(value));
+        return;
     }
-    setValue(row, column, Variant(value));
+    const Variant target = cell(row, column);
+    selectFirstCell();
+    put(target, "NumberFormatLocal", integerFormat());
+    put(target, "Value", Variant(value));
 }
 
 void TOLEExcel::WriteFloat(int row, int column, const TExcelFont* font, bool formatted,
                            double value) {
+    if (!formatted && !font) {
+        setValue(row, column, Variant(value));
+        return;
+    }
     const Variant target = cell(row, column);
     if (formatted) {
         selectFirstCell();
-        rt::OleSetProperty(target, "NumberFormatLocal", numberFormat());
+        put(target, "NumberFormatLocal", numberFormat());
     }
     if (font) {
         if (value < 0)
             rt::OleSetProperty(get(target, "Font"), "color", Variant(red));
         setFont(target, *font);
     }
-    setValue(row, column, Variant(value));
+    put(target, "Value", Variant(value));
 }
 
 void TOLEExcel::WriteError(int row, int column) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "rt/Types.h"
 #include "rt/Variant.h"
@@ -61,10 +62,16 @@ public:
     rt::AnsiString NumberFormatText() const;
 
 private:
+    // The late-bound calls of a cell write. They reuse one argument list: an export makes
+    // three a cell (the cell's range, its number format, its value).
     rt::Variant cell(int row, int column) const;
+    void put(const rt::Variant& object, std::string_view name, rt::Variant value) const;
+    // Selects A1 before a cell's number format is set, as the program expects; once a sheet,
+    // since nothing the export does moves the selection.
     void selectFirstCell() const;
     void setFont(const rt::Variant& cell, const TExcelFont& font) const;
-    void setValue(int row, int column, const rt::Variant& value) const;
+    // A value without a range at hand: the sheet's Cells(row, column) assigned.
+    void setValue(int row, int column, rt::Variant&& value) const;
     // NumberFormatText as a Variant, worked out again only when what it is made of changed:
     // every amount cell of an export sets it.
     const rt::Variant& numberFormat() const;
@@ -74,6 +81,8 @@ private:
     rt::Variant m_sheet;
     bool m_connected = false;
     bool m_visible = false;
+    mutable bool m_firstCellSelected = false;
+    mutable std::vector<rt::Variant> m_args;
     struct NumberFormatMemo {
         bool Known = false;
         std::uint8_t Decimals = 0;

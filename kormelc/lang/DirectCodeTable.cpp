@@ -3,7 +3,12 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -14,8 +19,28 @@ namespace kc {
 namespace {
 
 constexpr std::size_t PairCount = 0x10000;
-// Input bytes converted per pass before the output's room is checked again.
-constexpr std::size_t ChunkBytes = 1u << 15;
+
+constexpr std::size_t BlockBytes = 64;
+
+// The most blocks converted in one pass: every lead byte's place in the pass is listed first,
+// then every listed character converted in one loop, whose end is mispredicted once a pass
+// rather than once a block.
+constexpr std::size_t PassBlocks = 64;
+constexpr std::size_t PassBytes = PassBlocks * BlockBytes;
+
+// The most lead bytes a pass lists, and the listing's spill: places are written eight at a time.
+constexpr std::size_t PassLeads = PassBytes / 2 + 8;
+
+// Every usable target pair leads with a byte of 0x81 or more; this is that byte's high bit in a
+// table entry (the pair's first byte in memory).
+constexpr std::uint16_t LeadHighBit = std::endian::native == std::endian::little ? 0x0080 : 0x8000;
+
+// Results from this size up ask for 2 MiB pages: the kernel then maps and clears the fresh
+// result in a few faults rather than one per 4 KiB page.
+constexpr std::size_t HugePageBytes = std::size_t{2} << 20;
+constexpr std::size_t HugePageAdviceFrom = 2 * HugePageBytes;
+
+constexpr std::uint64_t HighBits = 0x8080808080808080ULL;
 
 bool UsableCode(std::uint16_t code) {
     return (code >> 8) > 0x20 || (code & 0xFF) > 0x20;
@@ -54,27 +79,31 @@ bool IsBig5Trail(unsigned b) {
     return (b >= 0x40 && b <= 0x7E) || (b >= 0xA1 && b <= 0xFE);
 }
 
-// The output buffer: written through a pointer, grown when a chunk might not fit.
-class Output {
-public:
-    explicit Output(std::size_t inputBytes) { m_text.resize(inputBytes + inputBytes / 8 + 64); }
+// Asks for the whole 2 MiB pages inside a large buffer to be mapped as huge pages. Only a hint:
+// where the kernel has none to give, the pages stay 4 KiB and nothing else changes.
+void AdviseHugePages(char* data, std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (bytes < HugePageAdviceFrom)
+        return;
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (start + HugePageBytes - 1) & ~(HugePageBytes - 1);
+    const std::uintptr_t last = (start + bytes) & ~(HugePageBytes - 1);
+    if (last > first)
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
 
-    // Room for `bytes` more bytes at the write position.
-    char* Reserve(char* at, std::size_t bytes) {
-        const std::size_t used = static_cast<std::size_t>(at - m_text.data());
-        if (m_text.size() - used < bytes)
-            m_text.resize(std::max(used + bytes, m_text.size() + m_text.size() / 2));
-        return m_text.data() + used;
-    }
-    rt::AnsiString Finish(const char* at) {
-        m_text.resize(static_cast<std::size_t>(at - m_text.data()));
-        return std::move(m_text);
-    }
-    char* Begin() { return m_text.data(); }
-
-private:
-    rt::AnsiString m_text;
-};
+// The result, reserved for the input's size (growing when fallbacks or euros make it longer)
+// and written once: never cleared first.
+rt::AnsiString ReservedResult(std::size_t inputBytes) {
+    rt::AnsiString text;
+    text.reserve(inputBytes);
+    AdviseHugePages(text.data(), text.capacity());
+    return text;
+}
 
 // The fallback's answers within one text, so a character repeated does not pay again.
 class FallbackMemo {
@@ -97,20 +126,16 @@ private:
     std::unordered_map<std::uint16_t, rt::AnsiString> m_answers;
 };
 
-constexpr std::uint64_t HighBits = 0x8080808080808080ULL;
-
-constexpr std::size_t BlockBytes = 64;
-
 // Bit i set when byte i of the 64 bytes at p has its high bit set.
 std::uint64_t HighBitMask64(const unsigned char* p) {
 #if defined(__SSE2__)
-    std::uint64_t mask = 0;
-    for (int k = 0; k < 4; ++k) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-        mask |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(bytes)))
-                << (16 * k);
-    }
-    return mask;
+    const auto* bytes = reinterpret_cast<const __m128i*>(p);
+    const auto m0 = static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(bytes)));
+    const auto m1 = static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(bytes + 1)));
+    const auto m2 = static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(bytes + 2)));
+    const auto m3 = static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(bytes + 3)));
+    return std::uint64_t{m0} | std::uint64_t{m1} << 16 | std::uint64_t{m2} << 32 |
+           std::uint64_t{m3} << 48;
 #else
     std::uint64_t mask = 0;
     for (int k = 0; k < 8; ++k) {
@@ -136,94 +161,191 @@ std::uint64_t LeadBytes(std::uint64_t high) {
     return (evenRuns & Even) | (oddRuns & ~Even);
 }
 
-// Converts the 64 bytes at p (BlockBytes + 1 readable): the bytes are copied and each
-// double-byte character's code written over it in place. A lead byte last takes its trail with
-// it (65 bytes). When a character has no entry, the bytes before it are kept and false is
-// returned with p on that character, for the slow path.
-bool ConvertBlock(const unsigned char*& p, char*& o, const std::uint16_t* table) {
-    // Locals, so the writes to the output are not taken to move the pointers.
-    const unsigned char* const in = p;
-    char* const out = o;
-    std::memcpy(out, in, BlockBytes);
-    std::uint64_t leads = LeadBytes(HighBitMask64(in));
-    const std::size_t consumed = BlockBytes + (leads >> 63);
-    std::uint64_t missing = 0;
-    while (leads != 0) {
-        const int at = std::countr_zero(leads);
-        const std::uint16_t code = table[LoadPair(in + at)];
-        missing |= static_cast<std::uint64_t>(code == 0) << at;
-        std::memcpy(out + at, &code, 2);
-        leads &= leads - 1;
+// For every byte value: the places of its set bits, lowest first, and how many there are.
+struct TBitPlaces {
+    std::array<std::array<std::uint16_t, 8>, 256> At{};
+    std::array<std::uint8_t, 256> Count{};
+};
+
+constexpr TBitPlaces MakeBitPlaces() {
+    TBitPlaces places;
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        unsigned n = 0;
+        for (unsigned bit = 0; bit < 8; ++bit)
+            if ((byte >> bit & 1u) != 0)
+                places.At[byte][n++] = static_cast<std::uint16_t>(bit);
+        places.Count[byte] = static_cast<std::uint8_t>(n);
     }
-    const std::size_t kept = missing == 0 ? consumed : std::countr_zero(missing);
-    p = in + kept;
-    o = out + kept;
-    return missing == 0;
+    return places;
 }
 
-// The conversion loop both directions share. SlowPair handles a position whose entry is 0
-// with at least two bytes left, writes its output and returns how many input bytes it took;
-// LastByte handles a lone last byte. Blocks of 64 bytes go through ConvertBlock; a character it
-// leaves, and the last bytes, go one at a time.
+constexpr TBitPlaces BitPlaces = MakeBitPlaces();
+
+// Appends to places the positions of the set bits of mask, each plus base; writes up to eight
+// entries past the last one appended. Returns the new count.
+std::size_t ListBits(std::uint64_t mask, std::uint16_t base, std::uint16_t* places,
+                     std::size_t count) {
+#if defined(__SSE2__)
+    __m128i offset = _mm_set1_epi16(static_cast<short>(base));
+    const __m128i eight = _mm_set1_epi16(8);
+#pragma GCC unroll 8
+    for (unsigned k = 0; k < 8; ++k) {
+        const unsigned byte = static_cast<unsigned>(mask & 0xFFu);
+        mask >>= 8;
+        const __m128i at = _mm_add_epi16(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(BitPlaces.At[byte].data())), offset);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(places + count), at);
+        count += BitPlaces.Count[byte];
+        offset = _mm_add_epi16(offset, eight);
+    }
+#else
+    for (unsigned k = 0; k < 8; ++k) {
+        const unsigned byte = static_cast<unsigned>(mask >> (8 * k)) & 0xFFu;
+        for (unsigned j = 0; j < 8; ++j)
+            places[count + j] = static_cast<std::uint16_t>(BitPlaces.At[byte][j] + base + 8 * k);
+        count += BitPlaces.Count[byte];
+    }
+#endif
+    return count;
+}
+
+// One pass of the block loop: up to PassBlocks whole blocks of the input copied to Bytes and
+// each double-byte character's code written over it in place.
+struct TPass {
+    // The pass's output; a lead byte last writes its trail one byte past the blocks.
+    std::array<char, PassBytes + 8> Bytes;
+    // Each block's lead bytes.
+    std::array<std::uint64_t, PassBlocks> Leads;
+    // The places of the lead bytes, in order.
+    std::array<std::uint16_t, PassLeads> Places;
+};
+
+// Converts `blocks` whole blocks at in (one byte more readable) into pass.Bytes. Returns the
+// bytes taken (a lead byte last takes its trail); sets complete when every target led with a
+// high byte, so that pass.Bytes holds the output of those bytes.
+std::size_t ConvertPass(const unsigned char* in, std::size_t blocks, const std::uint16_t* table,
+                        TPass& pass, bool& complete) {
+    char* const out = pass.Bytes.data();
+    std::memcpy(out, in, blocks * BlockBytes);
+    std::size_t count = 0;
+    // 1 when the block before ended on a lead byte: this block's first byte is its trail.
+    std::uint64_t carry = 0;
+    for (std::size_t block = 0; block < blocks; ++block) {
+        const std::uint64_t leads = LeadBytes(HighBitMask64(in + block * BlockBytes) & ~carry);
+        pass.Leads[block] = leads;
+        count = ListBits(leads, static_cast<std::uint16_t>(block * BlockBytes), pass.Places.data(),
+                         count);
+        carry = leads >> 63;
+    }
+    // One AND per character tells whether every target led with a high byte.
+    std::uint16_t allHigh = LeadHighBit;
+    const std::uint16_t* const places = pass.Places.data();
+    for (std::size_t i = 0; i < count; ++i) {
+        const unsigned at = places[i];
+        const std::uint16_t code = table[LoadPair(in + at)];
+        allHigh &= code;
+        std::memcpy(out + at, &code, 2);
+    }
+    complete = allHigh != 0;
+    return blocks * BlockBytes + carry;
+}
+
+// The conversion both directions share. SlowPair(p, out) handles a pair whose entry is 0 (two
+// bytes or more left at p): appends its output and returns how many input bytes it took.
+// LastByte(byte, out) handles a lone last byte. Whole blocks go a pass at a time; the
+// characters a pass's table cannot convert are put in by SlowPair, and the last bytes go one
+// at a time.
 template <typename SlowPair, typename LastByte>
 rt::AnsiString ConvertDirect(std::string_view text, const std::uint16_t* table, SlowPair slowPair,
                              LastByte lastByte) {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const unsigned char* const end = p + text.size();
-    Output output(text.size());
-    char* o = output.Begin();
+    rt::AnsiString out = ReservedResult(text.size());
+    // One character that needs more than the block loop's lookup; returns the bytes it took.
+    const auto slowCharacter = [&](const unsigned char* at) -> std::size_t {
+        const std::uint16_t code = table[LoadPair(at)];
+        if (code == 0)
+            return slowPair(at, out);
+        out.append(reinterpret_cast<const char*>(&code), 2);
+        return 2;
+    };
     // One character (or a run of eight ASCII bytes) from p, which has two bytes or more left.
-    const auto step = [&](const unsigned char* chunkEnd) {
-        const unsigned a = p[0];
-        if (a < 0x80) {
-            if (end - p >= 8) {
-                std::uint64_t word;
-                std::memcpy(&word, p, 8);
-                if ((word & HighBits) == 0) {
-                    std::memcpy(o, p, 8);
-                    o += 8;
-                    p += 8;
-                    return;
+    const auto step = [&] {
+        if (p[0] >= 0x80) {
+            p += slowCharacter(p);
+            return;
+        }
+        std::size_t ascii = 1;
+        if (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            if ((word & HighBits) == 0)
+                ascii = 8;
+        }
+        out.append(reinterpret_cast<const char*>(p), ascii);
+        p += ascii;
+    };
+    // Only texts longer than a block need one; not cleared, as a pass reads only what it wrote.
+    std::unique_ptr<TPass> pass;
+    if (text.size() > BlockBytes)
+        pass = std::make_unique_for_overwrite<TPass>();
+    // Passes shrink after one stops early (dense euros or broken pairs), and grow back.
+    std::size_t passBlocks = PassBlocks;
+    while (end - p >= 2) {
+        // Whole blocks, and the byte after them readable for a last lead's trail.
+        const std::size_t blocks =
+            std::min(passBlocks * BlockBytes, static_cast<std::size_t>(end - p) - 1) / BlockBytes;
+        if (blocks == 0) {
+            step();
+            continue;
+        }
+        bool complete = false;
+        const std::size_t taken = ConvertPass(p, blocks, table, *pass, complete);
+        const char* const bytes = pass->Bytes.data();
+        if (complete) {
+            out.append(bytes, taken);
+            p += taken;
+            passBlocks = std::min(PassBlocks, 2 * passBlocks);
+            continue;
+        }
+        // The characters whose targets did not lead with a high byte, in order. Between them
+        // the pass's output stands; a character that took one byte where the pass took two
+        // ends the pass when the next byte is high (the pass paired it wrongly).
+        std::size_t done = 0;
+        bool stopped = false;
+        for (std::size_t block = 0; block < blocks && !stopped; ++block) {
+            const auto* blockOut =
+                reinterpret_cast<const unsigned char*>(bytes + block * BlockBytes);
+            std::uint64_t missing = pass->Leads[block] & ~HighBitMask64(blockOut);
+            for (; missing != 0; missing &= missing - 1) {
+                const std::size_t at = block * BlockBytes + std::countr_zero(missing);
+                if (at < done)
+                    continue;
+                out.append(bytes + done, at - done);
+                const std::size_t took = slowCharacter(p + at);
+                done = at + took;
+                if (took == 1) {
+                    if (p[done] >= 0x80) {
+                        stopped = true;
+                        break;
+                    }
+                    // The pass wrote this character's code over the low byte after it.
+                    out += static_cast<char>(p[done]);
+                    ++done;
                 }
             }
-            *o++ = static_cast<char>(a);
-            ++p;
-            return;
         }
-        const std::uint16_t code = table[LoadPair(p)];
-        if (code != 0) {
-            std::memcpy(o, &code, 2);
-            o += 2;
-            p += 2;
-            return;
+        if (!stopped) {
+            out.append(bytes + done, taken - done);
+            done = taken;
         }
-        p += slowPair(p, output, o, 2 * static_cast<std::size_t>(chunkEnd - p) + 2 * BlockBytes);
-    };
-    while (end - p >= 2) {
-        const unsigned char* const chunkEnd =
-            static_cast<std::size_t>(end - p) > ChunkBytes ? p + ChunkBytes : end;
-        // Each input byte gives at most two output bytes outside the slow path; a block or pair
-        // may run BlockBytes + 1 past the chunk.
-        o = output.Reserve(o, 2 * static_cast<std::size_t>(chunkEnd - p) + 2 * BlockBytes);
-        while (p<chunkEnd&& static_cast<std::size_t>(end - p)> BlockBytes) {
-            if (!ConvertBlock(p, o, table))
-                step(chunkEnd);
-        }
-        while (p < chunkEnd && end - p >= 2)
-            step(chunkEnd);
+        p += done;
+        passBlocks = stopped ? std::max<std::size_t>(1, passBlocks / 4)
+                             : std::min(PassBlocks, 2 * passBlocks);
     }
-    if (p < end) {
-        o = output.Reserve(o, 2);
-        lastByte(*p, o);
-    }
-    return output.Finish(o);
-}
-
-// Appends bytes to the output, keeping room for what the chunk may still write.
-void AppendSlow(Output& output, char*& o, std::string_view bytes, std::size_t chunkRoom) {
-    o = output.Reserve(o, bytes.size() + chunkRoom);
-    std::memcpy(o, bytes.data(), bytes.size());
-    o += bytes.size();
+    if (p < end)
+        lastByte(*p, out);
+    return out;
 }
 
 } // namespace
@@ -254,26 +376,23 @@ TDirectCodeTables MakeDirectCodeTables(const TLanguageTables* tables) {
 rt::AnsiString GBToBig5Direct(std::string_view text, const TDirectCodeTables& direct,
                               const TPairFallback& fallback) {
     FallbackMemo memo(fallback);
-    const auto slowPair = [&memo](const unsigned char* p, Output& output, char*& o,
-                                  std::size_t chunkRoom) -> std::size_t {
+    const auto slowPair = [&memo](const unsigned char* p, rt::AnsiString& out) -> std::size_t {
         if (p[0] == 0x80) {
-            AppendSlow(output, o, "\xA3\xE1", chunkRoom);
+            out += "\xA3\xE1";
             return 1;
         }
         if (p[1] == 0x7F) {
-            *o++ = static_cast<char>(p[0]);
+            out += static_cast<char>(p[0]);
             return 1;
         }
-        AppendSlow(output, o, memo.Of(p), chunkRoom);
+        out += memo.Of(p);
         return 2;
     };
-    const auto lastByte = [](unsigned char a, char*& o) {
-        if (a == 0x80) {
-            std::memcpy(o, "\xA3\xE1", 2);
-            o += 2;
-        } else {
-            *o++ = static_cast<char>(a);
-        }
+    const auto lastByte = [](unsigned char a, rt::AnsiString& out) {
+        if (a == 0x80)
+            out += "\xA3\xE1";
+        else
+            out += static_cast<char>(a);
     };
     return ConvertDirect(text, direct.GBToBig5.data(), slowPair, lastByte);
 }
@@ -281,19 +400,18 @@ rt::AnsiString GBToBig5Direct(std::string_view text, const TDirectCodeTables& di
 rt::AnsiString Big5ToGBDirect(std::string_view text, const TDirectCodeTables& direct,
                               const TPairFallback& fallback) {
     FallbackMemo memo(fallback);
-    const auto slowPair = [&memo](const unsigned char* p, Output& output, char*& o,
-                                  std::size_t chunkRoom) -> std::size_t {
+    const auto slowPair = [&memo](const unsigned char* p, rt::AnsiString& out) -> std::size_t {
         if (!IsBig5Trail(p[1])) {
-            *o++ = static_cast<char>(p[0]);
+            out += static_cast<char>(p[0]);
             return 1;
         }
         if (p[0] == 0xA3 && p[1] == 0xE1)
-            *o++ = '\x80';
+            out += '\x80';
         else
-            AppendSlow(output, o, memo.Of(p), chunkRoom);
+            out += memo.Of(p);
         return 2;
     };
-    const auto lastByte = [](unsigned char a, char*& o) { *o++ = static_cast<char>(a); };
+    const auto lastByte = [](unsigned char a, rt::AnsiString& out) { out += static_cast<char>(a); };
     return ConvertDirect(text, direct.Big5ToGB.data(), slowPair, lastByte);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // GB <-> Big5 conversion through direct tables: one entry for every two-byte value, so a
-// double-byte character costs one load, and runs of ASCII are copied eight bytes at a time.
+// double-byte character costs one load; the text is copied in blocks and each character's code
+// written over its place.
 // The output is byte for byte that of GBToBig5WithTables / Big5ToGBWithTables over the same
 // tables and fallback.
 

@@ -47,6 +47,12 @@ TLanguageTables SmallTables() {
     return tables;
 }
 
+// A named sample text of a table of cases.
+struct TextCase {
+    const char* name;
+    std::string text;
+};
+
 void ExpectSameBothWays(std::string_view text, const TLanguageTables* tables,
                         const TDirectCodeTables& direct, const TPairFallback& fallback) {
     EXPECT_EQ(GBToBig5Direct(text, direct, fallback), GBToBig5WithTables(text, tables, fallback));
@@ -57,11 +63,7 @@ TEST(DirectCodeTableTest, MatchesTheSimpleConversionOverEdgeCases) {
     const TLanguageTables tables = SmallTables();
     const TDirectCodeTables direct = MakeDirectCodeTables(&tables);
     const std::string ascii = "abcdefghijklmnopqrstuvwxyz0123456789";
-    struct Case {
-        const char* name;
-        std::string text;
-    };
-    const Case cases[] = {
+    const TextCase cases[] = {
         {"empty", ""},
         {"one ASCII byte", "a"},
         {"seven, eight and nine ASCII bytes", ascii.substr(0, 7) + "|" + ascii.substr(0, 8)},
@@ -83,7 +85,7 @@ TEST(DirectCodeTableTest, MatchesTheSimpleConversionOverEdgeCases) {
         {"NUL bytes", std::string("a\0\xB9\xFA\0", 5)},
         {"pairs overlapping odd positions", "a\xB9\xFA\xB9\xFA\xB9\xFA\xB9"},
     };
-    for (const Case& c : cases) {
+    for (const TextCase& c : cases) {
         SCOPED_TRACE(c.name);
         ExpectSameBothWays(c.text, &tables, direct, VaryingFallback);
         ExpectSameBothWays(c.text, &tables, direct, GBPairToBig5ByPlatform);
@@ -98,14 +100,13 @@ TEST(DirectCodeTableTest, MatchesTheSimpleConversionOverEdgeCases) {
 TEST(DirectCodeTableTest, MatchesOverLongTextsAcrossItsChunksAndGrowth) {
     const TLanguageTables tables = SmallTables();
     const TDirectCodeTables direct = MakeDirectCodeTables(&tables);
-    struct Case {
-        const char* name;
-        std::string text;
-    };
-    const Case cases[] = {
-        // A pair that straddles the converter's 32 KiB chunks, at both parities.
+    const TextCase cases[] = {
+        // A pair that straddles 32 KiB, and the converter's 4 KiB passes, at both parities.
         {"pair across a chunk, even", std::string(32767, 'a') + "\xB9\xFA" + "b"},
         {"pair across a chunk, odd", std::string(32766, 'a') + "\xB9\xFA\xB9\xFA" + "b"},
+        {"pair across a pass, even", std::string(4095, 'a') + "\xB9\xFA" + std::string(200, 'b')},
+        {"pair across a pass, odd",
+         std::string(4094, 'a') + "\xB9\xFA\xB9\xFA" + std::string(200, 'b')},
         {"euros only: twice the bytes", std::string(100000, '\x80')},
         {"six-byte fallbacks: three times the bytes",
          [] {
@@ -122,9 +123,41 @@ TEST(DirectCodeTableTest, MatchesOverLongTextsAcrossItsChunksAndGrowth) {
              return s;
          }()},
     };
-    for (const Case& c : cases) {
+    for (const TextCase& c : cases) {
         SCOPED_TRACE(c.name);
         ExpectSameBothWays(c.text, &tables, direct, VaryingFallback);
+    }
+}
+
+// The block loop converts whole passes of blocks and puts in afterwards the characters its
+// table lookups cannot convert; each awkward sequence is set among table characters at places
+// that fall inside a block, on a block's last bytes and across a pass's end.
+TEST(DirectCodeTableTest, MatchesWithAwkwardSequencesInsideTheBlockLoop) {
+    const TLanguageTables tables = SmallTables();
+    const TDirectCodeTables direct = MakeDirectCodeTables(&tables);
+    const TextCase cases[] = {
+        {"unusable and missing entries", "\xD6\xD0\xD7\xD3\xA4\xA4"},
+        {"target pairs with a low byte", "\x81\x40\xA4\x40"},
+        {"euro then a low byte", "\x80"
+                                 "a"},
+        {"euro then a pair", "\x80\xB9\xFA"},
+        {"euros in a row", "\x80\x80\x80"},
+        {"Big5 euro pair", "\xA3\xE1\xB0\xEA"},
+        {"0x7F after a lead byte", "\xB9\x7F\xB9\xFA"},
+        {"Big5 trail bytes out of range", "\xB0\x30\xB0\x80\xB0\xEA\xB0\xFF\xB0\xEA"},
+        {"lead bytes 0x80 and 0xFF", "\x80\x40\xFF\x40\xFF\xA1\xFF"},
+        {"a missing entry then a low byte", "\xD7\xD3z"},
+    };
+    std::string around;
+    for (int i = 0; i < 3000; ++i)
+        around += i % 7 == 0 ? "ab" : "\xB9\xFA\xB0\xEA";
+    for (const TextCase& c : cases) {
+        for (const std::size_t at : {std::size_t{5}, std::size_t{62}, std::size_t{63},
+                                     std::size_t{127}, std::size_t{4093}, std::size_t{4095}}) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(at));
+            const std::string text = around.substr(0, at) + c.text + around.substr(at);
+            ExpectSameBothWays(text, &tables, direct, VaryingFallback);
+        }
     }
 }
 

@@ -3,8 +3,10 @@
 #include "rt/automation/AutoObject.h"
 
 #include <atomic>
+#include <bit>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "rt/SysUtils.h"
 #include "rt/TextHash.h"
@@ -18,6 +20,39 @@ struct DispatchTable::Impl {
     std::atomic<bool> sealed{false};
     // Names compare as SameText; node-based so found members stay put.
     std::unordered_map<AnsiString, Member, TextHash, SameTextEqual> members;
+    // Built when the table is sealed: the members by hash in a power-of-two array probed
+    // linearly, at most half full, so a lookup masks instead of dividing and usually compares
+    // one name. Every late-bound call looks its member up here.
+    struct Slot {
+        std::size_t hash = 0;
+        const Member* member = nullptr;
+    };
+    std::vector<Slot> index;
+    std::size_t mask = 0;
+
+    void buildIndex() {
+        index.assign(std::bit_ceil(members.size() * 2 + 1), Slot{});
+        mask = index.size() - 1;
+        for (const auto& [name, member] : members) {
+            const std::size_t hash = TextHash{}(name);
+            std::size_t at = hash & mask;
+            while (index[at].member)
+                at = (at + 1) & mask;
+            index[at] = {hash, &member};
+        }
+    }
+    const Member* find(std::string_view name) const {
+        const std::size_t hash = TextHash{}(name);
+        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+            const Slot& slot = index[at];
+            if (!slot.member)
+                return nullptr;
+            // Callers mostly spell a name as it was registered: a plain compare first.
+            if (slot.hash == hash &&
+                (slot.member->Name == name || SameTextEqual{}(slot.member->Name, name)))
+                return slot.member;
+        }
+    }
 };
 
 DispatchTable::DispatchTable() : m_impl(std::make_unique<Impl>()) {}
@@ -39,10 +74,12 @@ void DispatchTable::Add(Member member) {
 const DispatchTable::Member* DispatchTable::Find(std::string_view name) const {
     if (!m_impl->sealed.load(std::memory_order_acquire)) {
         std::lock_guard guard(m_impl->lock);
-        m_impl->sealed.store(true, std::memory_order_release);
+        if (!m_impl->sealed.load(std::memory_order_relaxed)) {
+            m_impl->buildIndex();
+            m_impl->sealed.store(true, std::memory_order_release);
+        }
     }
-    auto it = m_impl->members.find(name);
-    return it == m_impl->members.end() ? nullptr : &it->second;
+    return m_impl->find(name);
 }
 
 Variant InvokeDispatchMember(const DispatchTable& table, IDispatch& self, std::string_view name,

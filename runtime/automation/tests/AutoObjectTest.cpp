@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <vector>
 
+#include "rt/SysUtils.h"
 #include "rt/automation/AutoObject.h"
 
 using namespace rt;
@@ -211,6 +213,87 @@ TEST(AutoObject, DispatchTableFoldsAsciiAndSealsOnFind) {
     EXPECT_EQ(table.Find("Cell"), nullptr);
     table.Add({"Value", {}, {}, true});
     EXPECT_EQ(table.Find("Value"), nullptr);
+}
+
+// The sealed table's probed index against a plain scan of the names with SameText, for tables
+// of several sizes (one member, a class's handful, many sharing probe runs) and names that
+// differ by case, by a byte, by length, or only outside ASCII.
+TEST(AutoObject, DispatchTableFindsWhatSameTextFinds) {
+    const std::vector<AnsiString> known = {"Cells",
+                                           "Select",
+                                           "Value",
+                                           "NumberFormat",
+                                           "NumberFormatLocal",
+                                           "Font",
+                                           "Row",
+                                           "Column",
+                                           "A",
+                                           "AB",
+                                           "ABCDEFGH",
+                                           "ABCDEFGHI",
+                                           "\xB0\x61",
+                                           "\xC4\xE3\xBA\xC3",
+                                           "Name_1",
+                                           "Name_2",
+                                           "SheetsInNewWorkbook",
+                                           "Workbooks",
+                                           "SaveAs",
+                                           "Close",
+                                           "FullName",
+                                           "ActiveSheet"};
+    const std::vector<AnsiString> asked = {"cells",
+                                           "CELLS",
+                                           "Cell",
+                                           "Cellss",
+                                           "select",
+                                           "VALUE",
+                                           "numberformat",
+                                           "NUMBERFORMATLOCAL",
+                                           "NumberFormatLoca",
+                                           "NumberFormatLocaL",
+                                           "font",
+                                           "row",
+                                           "Rows",
+                                           "column",
+                                           "a",
+                                           "b",
+                                           "ab",
+                                           "abcdefgh",
+                                           "abcdefghi",
+                                           "ABCDEFGHJ",
+                                           "\xB0\x41",
+                                           "\xD0\x61",
+                                           "\xC4\xE3\xBA\xC3",
+                                           "\xC4\xE3\xBA\xE3",
+                                           "name_1",
+                                           "NAME_2",
+                                           "Name_3",
+                                           "sheetsinnewworkbook",
+                                           "workbooks",
+                                           "saveas",
+                                           "close",
+                                           "fullname",
+                                           "activesheet",
+                                           "",
+                                           "Quit"};
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{7}, known.size()}) {
+        DispatchTable table;
+        for (std::size_t i = 0; i < size; ++i)
+            table.Add({known[i], {}, {}, false});
+        for (const AnsiString& name : asked) {
+            const AnsiString* expected = nullptr;
+            for (std::size_t i = 0; i < size && !expected; ++i)
+                if (SameText(known[i], name))
+                    expected = &known[i];
+            const DispatchTable::Member* found = table.Find(name);
+            if (!expected) {
+                EXPECT_EQ(found, nullptr) << name << " among " << size;
+                continue;
+            }
+            EXPECT_EQ(found ? found->Name : AnsiString("(none)"), *expected)
+                << name << " among " << size;
+        }
+    }
 }
 
 // Errors of the call itself carry the OLE codes.

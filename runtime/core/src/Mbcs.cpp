@@ -1,6 +1,7 @@
 // MBCS-aware text helpers: byte kinds, case mapping and comparison per code page.
 
 #include "rt/CodePage.h"
+#include "rt/SortKey.h"
 
 #include <cstdint>
 
@@ -222,6 +223,21 @@ int compare(std::string_view a, std::string_view b, Cardinal codePage, bool case
     return caseSensitive ? compareLevel(a, b, codePage, &Weights::tertiary) : 0;
 }
 
+// Appends one level's weights of a text to a sort key: each weight in `width` bytes, most
+// significant first, offset so that its first byte is never 0; a 0 byte ends the level, so a
+// text that is a prefix of another sorts first, as compareLevel has it.
+void appendLevel(AnsiString& key, std::string_view s, Cardinal codePage, bool doubleByte,
+                 bool latin1, std::uint32_t Weights::*level, int width) {
+    const std::uint32_t offset = 1u << (8 * (width - 1));
+    WeightCursor cursor(s, codePage, doubleByte, latin1);
+    while (!cursor.atEnd()) {
+        const std::uint32_t w = cursor.next().*level + offset;
+        for (int i = width - 1; i >= 0; --i)
+            key += static_cast<char>((w >> (8 * i)) & 0xFFu);
+    }
+    key += '\0';
+}
+
 } // namespace
 
 bool IsLeadByte(unsigned char c, Cardinal codePage) {
@@ -284,6 +300,24 @@ int AnsiCompareStr(std::string_view a, std::string_view b, Cardinal codePage) {
 
 int AnsiCompareText(std::string_view a, std::string_view b, Cardinal codePage) {
     return compare(a, b, codePage, false);
+}
+
+// Primary weights take 17 bits (3 bytes), secondary 8 (2 bytes with the offset), tertiary 1.
+void AppendAnsiSortKey(AnsiString& key, std::string_view s, bool caseSensitive, Cardinal codePage) {
+    codePage = ResolveCodePage(codePage);
+    const bool doubleByte = IsDoubleByteCodePage(codePage);
+    const bool latin1 = codePage == 1252;
+    appendLevel(key, s, codePage, doubleByte, latin1, &Weights::primary, 3);
+    appendLevel(key, s, codePage, doubleByte, latin1, &Weights::secondary, 2);
+    if (caseSensitive)
+        appendLevel(key, s, codePage, doubleByte, latin1, &Weights::tertiary, 1);
+}
+
+AnsiString AnsiSortKey(std::string_view s, bool caseSensitive, Cardinal codePage) {
+    AnsiString key;
+    key.reserve(s.size() * (caseSensitive ? 6 : 5) + 3);
+    AppendAnsiSortKey(key, s, caseSensitive, codePage);
+    return key;
 }
 
 bool AnsiSameText(std::string_view a, std::string_view b, Cardinal codePage) {

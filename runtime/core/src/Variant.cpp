@@ -30,10 +30,17 @@ Variant& Variant::operator=(Variant&& other) noexcept {
 }
 
 Variant& Variant::operator=(const Variant& other) {
-    if (this != &other) {
-        Variant copy(other);
-        swap(copy);
+    if (this == &other)
+        return *this;
+    // Values but arrays assign in place (a string keeps its room); std::variant leaves the old
+    // value as it was when copying a string throws.
+    if (!std::holds_alternative<ArrayRef>(other.m_value)) {
+        m_value = other.m_value;
+        m_type = other.m_type;
+        return *this;
     }
+    Variant copy(other);
+    swap(copy);
     return *this;
 }
 

@@ -117,9 +117,11 @@ Variant VarArrayOf(std::initializer_list<Variant> values) {
 Variant VarArrayOf(std::span<const Variant> values) {
     if (values.size() > static_cast<std::size_t>(kMaxElements))
         throw EVariantError(kVarArrayCreate);
-    auto data = std::make_shared<VarArrayData>(
-        varVariant, std::vector<VarArrayBound>{{0, static_cast<int>(values.size())}});
-    std::copy(values.begin(), values.end(), data->items.begin());
+    // Made empty and then given the values, so each element is copied once rather than made
+    // Empty and assigned.
+    auto data = std::make_shared<VarArrayData>(varVariant, std::vector<VarArrayBound>{{0, 0}});
+    data->bounds[0].elementCount = static_cast<int>(values.size());
+    data->items.assign(values.begin(), values.end());
     return VariantImpl::make(varArray | varVariant, std::move(data));
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "rt/CodePage.h"
+#include "rt/SortKey.h"
 #include "rt/SysUtils.h"
 #include "rt/testing/TestSupport.h"
 
@@ -567,5 +568,60 @@ TEST(Mbcs, ComparisonFollowsThePlatformSortOrder) {
         EXPECT_EQ(sign(AnsiCompareText(c.b, c.a, c.cp)), -c.text);
         EXPECT_EQ(AnsiSameText(c.a, c.b, c.cp), c.text == 0);
         EXPECT_EQ(AnsiSameStr(c.a, c.b, c.cp), c.str == 0);
+        EXPECT_EQ(sign(AnsiSortKey(c.a, true, c.cp).compare(AnsiSortKey(c.b, true, c.cp))), c.str);
+        EXPECT_EQ(sign(AnsiSortKey(c.a, false, c.cp).compare(AnsiSortKey(c.b, false, c.cp))),
+                  c.text);
+    }
+}
+
+// Sort keys order every pair of a mixed set of texts as the comparisons do, in each code page.
+TEST(CodePageTest, SortKeysOrderEveryPairAsTheComparisons) {
+    const std::vector<std::string> texts = {"",
+                                            "a",
+                                            "A",
+                                            "ab",
+                                            "aB",
+                                            "Ab",
+                                            "abc",
+                                            "b",
+                                            "_a",
+                                            "#",
+                                            "9",
+                                            "10",
+                                            "z",
+                                            "Z",
+                                            " ",
+                                            "\x01",
+                                            "\xE9",
+                                            "\xC9",
+                                            "e",
+                                            "\xE9z",
+                                            "\x8A",
+                                            "\xFF",
+                                            "\x9F",
+                                            "\xDE",
+                                            "\xDF",
+                                            "\xD6\xD0",
+                                            "\xCE\xC4",
+                                            "a\xD6\xD0",
+                                            "A\xD6\xD0",
+                                            "\xD6",
+                                            "x\xC9\x77",
+                                            "X\xC9\x57",
+                                            "\xA4\x40",
+                                            "\xA4\x40"
+                                            "a",
+                                            "\xB0\x7F",
+                                            "\x81\x40"};
+    for (const Cardinal cp : {1252u, 936u, 950u, 437u}) {
+        for (const std::string& a : texts) {
+            for (const std::string& b : texts) {
+                SCOPED_TRACE(HexBytes(a) + "vs " + HexBytes(b) + "in " + std::to_string(cp));
+                ASSERT_EQ(sign(AnsiSortKey(a, true, cp).compare(AnsiSortKey(b, true, cp))),
+                          sign(AnsiCompareStr(a, b, cp)));
+                ASSERT_EQ(sign(AnsiSortKey(a, false, cp).compare(AnsiSortKey(b, false, cp))),
+                          sign(AnsiCompareText(a, b, cp)));
+            }
+        }
     }
 }

@@ -404,6 +404,24 @@ TEST(SysUtilsStrings, CaseAndComparison) {
     }
 }
 
+// A text's last bytes as one word, loaded in overlapping parts, against byte by byte: every
+// length below a word, at every offset of a buffer whose bytes all differ.
+TEST(SysUtilsStrings, TextHashTailLoadsEveryByteOnce) {
+    std::string bytes;
+    for (int i = 0; i < 24; ++i)
+        bytes.push_back(static_cast<char>(0x41 + i * 7 + (i % 3) * 0x40));
+    for (std::size_t at = 0; at + 8 <= bytes.size(); ++at) {
+        for (std::size_t n = 0; n < 8; ++n) {
+            std::uint64_t expected = 0;
+            for (std::size_t i = 0; i < n; ++i)
+                expected |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[at + i]))
+                            << (8 * i);
+            EXPECT_EQ(text_hash_detail::LoadTail(bytes.data() + at, n), expected)
+                << "offset " << at << ", " << n << " bytes";
+        }
+    }
+}
+
 TEST(SysUtilsStrings, PosAndCopy) {
     struct PosCase {
         const char* sub;

@@ -108,6 +108,56 @@ TEST(Variant, MovedFromIsEmptyAndCopiesAreIndependent) {
     EXPECT_TRUE(VarIsEmpty(b));
 }
 
+// Assigning a copy over every kind of value gives what copying it gives: values but arrays are
+// assigned in place, arrays still copied whole (one whose element was handed out by reference
+// too, so writing through that reference leaves the assigned copy alone).
+TEST(Variant, CopyAssignmentOverAnyValueEqualsACopy) {
+    const Variant values[] = {Variant(),
+                              Variant::Null(),
+                              Variant(true),
+                              Variant(-7),
+                              Variant(std::int64_t{1} << 40),
+                              Variant(2.5),
+                              Variant(Currency{12345}),
+                              Variant::FromError(DISP_E_PARAMNOTFOUND),
+                              Variant("short"),
+                              Variant(AnsiString(40, 'x')),
+                              Variant(u"wide text that is long enough to be allocated"),
+                              Variant(DispatchRef()),
+                              VarArrayOf({Variant(1), Variant("two")})};
+    const auto same = [](const Variant& a, const Variant& b) {
+        if (a.Type() != b.Type())
+            return false;
+        if (!a.IsArray())
+            return a.Type() == varError ? a.AsErrorCode() == b.AsErrorCode() : VarSameValue(a, b);
+        if (VarArrayHighBound(a, 1) != VarArrayHighBound(b, 1))
+            return false;
+        for (int i = VarArrayLowBound(a, 1); i <= VarArrayHighBound(a, 1); ++i)
+            if (!VarSameValue(a.GetElement({i}), b.GetElement({i})))
+                return false;
+        return true;
+    };
+    for (const bool handedOut : {false, true}) {
+        for (std::size_t to = 0; to < std::size(values); ++to) {
+            for (std::size_t from = 0; from < std::size(values); ++from) {
+                Variant target = values[to];
+                Variant source = values[from];
+                Variant* element = handedOut && source.IsArray() ? &source[0] : nullptr;
+                target = source;
+                EXPECT_TRUE(same(target, values[from])) << to << " <- " << from;
+                if (element) {
+                    *element = Variant(77);
+                    EXPECT_TRUE(same(target, values[from])) << to << " <- " << from;
+                }
+                if (target.IsArray()) {
+                    target.PutElement({1}, Variant(99));
+                    EXPECT_EQ(source.GetElement({1}).AsString(), "two") << to << " <- " << from;
+                }
+            }
+        }
+    }
+}
+
 TEST(Variant, TypePredicates) {
     const struct {
         Variant value;

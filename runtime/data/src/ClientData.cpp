@@ -50,31 +50,35 @@ void TRowStore::SetColumns(std::vector<TColumnInfo> columns) {
 TRowData TRowStore::Encode(std::span<const Variant> values) const {
     std::size_t n = m_columns.size();
     std::size_t fixed = kHeader + bitmapBytes(n) + 8 * n;
-    // Text bytes first, so the block is allocated once.
-    std::vector<AnsiString> narrow(n);
-    std::vector<WideString> wide(n);
+    // Text bytes first, so the block is allocated once: each text value converted once, in
+    // column order.
+    std::vector<AnsiString> narrow;
+    std::vector<WideString> wide;
     std::size_t tail = 0;
     for (std::size_t i = 0; i < n && i < values.size(); ++i) {
         const Variant& v = values[i];
         if (VarIsEmptyOrNull(v) || m_columns[i].Nested)
             continue;
         if (m_columns[i].ValueType == varOleStr) {
-            wide[i] = v.AsWideString();
-            tail += wide[i].size() * 2;
+            tail += wide.emplace_back(v.AsWideString()).size() * 2;
         } else if (m_columns[i].ValueType == varString) {
-            narrow[i] = v.AsString();
-            tail += narrow[i].size();
+            if (narrow.empty())
+                narrow.reserve(n - i);
+            tail += narrow.emplace_back(v.AsString()).size();
         }
     }
     TRowData row;
     std::size_t total = fixed + tail;
-    row.m_bytes = std::make_unique<unsigned char[]>(total);
+    // The texts fill the tail exactly; only the fixed part is cleared.
+    row.m_bytes = std::make_unique_for_overwrite<unsigned char[]>(total);
     unsigned char* b = row.m_bytes.get();
     std::memset(b, 0, fixed);
     put<std::uint32_t>(b, static_cast<std::uint32_t>(total));
     unsigned char* bitmap = b + kHeader;
     unsigned char* slots = bitmap + bitmapBytes(n);
     std::size_t offset = fixed;
+    std::size_t nextNarrow = 0;
+    std::size_t nextWide = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const Variant* v = i < values.size() ? &values[i] : nullptr;
         if (!v || VarIsEmptyOrNull(*v) || m_columns[i].Nested) {
@@ -85,11 +89,11 @@ TRowData TRowStore::Encode(std::span<const Variant> values) const {
         switch (m_columns[i].ValueType) {
         case varString:
         case varOleStr: {
-            std::size_t len =
-                m_columns[i].ValueType == varString ? narrow[i].size() : wide[i].size() * 2;
-            const void* src = m_columns[i].ValueType == varString
-                                  ? static_cast<const void*>(narrow[i].data())
-                                  : static_cast<const void*>(wide[i].data());
+            const bool isNarrow = m_columns[i].ValueType == varString;
+            const std::size_t len =
+                isNarrow ? narrow[nextNarrow].size() : wide[nextWide].size() * 2;
+            const void* src = isNarrow ? static_cast<const void*>(narrow[nextNarrow++].data())
+                                       : static_cast<const void*>(wide[nextWide++].data());
             if (len)
                 std::memcpy(b + offset, src, len);
             put<std::uint32_t>(slot, static_cast<std::uint32_t>(offset));

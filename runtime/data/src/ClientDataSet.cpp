@@ -1,11 +1,92 @@
 #include "rt/data/ClientDataSet.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include "rt/CodePage.h"
+#include "rt/SortKey.h"
 #include "rt/data/AppServer.h"
 
 namespace rt {
+
+namespace {
+
+enum class TKeyKind : std::uint8_t { Null, Text, Other };
+
+TKeyKind KindOf(const Variant& v) {
+    return v.IsNull() ? TKeyKind::Null : VarIsStr(v) ? TKeyKind::Text : TKeyKind::Other;
+}
+
+// The ascending order of two values of a sort key: nulls first, two texts by compareTexts (the
+// code page's collation), other values by the OLE rules (compareValues, VarCompareValue).
+template <class CompareTexts, class CompareValues>
+int CompareKeyValues(TKeyKind a, TKeyKind b, CompareTexts compareTexts,
+                     CompareValues compareValues) {
+    if (a == TKeyKind::Null || b == TKeyKind::Null)
+        return a == b ? 0 : a == TKeyKind::Null ? -1 : 1;
+    if (a == TKeyKind::Text && b == TKeyKind::Text)
+        return compareTexts();
+    const TVariantRelationship r = compareValues();
+    return r == vrLessThan ? -1 : r == vrGreaterThan ? 1 : 0;
+}
+
+// Where SortByKeys keeps a row's value of a sort key: its kind, and for a text its sort key's
+// bytes in one shared buffer.
+struct TKeyedValue {
+    std::size_t Offset = 0;
+    std::uint32_t Length = 0;
+    TKeyKind Kind = TKeyKind::Null;
+};
+
+// Sorts row ids as TClientDataSet::compareRows orders them, stable. Each row's key values are
+// decoded once, not once per comparison, and texts compared by their sort keys, which lie
+// together in one buffer.
+template <class TKeys>
+void SortByKeys(std::vector<std::uint64_t>& ids, const TRowStore& rows, const TKeys& keys) {
+    const std::size_t count = keys.size();
+    const Cardinal codePage = ResolveCodePage(CP_ACP);
+    std::vector<Variant> values(ids.size() * count);
+    std::vector<TKeyedValue> keyed(values.size());
+    AnsiString texts;
+    for (std::size_t row = 0; row < ids.size(); ++row)
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::size_t at = row * count + k;
+            values[at] = rows.Get(ids[row], keys[k].Slot);
+            keyed[at].Kind = KindOf(values[at]);
+            if (keyed[at].Kind != TKeyKind::Text)
+                continue;
+            keyed[at].Offset = texts.size();
+            AppendAnsiSortKey(texts, VarToStr(values[at]), !keys[k].CaseInsensitive, codePage);
+            keyed[at].Length = static_cast<std::uint32_t>(texts.size() - keyed[at].Offset);
+        }
+    const auto textOf = [&texts](const TKeyedValue& v) {
+        return std::string_view(texts).substr(v.Offset, v.Length);
+    };
+    std::vector<std::size_t> order(ids.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        for (std::size_t k = 0; k < count; ++k) {
+            const TKeyedValue& ka = keyed[a * count + k];
+            const TKeyedValue& kb = keyed[b * count + k];
+            const int c = CompareKeyValues(
+                ka.Kind, kb.Kind,
+                [&] {
+                    const int r = textOf(ka).compare(textOf(kb));
+                    return (r > 0) - (r < 0);
+                },
+                [&] { return VarCompareValue(values[a * count + k], values[b * count + k]); });
+            if (c != 0)
+                return (keys[k].Descending ? -c : c) < 0;
+        }
+        return false;
+    });
+    std::vector<std::uint64_t> sorted(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        sorted[i] = ids[order[i]];
+    ids = std::move(sorted);
+}
+
+} // namespace
 
 RT_REGISTER_CLASS(TClientDataSet, [](ClassBuilder<TClientDataSet>& b) {
     b.object("FieldDefs", [](const TClientDataSet& d) { return d.FieldDefs(); });
@@ -168,9 +249,7 @@ void TClientDataSet::rebuildView() {
             if (m_data->Visible(id) && RecordAccepted(TBookmark{id}))
                 m_view.push_back(id);
         if (!m_sortKeys.empty())
-            std::stable_sort(
-                m_view.begin(), m_view.end(),
-                [this](std::uint64_t a, std::uint64_t b) { return compareRows(a, b) < 0; });
+            SortByKeys(m_view, m_data->Rows, m_sortKeys);
     }
     rebuildPositions();
 }
@@ -191,19 +270,15 @@ void TClientDataSet::placeRow(std::uint64_t id) {
 
 int TClientDataSet::compareRows(std::uint64_t a, std::uint64_t b) const {
     for (const SortKey& key : m_sortKeys) {
-        Variant va = m_data->Rows.Get(a, key.Slot);
-        Variant vb = m_data->Rows.Get(b, key.Slot);
-        int c;
-        bool na = va.IsNull(), nb = vb.IsNull();
-        if (na || nb) {
-            c = na == nb ? 0 : na ? -1 : 1;
-        } else if (VarIsStr(va) && VarIsStr(vb)) {
-            AnsiString sa = VarToStr(va), sb = VarToStr(vb);
-            c = key.CaseInsensitive ? AnsiCompareText(sa, sb) : AnsiCompareStr(sa, sb);
-        } else {
-            TVariantRelationship r = VarCompareValue(va, vb);
-            c = r == vrLessThan ? -1 : r == vrGreaterThan ? 1 : 0;
-        }
+        const Variant va = m_data->Rows.Get(a, key.Slot);
+        const Variant vb = m_data->Rows.Get(b, key.Slot);
+        const int c = CompareKeyValues(
+            KindOf(va), KindOf(vb),
+            [&] {
+                const AnsiString sa = VarToStr(va), sb = VarToStr(vb);
+                return key.CaseInsensitive ? AnsiCompareText(sa, sb) : AnsiCompareStr(sa, sb);
+            },
+            [&] { return VarCompareValue(va, vb); });
         if (c != 0)
             return key.Descending ? -c : c;
     }

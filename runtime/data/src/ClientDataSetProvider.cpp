@@ -1,5 +1,7 @@
 // TClientDataSet's provider part: its published provider properties, fetching packets (at open,
 // on demand and through GetNextPacket), data requests, and Data as a packet.
+#include <algorithm>
+
 #include "rt/data/AppServer.h"
 #include "rt/data/ClientDataSet.h"
 
@@ -148,12 +150,25 @@ void TClientDataSet::appendPacketRows(const PacketFieldDefs& defs, std::vector<P
         if (TField* f = FindField(defs[i].Name); f && f->FieldKind() == fkData)
             slots[i] = f->BufferIndex();
     }
-    std::vector<Variant> values(static_cast<std::size_t>(StoredSlotCount()));
+    // Slots no packet column fills stay Null. The others are filled from each row; they are
+    // set to Null first only when a row may leave one unfilled (a short row, or two columns of
+    // one slot).
+    std::vector<Variant> values(static_cast<std::size_t>(StoredSlotCount()), Variant::Null());
+    std::vector<int> filled;
+    for (int slot : slots)
+        if (slot >= 0)
+            filled.push_back(slot);
+    std::sort(filled.begin(), filled.end());
+    const bool shared = std::adjacent_find(filled.begin(), filled.end()) != filled.end();
     for (PacketRow& row : rows) {
-        std::fill(values.begin(), values.end(), Variant::Null());
+        if (shared || row.size() < slots.size())
+            for (int slot : filled)
+                values[static_cast<std::size_t>(slot)] = Variant::Null();
         for (std::size_t i = 0; i < slots.size() && i < row.size(); ++i)
             if (slots[i] >= 0)
                 values[static_cast<std::size_t>(slots[i])] = std::move(row[i]);
+        // The packet's row goes now, while its memory is warm, for the next row blocks to reuse.
+        PacketRow().swap(row);
         m_ownData->AppendFetched(values);
     }
 }

@@ -77,6 +77,47 @@ TEST_F(ClientDataSetTest, EditedAndInsertedRowsKeepTheirSortedPlace) {
     EXPECT_EQ(cds->FieldByName("NAME")->AsString(), "Aaron");
 }
 
+// Setting an index sorts the whole view at once; rows posted under an index are placed one by
+// one. Both must give the same order, ties in the order the rows came.
+TEST(ClientDataSetSort, SortingTheViewMatchesPlacingEachRow) {
+    struct Row {
+        int id;
+        const char* name;
+        double amount;
+        double date;
+    };
+    std::vector<Row> rows;
+    const char* const names[] = {"bob", "Ann", nullptr, "ann", "Cid", "ANN", "b", "", "Bob"};
+    for (int i = 0; i < 40; ++i)
+        rows.push_back({i, names[(i * 7) % 9], (i * 13 % 5) / 4.0, 36000.0 + i % 3});
+    struct SortCase {
+        const char* fields;
+        TIndexOptions options;
+        const char* descFields;
+        const char* caseInsFields;
+    };
+    const SortCase cases[] = {
+        {"NAME", {ixCaseInsensitive}, "", ""}, {"NAME", {}, "", ""},
+        {"NAME;AMT", {ixDescending}, "", ""},  {"AMT;NAME", {}, "AMT", "NAME"},
+        {"D;AMT;NAME", {}, "D", ""},           {"AMT", {}, "", ""},
+    };
+    for (const SortCase& c : cases) {
+        SCOPED_TRACE(c.fields);
+        TComponent placedOwner, sortedOwner;
+        TClientDataSet* placed = MakePeople(&placedOwner);
+        TClientDataSet* sorted = MakePeople(&sortedOwner);
+        placed->AddIndex("ix", c.fields, c.options, c.descFields, c.caseInsFields);
+        placed->SetIndexName("ix");
+        for (const Row& r : rows)
+            for (TClientDataSet* ds : {placed, sorted})
+                ds->AppendRecord({r.id, r.name ? Variant(r.name) : Variant::Null(), r.amount,
+                                  VarFromDateTime(r.date)});
+        sorted->AddIndex("ix", c.fields, c.options, c.descFields, c.caseInsFields);
+        sorted->SetIndexName("ix");
+        EXPECT_EQ(Ids(sorted), Ids(placed));
+    }
+}
+
 TEST_F(ClientDataSetTest, ChangeLogCountsStatusesAndCancelUpdatesRestoresAll) {
     EXPECT_EQ(cds->ChangeCount(), 0);
     cds->Locate("ID", 1, {});

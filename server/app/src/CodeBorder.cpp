@@ -105,8 +105,10 @@ bool isAscii(std::string_view text) {
 } // namespace
 
 CodeBorder::CodeBorder(unsigned codePage) : m_codePage(codePage == 0 ? 936 : codePage) {
-    // Fail early on a code page this machine cannot convert.
-    openIconv("UTF-8", iconvName(m_codePage));
+    // Fail early on a code page this machine cannot convert. The thread's descriptor is
+    // opened here and kept: a border is made for every call, and opening one loads the code
+    // page's tables.
+    cachedIconv("UTF-8", iconvName(m_codePage));
 }
 
 std::string CodeBorder::toStore(std::string_view clientText) const {

@@ -1,6 +1,9 @@
 // Applying a change set: one transaction, rows matched by key and original values, refusals
 // as reconcile errors, nothing committed when any change is refused.
 #include <algorithm>
+#include <cmath>
+#include <map>
+#include <variant>
 
 #include "Provider.h"
 #include "SqlBuild.h"
@@ -99,6 +102,16 @@ public:
             if (std::find(m_columnOf.begin(), m_columnOf.end(), k) == m_columnOf.end())
                 throw rt::EOleException("Key field '" + p.m_columns[k].def.Name +
                                         "' missing from the delta");
+        m_clientWrites.resize(delta.Defs.size());
+        m_names.resize(delta.Defs.size());
+        for (std::size_t d = 0; d < delta.Defs.size(); ++d) {
+            if (m_columnOf[d] == kAbsent)
+                continue;
+            m_names[d] = upperAscii(p.m_columns[m_columnOf[d]].def.Name);
+            m_clientWrites[d] =
+                p.m_columns[m_columnOf[d]].written &&
+                !(p.m_spec.stampsAudit && isAuditColumn(upperAscii(delta.Defs[d].Name)));
+        }
         m_policy = p.m_spec.policy;
         for (auto kind :
              {sql::StatementKind::Insert, sql::StatementKind::Update, sql::StatementKind::Delete})
@@ -168,15 +181,8 @@ private:
         return key;
     }
 
-    bool written(std::size_t d) const {
-        return m_columnOf[d] != kAbsent && m_p.m_columns[m_columnOf[d]].written;
-    }
-
     // Written from the client's values: stamped audit columns are left out.
-    bool clientWrites(std::size_t d) const {
-        return written(d) &&
-               !(m_p.m_spec.stampsAudit && isAuditColumn(upperAscii(m_delta.Defs[d].Name)));
-    }
+    bool clientWrites(std::size_t d) const { return m_clientWrites[d]; }
 
     bool tableHas(std::string_view column) const {
         return std::find(m_p.m_writeColumns.begin(), m_p.m_writeColumns.end(), column) !=
@@ -260,21 +266,77 @@ private:
     }
 
     void insert(const rt::DeltaEntry& e) {
-        sql::Insert s;
-        s.table = b::tableRef(m_p.m_spec.writeTable);
-        std::vector<sql::ExprPtr> row;
+        std::vector<std::size_t> fields; // of the delta, written by this entry
+        store::Params values;
+        values.reserve(m_delta.Defs.size());
         for (std::size_t d = 0; d < m_delta.Defs.size(); ++d) {
             if (!clientWrites(d) || e.NewValues[d].IsEmpty())
                 continue;
-            s.columns.push_back(upperAscii(m_p.m_columns[m_columnOf[d]].def.Name));
-            row.push_back(b::literal(value(e.NewValues[d], m_columnOf[d])));
+            fields.push_back(d);
+            values.push_back(value(e.NewValues[d], m_columnOf[d]));
         }
+        std::vector<std::string> stamped;
         for (auto& [column, stamp] : auditStamps(e.Kind)) {
-            s.columns.push_back(column);
-            row.push_back(b::literal(stamp));
+            stamped.push_back(column);
+            values.push_back(std::move(stamp));
         }
+        if (const std::string* sql = preparedInsert(fields, stamped, values)) {
+            m_p.m_env.db->execute(*sql, boundValues(std::move(values)));
+            return;
+        }
+        sql::Insert s;
+        s.table = b::tableRef(m_p.m_spec.writeTable);
+        s.columns = columnsOf(fields, stamped);
+        std::vector<sql::ExprPtr> row;
+        for (const store::Value& v : values)
+            row.push_back(b::literal(v));
         s.rows.push_back(std::move(row));
         b::execute(*m_p.m_env.db, sql::Statement(std::move(s)), m_policy, m_p.m_env.target);
+    }
+
+    std::vector<std::string> columnsOf(const std::vector<std::size_t>& fields,
+                                       const std::vector<std::string>& stamped) const {
+        std::vector<std::string> columns;
+        for (std::size_t d : fields)
+            columns.push_back(m_names[d]);
+        columns.insert(columns.end(), stamped.begin(), stamped.end());
+        return columns;
+    }
+
+    // The INSERT of these fields and stamped columns with every value a placeholder, checked
+    // and rendered once per delta, for SQLite, which applies a column's affinity to a bound
+    // value as to the literal the simple path writes; nothing (the simple path) for
+    // PostgreSQL, which types literals and placeholders differently, and for values the simple
+    // path refuses. The stamped columns are the same for every insert of a delta.
+    const std::string* preparedInsert(const std::vector<std::size_t>& fields,
+                                      const std::vector<std::string>& stamped,
+                                      const store::Params& values) {
+        if (!m_p.m_env.preparedInserts || m_p.m_env.db->backend() != store::Backend::Sqlite)
+            return nullptr;
+        for (const store::Value& v : values)
+            if (std::holds_alternative<store::Blob>(v))
+                return nullptr;
+        auto found = m_inserts.find(fields);
+        if (found != m_inserts.end())
+            return &found->second;
+        sql::Insert s;
+        s.table = b::tableRef(m_p.m_spec.writeTable);
+        s.columns = columnsOf(fields, stamped);
+        std::vector<sql::ExprPtr> row;
+        for (std::size_t i = 0; i < s.columns.size(); ++i)
+            row.push_back(b::text({}));
+        s.rows.push_back(std::move(row));
+        sql::Rendered rendered =
+            b::checked(sql::Statement(std::move(s)), m_policy, m_p.m_env.target);
+        return &m_inserts.emplace(fields, std::move(rendered.sql)).first->second;
+    }
+
+    // Values as the simple path's literals stand for them: a real that is not finite is NULL.
+    static store::Params boundValues(store::Params values) {
+        for (store::Value& v : values)
+            if (const auto* d = std::get_if<double>(&v); d && !std::isfinite(*d))
+                v = std::monostate{};
+        return values;
     }
 
     void modify(const rt::DeltaEntry& e) {
@@ -283,8 +345,7 @@ private:
         for (std::size_t d = 0; d < m_delta.Defs.size(); ++d) {
             if (!clientWrites(d) || e.NewValues[d].IsEmpty())
                 continue;
-            s.assignments.push_back({upperAscii(m_p.m_columns[m_columnOf[d]].def.Name),
-                                     b::literal(value(e.NewValues[d], m_columnOf[d]))});
+            s.assignments.push_back({m_names[d], b::literal(value(e.NewValues[d], m_columnOf[d]))});
         }
         for (auto& [column, stamp] : auditStamps(e.Kind))
             s.assignments.push_back({column, b::literal(stamp)});
@@ -328,6 +389,9 @@ private:
     const rt::DeltaPacket& m_delta;
     std::vector<std::size_t> m_columnOf;
     sql::Policy m_policy;
+    std::vector<bool> m_clientWrites;                          // by delta field
+    std::vector<std::string> m_names;                          // column names, by delta field
+    std::map<std::vector<std::size_t>, std::string> m_inserts; // INSERT text by written fields
 };
 
 rt::Variant Provider::applyUpdates(const rt::Variant& packet, int maxErrors, int& errorCount) {

@@ -51,6 +51,8 @@ struct SessionEnv {
     bool loggedIn = false;
     // Rows a pvdMain query delivers at most (SetTopRow); 0 = no limit.
     std::uint64_t topRows = 0;
+    // SessionContext::preparedInserts.
+    bool preparedInserts = true;
 
     // A policy that may read the session company's tables and the named system tables.
     sql::Policy companyPolicy(std::vector<std::string> systemTables = {}) const;

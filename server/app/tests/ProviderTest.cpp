@@ -1,3 +1,4 @@
+#include <cmath>
 #include <map>
 
 #include "AppFixture.h"
@@ -393,6 +394,102 @@ TEST_F(AppSqliteTest, MissingValuesAndRightsAreRefusedPerChange) {
         EXPECT_EQ(count(), 1) << k.what;
         EXPECT_EQ(storedText(R"(SELECT "MB019" FROM "c_demo"."AJSMB" WHERE "MB002" = 'A1')"), "x")
             << k.what;
+    }
+}
+
+// Inserts reuse one checked INSERT per set of columns with the values bound; a session
+// without it checks and renders every insert with its values. Both store the same rows and
+// refuse the same changes.
+TEST_F(AppSqliteTest, PreparedInsertsStoreWhatTheSimplePathStores) {
+    auto sessionWith = [&](bool prepared) {
+        SessionContext context;
+        context.store = config;
+        context.trusted = true;
+        context.preparedInserts = prepared;
+        auto s = std::make_shared<TKormelSession>(context);
+        if (s->Connect(loginArray("AJSI05", "ADMIN", "DEMO", "DEMO")) != 0)
+            throw std::runtime_error("login refused");
+        return s;
+    };
+    auto prepared = sessionWith(true);
+    auto simple = sessionWith(false);
+    const rt::PacketFieldDefs defs =
+        rt::TAppServerClient(rt::Variant(rt::DispatchRef(prepared)), "pvdMain").GetRecords(0).Defs;
+    // An insert of the named fields; every other field is left out (Empty).
+    using Fields = std::vector<std::pair<const char*, rt::Variant>>;
+    auto insert = [&](const Fields& fields) {
+        rt::DeltaEntry e;
+        e.Kind = rt::PacketUpdateKind::Insert;
+        e.NewValues.assign(defs.size(), rt::Variant());
+        for (const auto& [name, value] : fields) {
+            const int at = rt::FindPacketField(defs, name);
+            if (at < 0)
+                throw std::runtime_error(std::string("no field ") + name);
+            e.NewValues[static_cast<std::size_t>(at)] = value;
+        }
+        return e;
+    };
+    const std::string gbk = rt::Utf8ToAnsi("资产取得单", 936);
+    struct Case {
+        const char* what;
+        bool commits; // else a change is refused and nothing is stored
+        std::vector<rt::DeltaEntry> entries;
+    };
+    const Case cases[] = {
+        {"texts, GBK text, NULL and left-out fields",
+         true,
+         {insert({{"MB001", "P1"}, {"MB002", "A1"}, {"MB019", rt::Variant(gbk)}}),
+          insert({{"MB001", "P1"}, {"MB002", "A2"}, {"MB019", rt::Variant::Null()}}),
+          insert({{"MB001", "P1"}, {"MB002", "A3"}, {"MB019", ""}, {"MB003", "X"}})}},
+        {"numbers into real columns",
+         true,
+         {insert({{"MB001", "P1"}, {"MB002", "B1"}, {"FLAG", 1.5}, {"UDF51", 2}}),
+          insert({{"MB001", "P1"}, {"MB002", "B2"}, {"FLAG", 0.1}, {"UDF51", -1e300}}),
+          insert({{"MB001", "P1"}, {"MB002", "B3"}, {"FLAG", std::nan("")}})}},
+        {"a key twice",
+         false,
+         {insert({{"MB001", "P1"}, {"MB002", "C1"}}), insert({{"MB001", "P1"}, {"MB002", "C1"}})}},
+        {"a missing key and text that is not GBK",
+         false,
+         {insert({{"MB001", "P1"}, {"MB002", rt::Variant::Null()}}),
+          insert({{"MB001", "P1"}, {"MB002", "D2"}, {"MB019", "\xFF\xFF"}}),
+          insert({{"MB001", "P1"}, {"MB002", "D1"}})}},
+    };
+    // The rows the case stored and the refusals it met, as text.
+    auto outcome = [&](const std::shared_ptr<TKormelSession>& s, const Case& c) {
+        rt::TAppServerClient client(rt::Variant(rt::DispatchRef(s)), "pvdMain");
+        rt::DeltaPacket delta;
+        delta.Defs = defs;
+        delta.Entries = c.entries;
+        int errorCount = 0;
+        const rt::ErrorsPacket errors = client.ApplyUpdates(delta, -1, errorCount);
+        std::string out = std::to_string(errorCount) + " refused:";
+        for (const auto& e : errors.Entries)
+            out += " " + e.Message + ";";
+        const auto rows =
+            db->query(R"(SELECT * FROM "c_demo"."AJSMB" WHERE "MB001" = 'P1' ORDER BY "MB002")");
+        for (const auto& row : rows.rows) {
+            out += "\n";
+            for (const auto& v : row) {
+                if (const auto* t = std::get_if<std::string>(&v))
+                    out += "'" + *t + "'";
+                else if (const auto* d = std::get_if<double>(&v))
+                    out += std::to_string(*d) + "r";
+                else if (const auto* i = std::get_if<std::int64_t>(&v))
+                    out += std::to_string(*i) + "i";
+                else
+                    out += "NULL";
+                out += "|";
+            }
+        }
+        db->execute(R"(DELETE FROM "c_demo"."AJSMB" WHERE "MB001" = 'P1')");
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string fast = outcome(prepared, c);
+        EXPECT_EQ(fast, outcome(simple, c));
+        EXPECT_EQ(fast.find('\n') != std::string::npos, c.commits) << fast;
     }
 }
 

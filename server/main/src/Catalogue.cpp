@@ -8,14 +8,18 @@
 
 namespace kormel::services {
 
-std::optional<CatalogueEntry> findCatalogueEntry(store::Database& db, std::string_view service,
-                                                 std::string_view key) {
-    std::string sql = "SELECT \"QC001\", \"QC002\", \"QC003\", \"QC004\", \"QC005\", \"QC006\", "
-                      "\"QC007\", \"QC008\", \"QC009\" FROM " +
-                      systemTable("QRYCAT") + " WHERE UPPER(\"QC001\") = " + placeholder(db, 1) +
-                      " AND UPPER(\"QC002\") = " + placeholder(db, 2);
-    store::ResultSet rs =
-        db.query(sql, {upperAscii(trimBlanks(service)), upperAscii(trimBlanks(key))});
+std::string catalogueEntryQuery(const store::Database& db) {
+    return "SELECT \"QC001\", \"QC002\", \"QC003\", \"QC004\", \"QC005\", \"QC006\", "
+           "\"QC007\", \"QC008\", \"QC009\" FROM " +
+           systemTable("QRYCAT") + " WHERE UPPER(\"QC001\") = " + placeholder(db, 1) +
+           " AND UPPER(\"QC002\") = " + placeholder(db, 2);
+}
+
+store::Params catalogueEntryParams(std::string_view service, std::string_view key) {
+    return {upperAscii(trimBlanks(service)), upperAscii(trimBlanks(key))};
+}
+
+std::optional<CatalogueEntry> catalogueEntryOf(const store::ResultSet& rs) {
     if (rs.rows.empty())
         return std::nullopt;
     const auto& row = rs.rows.front();
@@ -36,6 +40,11 @@ std::optional<CatalogueEntry> findCatalogueEntry(store::Database& db, std::strin
         entry.filterColumns.push_back(upperAscii(c));
     entry.description = valueText(row[8]);
     return entry;
+}
+
+std::optional<CatalogueEntry> findCatalogueEntry(store::Database& db, std::string_view service,
+                                                 std::string_view key) {
+    return catalogueEntryOf(db.query(catalogueEntryQuery(db), catalogueEntryParams(service, key)));
 }
 
 BoundText bindPlaceholders(std::string_view text, const std::vector<std::string>& values,

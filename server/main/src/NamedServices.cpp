@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "CatalogueCache.h"
 #include "ProgramRights.h"
 #include "StoreUtil.h"
 #include "TextUtil.h"
@@ -164,7 +165,26 @@ void NamedServices::refuseOtherPrograms(const sql::Delete& del,
 }
 
 NamedServices::NamedServices(store::Database& db, SessionIdentity identity)
-    : m_db(db), m_identity(std::move(identity)) {}
+    : m_db(db), m_identity(std::move(identity)), m_cache(std::make_unique<CatalogueCache>()) {}
+
+NamedServices::~NamedServices() = default;
+
+void NamedServices::setCatalogueCache(bool enabled) {
+    m_cache->setEnabled(enabled);
+}
+
+const sql::Policy& NamedServices::cataloguePolicy() {
+    const store::StatementLimits& now = m_db.limits();
+    if (!m_cataloguePolicy || m_cataloguePolicy->limits.statementTimeoutMs != now.timeoutMs ||
+        m_cataloguePolicy->limits.maxResultRows != now.maxRows) {
+        sql::Policy policy = readPolicy();
+        policy.systemTables.emplace_back(schema::table::SavedConditions);
+        m_cataloguePolicy = std::move(policy);
+        m_catalogueTarget = m_db.renderTarget(m_identity.company.dbName);
+        m_cache->resetTranslations();
+    }
+    return *m_cataloguePolicy;
+}
 
 sql::Policy NamedServices::readPolicy() const {
     sql::Policy policy;
@@ -221,24 +241,65 @@ Rows NamedServices::runCatalogue(const CatalogueEntry& entry,
     if (!bound.error.empty())
         throw ServiceError("catalogue query " + entry.service + " " + entry.key + ": " +
                            bound.error);
-    sql::Policy policy = readPolicy();
-    policy.systemTables.emplace_back(schema::table::SavedConditions);
-    return projectColumns(runClientSelect(bound.text, policy), entry.columns);
+    const sql::Policy& policy = cataloguePolicy();
+    const sql::Translation& translation = m_cache->translate(bound.text, policy, m_catalogueTarget);
+    return projectColumns(store::runQuery(m_db, translation, policy.limits), entry.columns);
 }
 
-namespace {
-CatalogueEntry requireEntry(store::Database& db, std::string_view service, std::string_view key) {
-    auto entry = findCatalogueEntry(db, service, key);
+const CatalogueEntry& NamedServices::requireEntry(std::string_view service, std::string_view key) {
+    const CatalogueEntry* entry = m_cache->entry(m_db, service, key);
     if (!entry)
         throw ServiceError("no catalogue query for service " + std::string(service) + " key " +
                            std::string(key));
     return *entry;
 }
-} // namespace
+
+std::optional<Rows> NamedServices::catalogueWithLastEntry(std::string_view service,
+                                                          std::string_view key,
+                                                          const std::vector<std::string>& values,
+                                                          const CatalogueEntry*& used) {
+    const CatalogueEntry* last = m_cache->unverified(service, key);
+    if (!last)
+        return std::nullopt;
+    BoundText bound = bindPlaceholders(
+        last->sql, values, {{"COMPANY", m_identity.company.id}, {"USER", m_identity.user}});
+    if (!bound.error.empty())
+        return std::nullopt;
+    const sql::Policy& policy = cataloguePolicy();
+    const sql::Translation& translation = m_cache->translate(bound.text, policy, m_catalogueTarget);
+    if (translation.refusal.refused())
+        return std::nullopt;
+    // The policy's limits are the store's own (cataloguePolicy), so both run under them.
+    auto [entryRead, answer] =
+        m_db.queryBoth(catalogueEntryQuery(m_db), catalogueEntryParams(service, key),
+                       translation.rendered.sql, store::parametersOf(translation.rendered));
+    if (entryRead.error)
+        std::rethrow_exception(entryRead.error);
+    std::optional<CatalogueEntry> now = catalogueEntryOf(entryRead.rows);
+    const bool same = now && *now == *last;
+    used = m_cache->keep(service, key, std::move(now));
+    if (!same)
+        return std::nullopt;
+    if (answer.error)
+        std::rethrow_exception(answer.error);
+    return projectColumns(answer.rows, used->columns);
+}
+
+Rows NamedServices::catalogue(std::string_view service, std::string_view key,
+                              const std::vector<std::string>& values, const CatalogueEntry*& used) {
+    used = nullptr;
+    if (std::optional<Rows> rows = catalogueWithLastEntry(service, key, values, used))
+        return std::move(*rows);
+    // The entry was just read when used is set; else it is read now.
+    if (!used)
+        used = &requireEntry(service, key);
+    return runCatalogue(*used, values);
+}
 
 std::optional<Row> NamedServices::checkValue(std::string_view service, std::string_view key,
                                              const std::vector<std::string>& values) {
-    Rows rows = runCatalogue(requireEntry(m_db, service, key), values);
+    const CatalogueEntry* used = nullptr;
+    Rows rows = catalogue(service, key, values, used);
     if (rows.empty())
         return std::nullopt;
     return std::move(rows.front());
@@ -246,13 +307,16 @@ std::optional<Row> NamedServices::checkValue(std::string_view service, std::stri
 
 Rows NamedServices::queryData(std::string_view service, std::string_view key,
                               const std::vector<std::string>& values) {
-    return runCatalogue(requireEntry(m_db, service, key), values);
+    const CatalogueEntry* used = nullptr;
+    return catalogue(service, key, values, used);
 }
 
 PickList NamedServices::pickList(std::string_view service, std::string_view key,
                                  const std::vector<std::string>& values,
                                  std::string_view filterText, std::string_view codePage) {
-    CatalogueEntry entry = requireEntry(m_db, service, key);
+    const CatalogueEntry* used = nullptr;
+    Rows rows = catalogue(service, key, values, used);
+    const CatalogueEntry& entry = *used;
     PickList list;
     list.columns = entry.columns;
     list.captions = trimBlanks(codePage) == "437" ? entry.englishCaptions : entry.captions;
@@ -263,7 +327,6 @@ PickList NamedServices::pickList(std::string_view service, std::string_view key,
     list.widths = entry.widths;
     list.widths.resize(entry.columns.size(), 10);
 
-    Rows rows = runCatalogue(entry, values);
     std::string needle = upperAscii(trimBlanks(filterText));
     if (needle.empty()) {
         list.rows = std::move(rows);

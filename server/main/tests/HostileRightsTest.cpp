@@ -335,6 +335,12 @@ TEST_P(HostileRightsTest, RevocationReachesOpenConnections) {
                     {rt::VarArrayOf({"SELECT MF001 FROM $$CMSMF", "", "DEMO", ""}),
                      rt::VarArrayOf({"DEMO", "DEMO"})});
     };
+    // The catalogue services keep entries and translated queries between calls: a revocation
+    // reaches them all the same.
+    auto checkValue = [](rt::SocketChannel& services) {
+        return call(services, "CheckValue",
+                    {"CMSMQ", "08", "DEMO", rt::VarArrayOf({"1101", "C0"}), rt::Variant()});
+    };
     struct Case {
         const char* what;
         const char* user;
@@ -353,6 +359,8 @@ TEST_P(HostileRightsTest, RevocationReachesOpenConnections) {
         auto services = server->open("KormelServer.Services", ticket);
         rt::TAppServerClient session(server->session(ticket, c.user), "pvdMain");
         ASSERT_NO_THROW(simpleSql(*services));
+        ASSERT_NO_THROW(checkValue(*services));
+        ASSERT_NO_THROW(checkValue(*services));
         ASSERT_NO_THROW(session.GetRecords(1));
         if (c.revoke.empty()) {
             auto login = server->open("KormelServer.Login", "");
@@ -361,6 +369,7 @@ TEST_P(HostileRightsTest, RevocationReachesOpenConnections) {
             server->store->execute(c.revoke);
         }
         EXPECT_THROW(simpleSql(*services), rt::EOleException);
+        EXPECT_THROW(checkValue(*services), rt::EOleException);
         EXPECT_THROW(session.GetRecords(1), rt::EOleException);
         EXPECT_THROW(server->open("KormelServer.Services", ticket), rt::EOleException);
     }

@@ -30,6 +30,21 @@ std::string Database::companySchema(std::string_view company) {
     return schema;
 }
 
+std::pair<Answer, Answer> Database::queryBoth(std::string_view first, const Params& firstParams,
+                                              std::string_view second, const Params& secondParams) {
+    std::pair<Answer, Answer> answers;
+    auto run = [this](std::string_view sql, const Params& params, Answer& answer) {
+        try {
+            answer.rows = query(sql, params);
+        } catch (const StoreError&) {
+            answer.error = std::current_exception();
+        }
+    };
+    run(first, firstParams, answers.first);
+    run(second, secondParams, answers.second);
+    return answers;
+}
+
 sql::RenderTarget Database::renderTarget(std::string_view company) const {
     return sql::RenderTarget{backend() == Backend::Sqlite ? sql::Dialect::Sqlite
                                                           : sql::Dialect::Postgres,

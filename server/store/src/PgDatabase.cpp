@@ -214,10 +214,22 @@ PgDatabase::Outcome PgDatabase::runOnce(const std::string& name, std::string_vie
     for (const auto& t : texts)
         values.push_back(t ? t->c_str() : nullptr);
     const bool idle = PQtransactionStatus(m_conn.get()) == PQTRANS_IDLE;
+    const StatementWatchdog::Watch watch = watchRun();
+    if (!PQsendQueryPrepared(m_conn.get(), name.c_str(), static_cast<int>(values.size()),
+                             values.data(), nullptr, nullptr, 0))
+        failConnection(sql);
+    if (collect)
+        PQsetSingleRowMode(m_conn.get());
+    Outcome outcome;
+    readResults(outcome, collect, idle);
+    return outcome;
+}
+
+StatementWatchdog::Watch PgDatabase::watchRun() {
     // statement_timeout ends the statement at its limit; the watchdog's own limit, a second
     // later, is there for a server that did not.
     const std::uint32_t limitMs = limits().timeoutMs;
-    StatementWatchdog::Watch watch(
+    return StatementWatchdog::Watch(
         limitMs == 0 ? Deadline() : Deadline(limitMs + 1000), rt::CurrentCallerGoneCheck(),
         [cancel = m_cancel.get()] {
             char buffer[256];
@@ -225,13 +237,9 @@ PgDatabase::Outcome PgDatabase::runOnce(const std::string& name, std::string_vie
                 PQcancel(cancel, buffer, sizeof buffer);
         },
         m_stopReason);
-    if (!PQsendQueryPrepared(m_conn.get(), name.c_str(), static_cast<int>(values.size()),
-                             values.data(), nullptr, nullptr, 0))
-        failConnection(sql);
-    if (collect)
-        PQsetSingleRowMode(m_conn.get());
+}
 
-    Outcome outcome;
+void PgDatabase::readResults(Outcome& outcome, bool collect, bool mayCancel) {
     const std::uint64_t maxRows = limits().maxRows;
     bool described = false;
     while (ResultPtr result{PQgetResult(m_conn.get())}) {
@@ -252,7 +260,7 @@ PgDatabase::Outcome PgDatabase::runOnce(const std::string& name, std::string_vie
                     outcome.rows.rows.clear();
                     // Outside a transaction the rest is not worth reading; inside one a
                     // cancel would abort the transaction, so the rest is read and dropped.
-                    if (idle) {
+                    if (mayCancel) {
                         if (PGcancel* cancel = PQgetCancel(m_conn.get())) {
                             char buffer[256];
                             PQcancel(cancel, buffer, sizeof buffer);
@@ -273,7 +281,6 @@ PgDatabase::Outcome PgDatabase::runOnce(const std::string& name, std::string_vie
             outcome.error = std::move(result);
         }
     }
-    return outcome;
 }
 
 PgDatabase::Outcome PgDatabase::run(std::string_view sql, const Params& params, bool collect) {
@@ -293,8 +300,7 @@ PgDatabase::Outcome PgDatabase::run(std::string_view sql, const Params& params, 
     return outcome;
 }
 
-std::int64_t PgDatabase::runChecked(std::string_view sql, const Params& params, ResultSet* rows) {
-    Outcome outcome = run(sql, params, rows != nullptr);
+void PgDatabase::throwIfFailed(const Outcome& outcome, std::string_view sql) {
     if (outcome.tooLarge)
         throw StoreError(Backend::Postgres, ErrorKind::ResultTooLarge, "",
                          "result too large: more than " + std::to_string(limits().maxRows) +
@@ -302,6 +308,11 @@ std::int64_t PgDatabase::runChecked(std::string_view sql, const Params& params, 
                          std::string(sql));
     if (outcome.error)
         fail(outcome.error.get(), sql);
+}
+
+std::int64_t PgDatabase::runChecked(std::string_view sql, const Params& params, ResultSet* rows) {
+    Outcome outcome = run(sql, params, rows != nullptr);
+    throwIfFailed(outcome, sql);
     if (rows != nullptr)
         *rows = std::move(outcome.rows);
     return outcome.changed;
@@ -315,6 +326,86 @@ ResultSet PgDatabase::query(std::string_view sql, const Params& params) {
     ResultSet rows;
     runChecked(sql, params, &rows);
     return rows;
+}
+
+Answer PgDatabase::answerOf(Outcome outcome, std::string_view sql) {
+    Answer answer;
+    try {
+        throwIfFailed(outcome, sql);
+        answer.rows = std::move(outcome.rows);
+    } catch (const StoreError&) {
+        answer.error = std::current_exception();
+    }
+    return answer;
+}
+
+std::pair<Answer, Answer> PgDatabase::queryBoth(std::string_view first, const Params& firstParams,
+                                                std::string_view second,
+                                                const Params& secondParams) {
+    if (PQstatus(m_conn.get()) != CONNECTION_OK)
+        failConnection(first);
+    // Inside a transaction an error of the first would abort the second: one at a time.
+    if (PQtransactionStatus(m_conn.get()) != PQTRANS_IDLE)
+        return Database::queryBoth(first, firstParams, second, secondParams);
+    applyTimeout();
+    // Names copied: preparing the second may start the cache over. A statement that does not
+    // prepare fails as it would alone, one at a time.
+    std::string firstName, secondName;
+    try {
+        firstName = prepare(first);
+        secondName = prepare(second);
+    } catch (const StoreError&) {
+        return Database::queryBoth(first, firstParams, second, secondParams);
+    }
+    const auto firstTexts = textsOf(firstParams);
+    const auto secondTexts = textsOf(secondParams);
+    auto pointers = [](const auto& texts) {
+        std::vector<const char*> values;
+        for (const auto& t : texts)
+            values.push_back(t ? t->c_str() : nullptr);
+        return values;
+    };
+    const std::vector<const char*> firstValues = pointers(firstTexts);
+    const std::vector<const char*> secondValues = pointers(secondTexts);
+    Outcome outcomes[2];
+    {
+        const StatementWatchdog::Watch watch = watchRun();
+        if (!PQenterPipelineMode(m_conn.get()) ||
+            !PQsendQueryPrepared(m_conn.get(), firstName.c_str(),
+                                 static_cast<int>(firstValues.size()), firstValues.data(), nullptr,
+                                 nullptr, 0) ||
+            !PQsendQueryPrepared(m_conn.get(), secondName.c_str(),
+                                 static_cast<int>(secondValues.size()), secondValues.data(),
+                                 nullptr, nullptr, 0) ||
+            !PQpipelineSync(m_conn.get()))
+            failConnection(first);
+        // Rows over the limit are read and dropped: a cancel would reach the other query.
+        for (Outcome& outcome : outcomes) {
+            PQsetSingleRowMode(m_conn.get());
+            readResults(outcome, true, false);
+        }
+        const ResultPtr sync{PQgetResult(m_conn.get())};
+        if (!sync || PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC ||
+            !PQexitPipelineMode(m_conn.get()))
+            failConnection(first);
+    }
+    // A prepared SELECT * whose table changed shape fails once; the plain runs prepare it
+    // again and retry.
+    for (const Outcome& outcome : outcomes)
+        if (outcome.error && field(outcome.error.get(), PG_DIAG_SQLSTATE) == "0A000")
+            return Database::queryBoth(first, firstParams, second, secondParams);
+    std::pair<Answer, Answer> answers{answerOf(std::move(outcomes[0]), first),
+                                      answerOf(std::move(outcomes[1]), second)};
+    // An error of the first ends the pipeline before the second ran: it runs alone.
+    if (answers.first.error) {
+        answers.second = Answer{};
+        try {
+            answers.second.rows = query(second, secondParams);
+        } catch (const StoreError&) {
+            answers.second.error = std::current_exception();
+        }
+    }
+    return answers;
 }
 
 void PgDatabase::begin() {

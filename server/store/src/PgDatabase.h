@@ -24,6 +24,9 @@ public:
     Backend backend() const override { return Backend::Postgres; }
     std::int64_t execute(std::string_view sql, const Params& params) override;
     ResultSet query(std::string_view sql, const Params& params) override;
+    std::pair<Answer, Answer> queryBoth(std::string_view first, const Params& firstParams,
+                                        std::string_view second,
+                                        const Params& secondParams) override;
     void begin() override;
     void commit() override;
     void rollback() override;
@@ -55,6 +58,16 @@ private:
     Outcome run(std::string_view sql, const Params& params, bool collect);
     Outcome runOnce(const std::string& name, std::string_view sql, const Params& params,
                     bool collect);
+    // Reads the results of the statement sent last (to the null result that ends them).
+    // mayCancel: a result over the row limit cancels the rest instead of reading it.
+    void readResults(Outcome& outcome, bool collect, bool mayCancel);
+    // Watches the statements run while it lives: cancelled when the client has gone, or a
+    // second past the time limit when the server did not stop them.
+    StatementWatchdog::Watch watchRun();
+    // Throws the error a run's outcome stands for, if any.
+    void throwIfFailed(const Outcome& outcome, std::string_view sql);
+    // The answer of a run's outcome: its rows, or the error it stands for.
+    Answer answerOf(Outcome outcome, std::string_view sql);
     const std::string& prepare(std::string_view sql);
     void applyTimeout();
     void plain(const std::string& sql);

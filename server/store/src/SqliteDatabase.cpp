@@ -154,6 +154,8 @@ sqlite3_stmt* SqliteDatabase::prepare(std::string_view sql) {
     return m_statements.emplace(std::string(sql), std::move(stmt)).first->second.get();
 }
 
+// The values stay where they are (SQLITE_STATIC): params outlive the run, whose end clears
+// the bindings.
 void SqliteDatabase::bind(sqlite3_stmt* stmt, const Params& params, std::string_view sql) {
     if (params.size() > static_cast<std::size_t>(sqlite3_bind_parameter_count(stmt)))
         throw StoreError(Backend::Sqlite, ErrorKind::Usage, "",
@@ -169,11 +171,9 @@ void SqliteDatabase::bind(sqlite3_stmt* stmt, const Params& params, std::string_
         else if (const auto* d = std::get_if<double>(&v))
             rc = sqlite3_bind_double(stmt, index, *d);
         else if (const auto* s = std::get_if<std::string>(&v))
-            rc = sqlite3_bind_text64(stmt, index, s->data(), s->size(), SQLITE_TRANSIENT,
-                                     SQLITE_UTF8);
+            rc = sqlite3_bind_text64(stmt, index, s->data(), s->size(), SQLITE_STATIC, SQLITE_UTF8);
         else if (const auto* b = std::get_if<Blob>(&v))
-            rc = sqlite3_bind_blob64(stmt, index, b->bytes.data(), b->bytes.size(),
-                                     SQLITE_TRANSIENT);
+            rc = sqlite3_bind_blob64(stmt, index, b->bytes.data(), b->bytes.size(), SQLITE_STATIC);
         else
             rc = sqlite3_bind_null(stmt, index);
         if (rc != SQLITE_OK)
@@ -320,6 +320,20 @@ void SqliteDatabase::ensureCompany(std::string_view company) {
         throw StoreError(Backend::Sqlite, ErrorKind::Usage, "",
                          "a company cannot be attached inside a transaction", "");
     attach(schema, (std::filesystem::path(m_folder) / (schema + ".db")).string());
+}
+
+std::optional<ChangeStamp> SqliteDatabase::changeStamp(std::string_view schema) {
+    if (m_attached.count(std::string(schema)) == 0)
+        return std::nullopt;
+    // data_version moves when another connection commits to the file; this connection's own
+    // changes move its total of changed rows instead.
+    sqlite3_stmt* stmt = prepare("PRAGMA " + quoteName(schema) + ".data_version");
+    const int rc = sqlite3_step(stmt);
+    const std::int64_t version = rc == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : 0;
+    sqlite3_reset(stmt);
+    if (rc != SQLITE_ROW)
+        fail(rc, "PRAGMA data_version");
+    return ChangeStamp{version, sqlite3_total_changes64(m_db.get())};
 }
 
 bool SqliteDatabase::tableExists(std::string_view schema, std::string_view table) {

@@ -31,6 +31,7 @@ public:
     void rollback() override;
     bool inTransaction() const override;
     void ensureCompany(std::string_view company) override;
+    std::optional<ChangeStamp> changeStamp(std::string_view schema) override;
     bool tableExists(std::string_view schema, std::string_view table) override;
     std::vector<ColumnInfo> columns(std::string_view schema, std::string_view table) override;
 

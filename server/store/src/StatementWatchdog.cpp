@@ -32,11 +32,14 @@ public:
         std::lock_guard lock(m_mutex);
         const std::uint64_t id = ++m_lastId;
         m_watched.emplace(id, std::move(watched));
+        m_addedSinceTick = true;
         if (!m_started) {
             m_started = true;
             std::thread([this] { loop(); }).detach();
         }
-        if (m_watched.size() == 1)
+        // Only a sleeping watchdog needs waking: a ticking one sees the statement at its next
+        // tick. Waking it for every statement cost a thread switch per statement.
+        if (m_sleeping)
             m_wake.notify_one();
         return id;
     }
@@ -52,11 +55,20 @@ private:
 
     void loop() {
         std::unique_lock lock(m_mutex);
+        int idleTicks = 0;
         for (;;) {
-            if (m_watched.empty())
+            // It keeps ticking a while after the last statement ended, as statements usually
+            // come in runs, and then sleeps until one is added.
+            idleTicks = m_watched.empty() && !m_addedSinceTick ? idleTicks + 1 : 0;
+            m_addedSinceTick = false;
+            if (idleTicks > kIdleTicksBeforeSleep) {
+                m_sleeping = true;
                 m_wake.wait(lock, [this] { return !m_watched.empty(); });
-            else
+                m_sleeping = false;
+                idleTicks = 0;
+            } else {
                 m_wake.wait_for(lock, std::chrono::milliseconds(StatementWatchdog::kTickMs));
+            }
             for (auto& [id, w] : m_watched) {
                 if (w.stopped)
                     continue;
@@ -79,6 +91,9 @@ private:
     std::map<std::uint64_t, Watched> m_watched;
     std::uint64_t m_lastId = 0;
     bool m_started = false;
+    bool m_sleeping = false;       // waiting for a statement, not ticking
+    bool m_addedSinceTick = false; // a statement came since the last tick
+    static constexpr int kIdleTicksBeforeSleep = 50;
 };
 
 } // namespace

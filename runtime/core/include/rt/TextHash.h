@@ -3,6 +3,7 @@
 // a key without making a string. Inline: they sit on the path of every late-bound call.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +12,9 @@
 namespace rt {
 
 namespace text_hash_detail {
+// The loads below put a text's first byte in a word's lowest byte.
+static_assert(std::endian::native == std::endian::little);
+
 // UpperCase's rule for one byte.
 constexpr unsigned char FoldAscii(char c) {
     return static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
@@ -35,12 +39,24 @@ inline std::uint64_t LoadWord(const char* p) {
     return word;
 }
 
-// The last n (fewer than eight) bytes of a text as a word, the missing bytes zero.
+// Four bytes of p as a word.
+inline std::uint64_t LoadHalf(const char* p) {
+    std::uint32_t half;
+    std::memcpy(&half, p, sizeof half);
+    return half;
+}
+
+// The last n (fewer than eight) bytes of a text as a word, the missing bytes zero: two or
+// three loads that overlap (a byte in both is the same byte) instead of a loop per byte.
 inline std::uint64_t LoadTail(const char* p, std::size_t n) {
-    std::uint64_t word = 0;
-    for (std::size_t i = 0; i < n; ++i)
-        word |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
-    return word;
+    if (n >= 4)
+        return LoadHalf(p) | LoadHalf(p + n - 4) << (8 * (n - 4));
+    if (n == 0)
+        return 0;
+    const auto byte = [p](std::size_t i) {
+        return static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+    };
+    return byte(0) | byte(n / 2) | byte(n - 1);
 }
 } // namespace text_hash_detail
 

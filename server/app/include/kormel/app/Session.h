@@ -28,6 +28,9 @@ struct SessionContext {
     bool trusted = false;
     // Where the client connected from, for messages.
     std::string peer;
+    // Inserts of a change set reuse one checked INSERT per set of columns (SQLite); off, each
+    // insert is checked and rendered with its own values (the simple path, for comparison).
+    bool preparedInserts = true;
 };
 
 // Answers of Connect besides 0 (accepted).

@@ -6,6 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "kormel/store/ResultSet.h"
+#include "kormel/store/Value.h"
+
 namespace kormel::store {
 class Database;
 }
@@ -26,11 +29,19 @@ struct CatalogueEntry {
     // Columns the typed text of the pick window is matched against.
     std::vector<std::string> filterColumns;
     std::string description;
+
+    bool operator==(const CatalogueEntry&) const = default;
 };
 
 // The catalogue entry of service and key (compared ignoring ASCII case), or nothing.
 std::optional<CatalogueEntry> findCatalogueEntry(store::Database& db, std::string_view service,
                                                  std::string_view key);
+
+// The query findCatalogueEntry runs and its parameters, for a caller that sends it together
+// with another; catalogueEntryOf reads its result.
+std::string catalogueEntryQuery(const store::Database& db);
+store::Params catalogueEntryParams(std::string_view service, std::string_view key);
+std::optional<CatalogueEntry> catalogueEntryOf(const store::ResultSet& rs);
 
 // A client text with its placeholders replaced, or why that failed.
 struct BoundText {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,8 @@ class Database;
 }
 
 namespace kormel::services {
+
+class CatalogueCache;
 
 // One result row, values in the order the service defines.
 using Row = std::vector<store::Value>;
@@ -44,6 +47,9 @@ class NamedServices {
 public:
     // db must have the identity's company attached (ensureCompany) and outlive this object.
     NamedServices(store::Database& db, SessionIdentity identity);
+    ~NamedServices();
+    NamedServices(const NamedServices&) = delete;
+    NamedServices& operator=(const NamedServices&) = delete;
 
     const SessionIdentity& identity() const { return m_identity; }
 
@@ -98,7 +104,23 @@ public:
     // The policy of read-only client texts of this identity.
     sql::Policy readPolicy() const;
 
+    // The catalogue services keep entries and translated queries between calls (on by
+    // default); off, every call reads and translates again.
+    void setCatalogueCache(bool enabled);
+
 private:
+    // readPolicy() plus the saved conditions, made again when the store's limits change.
+    const sql::Policy& cataloguePolicy();
+    const CatalogueEntry& requireEntry(std::string_view service, std::string_view key);
+    // The rows of the catalogue query of service/key; used: the entry they come from.
+    Rows catalogue(std::string_view service, std::string_view key,
+                   const std::vector<std::string>& values, const CatalogueEntry*& used);
+    // On a backend without a change stamp, the entry read last: its query is sent together
+    // with the read of the entry, and its rows answer when the entry is still the same.
+    // Nothing when there is no such entry or it changed (used: the entry now, if any).
+    std::optional<Rows> catalogueWithLastEntry(std::string_view service, std::string_view key,
+                                               const std::vector<std::string>& values,
+                                               const CatalogueEntry*& used);
     Rows runCatalogue(const CatalogueEntry& entry, const std::vector<std::string>& values);
     store::ResultSet runClientSelect(std::string_view text, const sql::Policy& policy);
     void refuseOtherPrograms(const sql::Delete& del, const std::vector<std::string>& deletable,
@@ -106,6 +128,9 @@ private:
 
     store::Database& m_db; // observer; owned by the session
     SessionIdentity m_identity;
+    std::unique_ptr<CatalogueCache> m_cache;
+    std::optional<sql::Policy> m_cataloguePolicy;
+    sql::RenderTarget m_catalogueTarget;
 };
 
 // Picks the named columns of a result in order (all when columns is empty); an absent column

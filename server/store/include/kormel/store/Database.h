@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "kormel/sql/Renderer.h"
@@ -13,6 +16,20 @@
 #include "kormel/store/Value.h"
 
 namespace kormel::store {
+
+// Tells whether the rows of a schema may have changed between two readings: by another
+// connection (others) or by this one (own).
+struct ChangeStamp {
+    std::int64_t others = 0;
+    std::int64_t own = 0;
+    bool operator==(const ChangeStamp&) const = default;
+};
+
+// What one query of a batch gave: its rows, or the error query() would have thrown for it.
+struct Answer {
+    ResultSet rows;
+    std::exception_ptr error;
+};
 
 // One connection to a store, for one server session. Not thread-safe. Every failure throws
 // StoreError. System tables live in the schema "sys", each company's tables in "c_<company>"
@@ -41,6 +58,13 @@ public:
     // Runs one statement and returns its rows, refusing results longer than the row limit.
     virtual ResultSet query(std::string_view sql, const Params& params = {}) = 0;
 
+    // Runs two queries, each as query() would, and answers both; outside a transaction
+    // PostgreSQL sends both before reading either answer (one round trip instead of two). The
+    // second runs whatever the first gave.
+    virtual std::pair<Answer, Answer> queryBoth(std::string_view first, const Params& firstParams,
+                                                std::string_view second,
+                                                const Params& secondParams);
+
     // Plain transactions; prefer Transaction, which rolls back when it leaves scope. Begin
     // inside a transaction is a Usage error. SQLite takes the write lock at begin (IMMEDIATE),
     // so a change set waits for another writer instead of failing halfway.
@@ -59,6 +83,15 @@ public:
     // Makes the company's schema exist and be reachable from this connection. SQLite cannot
     // attach inside a transaction, so call it outside one.
     virtual void ensureCompany(std::string_view company) = 0;
+
+    // A stamp that differs from an earlier one of the same schema whenever a change to its rows
+    // was committed in between, so what was read from the schema can be kept while the stamp
+    // stays the same; nothing when the backend cannot tell without reading the rows anyway.
+    // Schema changes (DDL) made through this connection do not move it.
+    virtual std::optional<ChangeStamp> changeStamp(std::string_view schema) {
+        (void)schema;
+        return std::nullopt;
+    }
 
     virtual bool tableExists(std::string_view schema, std::string_view table) = 0;
     virtual std::vector<ColumnInfo> columns(std::string_view schema, std::string_view table) = 0;
