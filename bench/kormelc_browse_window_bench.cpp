@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QPixmap>
+#include <QScreen>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -179,13 +180,23 @@ QTableView* viewOf(rt::TControl* control) {
     return control->Peer() ? static_cast<QTableView*>(control->Peer()->NativeWidget()) : nullptr;
 }
 
-// Paints the view now and answers whether its first kPacketRows rows are inside its viewport.
+// Takes the part of the view its window shows, as painted: a paint still pending goes first,
+// and the pixels come from the window system, not painted again (a widget's grab would paint
+// all of it, the part its parents clip too). Answers whether the first kPacketRows rows lie
+// inside that part.
 bool paintedFirstPacket(QTableView& view) {
-    const QPixmap image = view.grab();
-    if (image.isNull() || view.model()->rowCount() < kPacketRows)
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    const QWidget& port = *view.viewport();
+    const QRect shown = port.visibleRegion().boundingRect();
+    if (shown.isEmpty() || !view.screen() || view.model()->rowCount() < kPacketRows)
+        return false;
+    const QPoint origin = port.mapTo(port.window(), shown.topLeft());
+    const QPixmap image = view.screen()->grabWindow(port.window()->winId(), origin.x(), origin.y(),
+                                                    shown.width(), shown.height());
+    if (image.isNull())
         return false;
     const QRect last = view.visualRect(view.model()->index(kPacketRows - 1, 0));
-    return last.isValid() && view.viewport()->rect().contains(last);
+    return last.isValid() && shown.contains(last);
 }
 
 // The store, the launcher files naming the in-process server, the counting sessions and the

@@ -2,18 +2,21 @@
 // title images, and the current index kept in step with the dataset.
 
 #include <QAbstractItemModel>
+#include <QEvent>
 #include <QHeaderView>
 #include <QImage>
 #include <QTableView>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "DBGridQtFixture.h"
 #include "ImageBytesQt.h"
 #include "rt/data/ClientDataSet.h"
 #include "rt/data/DataSource.h"
+#include "rt/ui/ComCtrls.h"
 #include "rt/ui/DBGrids.h"
 #include "rt/ui/Forms.h"
 #include "rt/ui/ImgList.h"
@@ -144,6 +147,105 @@ TEST_F(DBGridQtTest, PaintedRowsShowTheirOwnRecordsColours) {
     testdriver::ProcessMessages();
     for (int row : {0, 1, 2, 3})
         EXPECT_EQ(paintedRed(row), row == 1 || row == 3) << "row " << row << " after the change";
+}
+
+// Counts the paint events a widget gets.
+class PaintCount : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+// A grid on a page brought to the front gets its widget then, with the dataset's rows already
+// there, and paints its cells once: neither the rows getting their height nor the columns
+// their widths may make the view repaint a moment after its first paint.
+TEST_F(DBGridQtTest, OnAPageBroughtToTheFrontTheCellsPaintOnce) {
+    // Put together before it joins the shown form, the second page hidden.
+    auto* pages = new TPageControl(form);
+    pages->SetBounds(0, 0, 390, 280);
+    for (int i = 0; i < 2; ++i)
+        (new TTabSheet(form))->SetPageControl(pages);
+    auto* hidden = new TDBGrid(form);
+    hidden->SetParent(pages->Pages(1));
+    hidden->SetAlign(alClient);
+    hidden->SetDataSource(source);
+    pages->SetActivePageIndex(0);
+    pages->SetParent(form);
+    testdriver::ProcessMessages();
+    ASSERT_FALSE(hidden->PeerAllocated());
+    pages->SetActivePageIndex(1);
+    ASSERT_TRUE(hidden->PeerAllocated());
+    auto* shown = static_cast<QTableView*>(hidden->Peer()->NativeWidget());
+    ASSERT_EQ(shown->model()->rowCount(), 4);
+    PaintCount count;
+    shown->viewport()->installEventFilter(&count);
+    testdriver::Focus(hidden);
+    testdriver::ProcessMessages();
+    EXPECT_EQ(count.paints, 1);
+    shown->viewport()->removeEventFilter(&count);
+}
+
+// Changes the font of the NAME cells of the records whose ID is in `changed`; with `everyCell`,
+// of every cell instead.
+struct NameFont {
+    std::function<void(TFont&)> change;
+    std::vector<int> changed;
+    bool everyCell = false;
+    void CalcCellColors(TObject*, TField* field, TGridDrawState, bool, TFont* font, TColor&) {
+        const int id = field->DataSet()->FieldByName("ID")->AsInteger();
+        if (everyCell || (field->FieldName() == "NAME" &&
+                          std::find(changed.begin(), changed.end(), id) != changed.end()))
+            change(*font);
+    }
+};
+
+// The cells keep laid-out texts per font. The same text in two fonts, in turn along the
+// column, is drawn (and placed by its width) as a grid drawing every cell in one font draws it.
+TEST_F(DBGridQtTest, ATextInTwoFontsIsDrawnInEachAsInOne) {
+    for (int id : {5, 6, 7, 8})
+        cds->AppendRecord({id, "n1"});
+    // Placed by its width in its font.
+    cds->FieldByName("NAME")->SetAlignment(taRightJustify);
+    cds->First();
+    testdriver::ProcessMessages();
+    // A grid of its own each time: its cells start with no laid-out texts.
+    const auto nameCells = [this](NameFont fonts) {
+        auto* fresh = new TDBGrid(form);
+        fresh->SetParent(form);
+        fresh->SetBounds(0, 0, 380, 200);
+        fresh->OnCalcCellColors = TCalcCellColorsEvent::bind<&NameFont::CalcCellColors>(&fonts);
+        fresh->SetDataSource(source);
+        testdriver::ProcessMessages();
+        auto* shown = static_cast<QTableView*>(fresh->Peer()->NativeWidget());
+        const QImage image = shown->viewport()->grab().toImage();
+        std::vector<QImage> cells;
+        for (int row = 4; row < 8; ++row)
+            cells.push_back(image.copy(shown->visualRect(shown->model()->index(row, 1))));
+        delete fresh;
+        return cells;
+    };
+    struct Case {
+        const char* font;
+        std::function<void(TFont&)> change;
+    };
+    const Case cases[] = {
+        {"bold", [](TFont& f) { f.SetStyle({fsBold}); }},
+        {"underlined", [](TFont& f) { f.SetStyle({fsUnderline}); }},
+        {"larger", [](TFont& f) { f.SetHeight(f.Height() < 0 ? f.Height() - 3 : f.Height() + 3); }},
+    };
+    for (const Case& c : cases) {
+        const std::vector<QImage> mixed = nameCells({c.change, {6, 8}, false});
+        const std::vector<QImage> all = nameCells({c.change, {}, true});
+        const std::vector<QImage> none = nameCells({c.change, {}, false});
+        for (int i = 0; i < 4; ++i) // IDs 6 and 8 changed
+            EXPECT_EQ(mixed[i], i % 2 == 1 ? all[i] : none[i]) << c.font << ", row " << i + 4;
+        EXPECT_NE(all[0], none[0]) << c.font << " shows";
+    }
 }
 
 TEST_F(DBGridQtTest, CurrentIndexAndDatasetFollowEachOther) {

@@ -9,15 +9,17 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QSignalBlocker>
 #include <QStaticText>
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <deque>
 #include <functional>
-#include <optional>
 #include <utility>
+#include <vector>
 
 #include "QtCanvas.h"
 #include "QtImages.h"
@@ -175,12 +177,18 @@ private:
         }
     }
 
-    // The Qt font of a cell's font; the cells of a grid mostly share one, made once.
+    // The Qt font of a cell's font, made once: a grid's cells use a few fonts, often in turn
+    // within a row (a link column is underlined).
     QFont qtFont(const TFont& font) const {
         FontKey key{font.Name(), font.Charset(), font.Height(), font.Style(), font.Pitch()};
-        if (!m_lastFont || !(m_lastFont->first == key))
-            m_lastFont.emplace(std::move(key), ToQFont(font));
-        return m_lastFont->second;
+        for (const auto& [known, qtFont] : m_fonts)
+            if (known == key)
+                return qtFont;
+        if (m_fonts.size() >= kFontLimit)
+            m_fonts.clear();
+        QFont made = ToQFont(font);
+        m_fonts.emplace_back(std::move(key), made);
+        return made;
     }
 
     struct FontKey {
@@ -192,8 +200,10 @@ private:
         bool operator==(const FontKey&) const = default;
     };
 
+    static constexpr std::size_t kFontLimit = 16;
+
     TDBGrid* m_grid;
-    mutable std::optional<std::pair<FontKey, QFont>> m_lastFont;
+    mutable std::vector<std::pair<FontKey, QFont>> m_fonts;
 };
 
 // Called after a widget of the view painted, with a painter on it.
@@ -227,7 +237,20 @@ protected:
     }
 };
 
-using GridView = CallsAfterPaint<QTableView>;
+class GridView : public CallsAfterPaint<QTableView> {
+public:
+    // Column widths set here reach the header quietly and the view lays itself out at once.
+    // Told of a resized column, the view would repaint its whole viewport a moment later:
+    // a grid just shown would paint twice.
+    void SetColumnWidths(const std::function<int(int)>& widthOf, int count) {
+        {
+            const QSignalBlocker quiet(horizontalHeader());
+            for (int i = 0; i < count; ++i)
+                setColumnWidth(i, widthOf(i));
+        }
+        updateGeometries();
+    }
+};
 
 class RowHeader : public CallsAfterPaint<QHeaderView> {
 public:
@@ -336,13 +359,14 @@ private:
             const int margin =
                 style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
             const QRect textRect = option.rect.adjusted(margin, 0, -margin, 0);
-            const ShapedText& shown = fitted(look.text, look.font, textRect.width());
+            int lineHeight = 0;
+            const ShapedText& shown = fitted(look.text, look.font, textRect.width(), lineHeight);
             qreal x = textRect.left();
             if (look.alignment & Qt::AlignRight)
                 x = textRect.right() + 1 - shown.width;
             else if (look.alignment & Qt::AlignHCenter)
                 x = textRect.left() + (textRect.width() - shown.width) / 2;
-            const qreal y = textRect.top() + (textRect.height() - m_lineHeight) / 2;
+            const qreal y = textRect.top() + (textRect.height() - lineHeight) / 2;
             painter.save();
             painter.setClipRect(option.rect, Qt::IntersectClip);
             painter.setFont(look.font);
@@ -364,47 +388,67 @@ private:
         }
     }
 
-    // text laid out in font, elided to width when it is wider.
-    const ShapedText& fitted(const QString& text, const QFont& font, int width) const {
-        if (!(font == m_font) || m_shaped.size() > kShapedLimit) {
-            m_shaped.clear();
-            m_elided.clear();
-            m_font = font;
-            m_lineHeight = QFontMetrics(font).height();
-        }
-        const ShapedText& whole = shaped(text);
+    // The texts laid out in one font. A grid's cells use a few fonts, often in turn within a
+    // row (a link column is underlined): each keeps its own texts.
+    struct FontTexts {
+        QFont font;
+        int lineHeight = 0;
+        QHash<QString, ShapedText> shaped;
+        QHash<std::pair<QString, int>, QString> elided;
+    };
+
+    // text laid out in font, elided to width when it is wider; lineHeight is the font's.
+    const ShapedText& fitted(const QString& text, const QFont& font, int width,
+                             int& lineHeight) const {
+        FontTexts& texts = textsIn(font);
+        lineHeight = texts.lineHeight;
+        const ShapedText& whole = shaped(texts, text);
         if (whole.width <= width)
             return whole;
         const auto key = std::make_pair(text, width);
-        auto elided = m_elided.find(key);
-        if (elided == m_elided.end())
-            elided =
-                m_elided.insert(key, QFontMetrics(font).elidedText(text, Qt::ElideRight, width));
-        return shaped(*elided);
+        auto elided = texts.elided.find(key);
+        if (elided == texts.elided.end())
+            elided = texts.elided.insert(
+                key, QFontMetrics(font).elidedText(text, Qt::ElideRight, width));
+        return shaped(texts, *elided);
     }
 
-    const ShapedText& shaped(const QString& text) const {
-        auto found = m_shaped.find(text);
-        if (found == m_shaped.end()) {
+    FontTexts& textsIn(const QFont& font) const {
+        qsizetype count = 0;
+        for (FontTexts& texts : m_texts) {
+            if (texts.font == font)
+                return texts;
+            count += texts.shaped.size();
+        }
+        if (count > kShapedLimit || m_texts.size() >= kFontLimit)
+            m_texts.clear();
+        FontTexts& made = m_texts.emplace_back();
+        made.font = font;
+        made.lineHeight = QFontMetrics(font).height();
+        return made;
+    }
+
+    static const ShapedText& shaped(FontTexts& texts, const QString& text) {
+        auto found = texts.shaped.find(text);
+        if (found == texts.shaped.end()) {
             ShapedText laid;
             laid.text.setText(text);
             laid.text.setTextFormat(Qt::PlainText);
             laid.text.setPerformanceHint(QStaticText::AggressiveCaching);
-            laid.text.prepare(QTransform(), m_font);
+            laid.text.prepare(QTransform(), texts.font);
             laid.width = laid.text.size().width();
-            found = m_shaped.insert(text, std::move(laid));
+            found = texts.shaped.insert(text, std::move(laid));
         }
         return *found;
     }
 
     static constexpr qsizetype kShapedLimit = 4096;
+    static constexpr std::size_t kFontLimit = 16;
 
     const GridModel* m_model;
     DrawCell m_draw;
-    mutable QFont m_font;
-    mutable int m_lineHeight = 0;
-    mutable QHash<QString, ShapedText> m_shaped;
-    mutable QHash<std::pair<QString, int>, QString> m_elided;
+    // A deque: a font's texts stay where they are while others are added.
+    mutable std::deque<FontTexts> m_texts;
 };
 
 class DBGridPeer : public QtControlPeer {
@@ -437,9 +481,15 @@ public:
         rows->afterPaint = [this](QWidget& target, QPainter& painter) {
             drawEmptyArea(target, painter);
         };
+        {
+            // Rows already there take the height quietly: told of each, the view would repaint
+            // a moment after its first paint. After the model, as always: set before it, the
+            // rows came out 18 pixels high instead of the 20 the window shows.
+            const QSignalBlocker quiet(rows);
+            rows->setDefaultSectionSize(18);
+        }
         view().setSelectionMode(QAbstractItemView::SingleSelection);
         view().setEditTriggers(QAbstractItemView::NoEditTriggers);
-        view().verticalHeader()->setDefaultSectionSize(18);
         WatchWidget(view().viewport());
         // Moves without a button pressed too: the grid tells what lies under the mouse.
         view().viewport()->setMouseTracking(true);
@@ -525,8 +575,8 @@ protected:
         if (m_layoutVersion != g.LayoutVersion()) {
             m_layoutVersion = g.LayoutVersion();
             m_model->Reset();
-            for (int i = 0; i < g.FieldCount(); ++i)
-                view().setColumnWidth(i, g.ColumnWidth(i));
+            static_cast<GridView&>(view()).SetColumnWidths(
+                [&g](int col) { return g.ColumnWidth(col); }, g.FieldCount());
         } else {
             m_model->Repaint();
         }
