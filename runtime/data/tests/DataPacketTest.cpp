@@ -141,6 +141,32 @@ TEST(DataPacket, RoundTripsDefinitionAttributesAndNestedRows) {
     EXPECT_EQ(kids.Packet[0][0].AsInteger(), 3);
 }
 
+// Moving a packet into its encoding, and encoding around definitions encoded once, give the
+// same tree as the copying encoder.
+TEST(DataPacket, MovingEncodersMatchTheCopyingOne) {
+    DataPacket withFlags = SamplePacket();
+    withFlags.Flags = PacketFlags::MoreRows;
+    DataPacket wide;
+    wide.Defs = {Def("S", FT::String, 20), Def("W", FT::WideString, 4), Def("N", FT::Float)};
+    for (int r = 0; r < 50; ++r)
+        wide.Rows.push_back({Variant("row " + std::to_string(r)), Variant(u"\u4e2d"),
+                             r % 2 ? Variant(r / 4.0) : Variant::Null()});
+    const DataPacket cases[] = {SamplePacket(), withFlags, wide, DataPacket{SampleDefs(), {}, 0},
+                                DataPacket{}};
+    for (const DataPacket& p : cases) {
+        const Variant copied = p.Encode();
+        DataPacket moving = p;
+        EXPECT_TRUE(VarTreeEqual(std::move(moving).Encode(), copied));
+        EXPECT_TRUE(VarTreeEqual(
+            EncodeDataPacket(EncodePacketDefs(p.Defs), EncodePacketRows(p.Rows), p.Flags), copied));
+        std::vector<PacketRow> rows = p.Rows;
+        EXPECT_TRUE(VarTreeEqual(EncodePacketRows(std::move(rows)), EncodePacketRows(p.Rows)));
+        const auto r = DataPacket::Decode(copied);
+        ASSERT_TRUE(r.Ok()) << r.Description();
+        EXPECT_TRUE(r.Packet == p);
+    }
+}
+
 // Accepted values of another Variant type come out in the field type's canonical type.
 TEST(DataPacket, CanonicalisesAcceptedValues) {
     struct Case {
