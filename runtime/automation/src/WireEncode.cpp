@@ -187,8 +187,8 @@ private:
             const int hi = VarArrayHighBound(v, 1);
             zigzag(lo);
             varint(static_cast<std::uint64_t>(Int64{hi} - lo + 1));
-            for (Int64 i = lo; i <= hi; ++i)
-                element(tag, elemType, v[static_cast<int>(i)]);
+            for (const Variant& e : VarArrayElements(v))
+                element(tag, elemType, e);
             return;
         }
         std::vector<int> low(static_cast<std::size_t>(dims));

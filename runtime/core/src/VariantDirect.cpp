@@ -28,6 +28,12 @@ std::vector<Variant> VarArrayTakeItems(Variant& array) {
     return items;
 }
 
+std::span<const Variant> VarArrayElements(const Variant& array) {
+    if (!array.IsArray() || VarArrayDimCount(array) != 1)
+        return {};
+    return VariantImpl::array(array).items;
+}
+
 std::string_view VarStringView(const Variant& v) {
     return v.Type() == varString ? std::string_view(VariantImpl::ansi(v)) : std::string_view();
 }

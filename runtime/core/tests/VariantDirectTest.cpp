@@ -84,6 +84,18 @@ TEST(VariantDirect, TakingItemsOfOtherValuesGivesNothing) {
     }
 }
 
+TEST(VariantDirect, ElementsAreThoseOfOneDimension) {
+    Variant typed = VarArrayCreate({-2, 0}, varInteger);
+    typed.PutElement({-1}, 5);
+    const auto elements = VarArrayElements(typed);
+    ASSERT_EQ(elements.size(), 3u);
+    EXPECT_EQ(elements[1].AsInteger(), 5);
+    EXPECT_EQ(VarArrayElements(VarArrayOfMoved(SampleItems())).size(), SampleItems().size());
+    EXPECT_TRUE(VarArrayElements(VarArrayCreate({0, 1, 0, 1}, varVariant)).empty());
+    EXPECT_TRUE(VarArrayElements(VarArrayCreate({3, 2}, varVariant)).empty());
+    EXPECT_TRUE(VarArrayElements(Variant("abc")).empty());
+}
+
 TEST(VariantDirect, StringViewReadsStringsOnly) {
     const Variant text(std::string("a\0b", 3));
     EXPECT_EQ(VarStringView(text), std::string_view("a\0b", 3));

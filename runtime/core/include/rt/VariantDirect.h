@@ -3,6 +3,7 @@
 // elements are made once and handed on: one-dimensional arrays built from, and taken apart
 // into, a std::vector<Variant>, and the text of a string read in place.
 
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +19,10 @@ Variant VarArrayOfMoved(std::vector<Variant>&& values, int lowBound = 0);
 // elements are moved out when no other Variant shares the array, copied otherwise. Anything
 // else (no array, another element type, more dimensions) gives no elements and is left as it is.
 std::vector<Variant> VarArrayTakeItems(Variant& array);
+
+// The elements of a one-dimensional array in index order, valid while array lives unchanged;
+// empty for anything else (no array, more dimensions).
+std::span<const Variant> VarArrayElements(const Variant& array);
 
 // The bytes of a varString value, valid while v lives unchanged; empty for any other type.
 std::string_view VarStringView(const Variant& v);
