@@ -66,7 +66,7 @@ TEST(CodeBorder, EveryUnifiedIdeographConvertsAsIconvDoes) {
     // The block and its neighbours on both sides (which take the iconv path).
     for (char32_t c = 0x4DF0; c <= 0x9FB0; ++c) {
         const std::string text = "A" + utf8Of(c) + "z";
-        ASSERT_EQ(border.toClient(text), iconvTo936(text)) << "U+" << std::hex << c;
+        ASSERT_EQ(border.toClient(text), iconvTo936(text)) << "U+" << std::hex << static_cast<unsigned>(c);
     }
 }
 
