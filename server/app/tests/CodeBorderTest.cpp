@@ -39,34 +39,16 @@ std::string iconvTo936(const std::string& utf8) {
     return out;
 }
 
-std::string utf8Of(char32_t c) {
-    std::string s;
-    if (c < 0x80) {
-        s.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        s.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        s.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        s.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        s.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        s.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        s.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-    return s;
-}
-
 } // namespace
 
 TEST(CodeBorder, EveryUnifiedIdeographConvertsAsIconvDoes) {
     const CodeBorder border(936);
     // The block and its neighbours on both sides (which take the iconv path).
     for (char32_t c = 0x4DF0; c <= 0x9FB0; ++c) {
-        const std::string text = "A" + utf8Of(c) + "z";
-        ASSERT_EQ(border.toClient(text), iconvTo936(text)) << "U+" << std::hex << static_cast<unsigned>(c);
+        const std::string text =
+            "A" + wideToStore(std::u16string(1, static_cast<char16_t>(c))) + "z";
+        ASSERT_EQ(border.toClient(text), iconvTo936(text))
+            << "U+" << std::hex << static_cast<unsigned>(c);
     }
 }
 
