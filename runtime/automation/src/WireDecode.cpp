@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "rt/Exceptions.h"
+#include "rt/VariantDirect.h"
 #include "rt/automation/WireFormat.h"
 
 namespace rt {
@@ -379,6 +380,8 @@ private:
                                    " elements needs more than the " + std::to_string(remaining()) +
                                    " bytes left");
         const TVarType elemType = varTypeOf(elemTag);
+        if (dims == 1 && elemTag == WireTag::Variant)
+            return variantList(out, bounds[0], static_cast<std::size_t>(total), depth, start);
         try {
             out = VarArrayCreate(std::span<const int>(bounds, 2 * dims), elemType);
         } catch (const Exception& e) {
@@ -387,6 +390,21 @@ private:
         if (total == 0)
             return true;
         return elements(out, elemTag, dims, bounds, depth);
+    }
+
+    // The most common array (rows, argument lists, packets): one dimension of Variants, each
+    // decoded in place and the list moved into the array.
+    bool variantList(Variant& out, int low, std::size_t count, int depth, std::size_t start) {
+        std::vector<Variant> items(count);
+        for (Variant& item : items)
+            if (!payload(WireTag::Variant, item, depth))
+                return false;
+        try {
+            out = VarArrayOfMoved(std::move(items), low);
+        } catch (const Exception& e) {
+            return fail(start, "Array refused: " + e.Message());
+        }
+        return true;
     }
 
     bool elements(Variant& arr, WireTag elemTag, int dims, const int* bounds, int depth) {

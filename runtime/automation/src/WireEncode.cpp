@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "rt/Exceptions.h"
+#include "rt/VariantDirect.h"
 #include "rt/automation/WireFormat.h"
 
 namespace rt {
@@ -133,6 +134,12 @@ private:
             fixed(v.AsDouble());
             return;
         case WireTag::String: {
+            if (v.Type() == varString) {
+                const std::string_view s = VarStringView(v);
+                varint(s.size());
+                m_out.append(s);
+                return;
+            }
             const AnsiString s = v.AsString();
             varint(s.size());
             m_out.append(s);
@@ -174,6 +181,16 @@ private:
         byte(static_cast<std::uint8_t>(WireTag::Array));
         byte(static_cast<std::uint8_t>(tag));
         byte(static_cast<std::uint8_t>(dims));
+        if (dims == 1) {
+            // Rows and lists: no index vectors.
+            const int lo = VarArrayLowBound(v, 1);
+            const int hi = VarArrayHighBound(v, 1);
+            zigzag(lo);
+            varint(static_cast<std::uint64_t>(Int64{hi} - lo + 1));
+            for (const Variant& e : VarArrayElements(v))
+                element(tag, elemType, e);
+            return;
+        }
         std::vector<int> low(static_cast<std::size_t>(dims));
         std::vector<int> high(static_cast<std::size_t>(dims));
         bool empty = false;
@@ -187,14 +204,6 @@ private:
         }
         if (empty)
             return;
-        if (dims == 1) {
-            for (int i = low[0];; ++i) {
-                element(tag, elemType, v[i]);
-                if (i == high[0])
-                    break;
-            }
-            return;
-        }
         // First index fastest, as the array stores its elements.
         std::vector<int> index = low;
         for (;;) {

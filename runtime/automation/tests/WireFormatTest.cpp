@@ -133,6 +133,10 @@ TEST(WireFormat, RoundTripsEveryVariantKind) {
                         varByte)},
         {"array nested", VarArrayOf({VarArrayOf({VarArrayOf({Variant(1)}), Variant()}),
                                      VarArrayOf({}), Variant("tail")})},
+        {"array variant low bound",
+         TypedArray({-3, -1}, varVariant, {Variant("a"), Variant::Null(), VarArrayOf({})})},
+        {"array variant at int max", VarArrayCreate({2147483646, 2147483647}, varVariant)},
+        {"array variant empty low bound", VarArrayCreate({7, 6}, varVariant)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

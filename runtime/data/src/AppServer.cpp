@@ -3,6 +3,7 @@
 
 #include "rt/Dispatch.h"
 #include "rt/VariantItems.h"
+#include "rt/data/DataPacketTaking.h"
 
 namespace rt {
 
@@ -80,9 +81,9 @@ void AppServerExecute(const Variant& appServer, std::string_view providerName,
 
 DataPacket TAppServerClient::GetRecords(int count, int options) {
     int recsOut = 0;
-    const Variant packet = AppServerGetRecords(m_appServer, m_providerName, count, recsOut, options,
-                                               {}, m_params, m_ownerData);
-    auto decoded = DataPacket::Decode(packet);
+    Variant packet = AppServerGetRecords(m_appServer, m_providerName, count, recsOut, options, {},
+                                         m_params, m_ownerData);
+    auto decoded = DecodeDataPacketTaking(std::move(packet));
     if (!decoded)
         throw EPacketError("Invalid data packet from provider " + m_providerName + ": " +
                            decoded.Description());

@@ -228,7 +228,7 @@ Variant TClientDataSet::Data() const {
                               ? Variant::Null()
                               : m_data->Rows.Get(id, m_packetSlots[i]));
     }
-    return packet.Encode();
+    return std::move(packet).Encode();
 }
 
 void TClientDataSet::SetData(const Variant& packet) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "rt/TypInfo.h"
+#include "rt/VariantDirect.h"
 
 namespace rt {
 
@@ -80,10 +81,20 @@ Variant encodeDefs(const PacketFieldDefs& defs) {
     return VarArrayOf(items);
 }
 
+Variant envelope(PacketKind kind, int flags, Variant encodedDefs, Variant body) {
+    std::vector<Variant> items;
+    items.reserve(6);
+    items.emplace_back(AnsiString(kDataPacketMagic));
+    items.emplace_back(kDataPacketVersion);
+    items.emplace_back(static_cast<Integer>(kind));
+    items.emplace_back(flags);
+    items.push_back(std::move(encodedDefs));
+    items.push_back(std::move(body));
+    return VarArrayOfMoved(std::move(items));
+}
+
 Variant envelope(PacketKind kind, int flags, const PacketFieldDefs& defs, Variant body) {
-    return VarArrayOf({Variant(AnsiString(kDataPacketMagic)), Variant(kDataPacketVersion),
-                       Variant(static_cast<Integer>(kind)), Variant(flags), encodeDefs(defs),
-                       std::move(body)});
+    return envelope(kind, flags, encodeDefs(defs), std::move(body));
 }
 
 bool sameDouble(double a, double b) {
@@ -109,7 +120,16 @@ Variant EncodePacketRows(const std::vector<PacketRow>& rows) {
     items.reserve(rows.size());
     for (const PacketRow& row : rows)
         items.push_back(encodeRow(row));
-    return VarArrayOf(items);
+    return VarArrayOfMoved(std::move(items));
+}
+
+Variant EncodePacketRows(std::vector<PacketRow>&& rows) {
+    std::vector<Variant> items;
+    items.reserve(rows.size());
+    for (PacketRow& row : rows)
+        items.push_back(VarArrayOfMoved(std::move(row)));
+    rows.clear();
+    return VarArrayOfMoved(std::move(items));
 }
 
 Variant EncodeDeltaEntries(const std::vector<DeltaEntry>& entries) {
@@ -124,8 +144,20 @@ Variant EncodeDataPacket(const PacketFieldDefs& defs, Variant encodedRows, int f
     return envelope(PacketKind::Data, flags, defs, std::move(encodedRows));
 }
 
-Variant DataPacket::Encode() const {
+Variant EncodePacketDefs(const PacketFieldDefs& defs) {
+    return encodeDefs(defs);
+}
+
+Variant EncodeDataPacket(const Variant& encodedDefs, Variant encodedRows, int flags) {
+    return envelope(PacketKind::Data, flags, encodedDefs, std::move(encodedRows));
+}
+
+Variant DataPacket::Encode() const& {
     return envelope(PacketKind::Data, Flags, Defs, EncodePacketRows(Rows));
+}
+
+Variant DataPacket::Encode() && {
+    return envelope(PacketKind::Data, Flags, Defs, EncodePacketRows(std::move(Rows)));
 }
 
 Variant DeltaPacket::Encode() const {

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "rt/SysUtils.h"
+#include "rt/VariantDirect.h"
 #include "rt/data/DataPacket.h"
+#include "rt/data/DataPacketTaking.h"
 
 namespace rt {
 
@@ -16,6 +18,9 @@ namespace {
 struct Ctx {
     explicit Ctx(const PacketLimits& l) : limits(l) {}
     const PacketLimits& limits;
+    // The top-level rows are owned by the decoder alone (see DecodeDataPacketTaking): their
+    // texts may be moved out.
+    bool takeTopRows = false;
     PacketError error = PacketError::None;
     AnsiString reason;
     AnsiString path;
@@ -267,13 +272,15 @@ bool decodeValue(Ctx& ctx, const PacketFieldDef& def, const Variant& v, Variant&
     case PacketFieldType::OraClob: {
         if (v.Type() != varString)
             return mismatch(ctx, def, v);
-        AnsiString text = v.AsString();
-        const std::size_t length = text.size();
-        out = Variant(std::move(text));
+        const std::size_t length = VarStringView(v).size();
         const std::size_t limit =
             sizedType(def.DataType) ? static_cast<std::size_t>(def.Size) : ctx.limits.MaxBlobBytes;
         if (length > limit)
             return tooLong(ctx, def, length, limit);
+        if (ctx.takeTopRows && depth == 0)
+            out = std::move(const_cast<Variant&>(v));
+        else
+            out = v;
         return true;
     }
     case PacketFieldType::WideString: {
@@ -559,11 +566,7 @@ template <class T> PacketDecodeResult<T> finish(Ctx& ctx, PacketDecodeResult<T>&
     return std::move(result);
 }
 
-} // namespace
-
-PacketDecodeResult<DataPacket> DataPacket::Decode(const Variant& packet,
-                                                  const PacketLimits& limits) {
-    Ctx ctx(limits);
+PacketDecodeResult<DataPacket> decodeData(Ctx& ctx, const Variant& packet) {
     PacketDecodeResult<DataPacket> r;
     const Variant* body = nullptr;
     if (decodeEnvelope(ctx, packet, PacketKind::Data, PacketFlags::All, r.Packet.Flags,
@@ -571,6 +574,42 @@ PacketDecodeResult<DataPacket> DataPacket::Decode(const Variant& packet,
         !decodeRowList(ctx, r.Packet.Defs, *body, r.Packet.Rows, 0))
         ctx.at("body");
     return finish(ctx, r);
+}
+
+// Makes the envelope, the body and each one-dimensional row of a packet owned by packet alone
+// (writable access unshares an array), where the decoder will look for them.
+void ownTopRows(Variant& packet) {
+    if (!packet.IsArray() || VarArrayDimCount(packet) != 1 ||
+        VarArrayHighBound(packet, 1) - VarArrayLowBound(packet, 1) != 5)
+        return;
+    Variant& body = packet[VarArrayLowBound(packet, 1) + 5];
+    if (!body.IsArray() || VarArrayDimCount(body) != 1)
+        return;
+    const int low = VarArrayLowBound(body, 1);
+    const int high = VarArrayHighBound(body, 1);
+    for (Int64 i = low; i <= high; ++i) {
+        Variant& row = body[static_cast<int>(i)];
+        if (row.IsArray() && VarArrayDimCount(row) == 1 &&
+            VarArrayHighBound(row, 1) >= VarArrayLowBound(row, 1))
+            row[VarArrayLowBound(row, 1)];
+    }
+}
+
+} // namespace
+
+PacketDecodeResult<DataPacket> DataPacket::Decode(const Variant& packet,
+                                                  const PacketLimits& limits) {
+    Ctx ctx(limits);
+    return decodeData(ctx, packet);
+}
+
+PacketDecodeResult<DataPacket> DecodeDataPacketTaking(Variant&& packet,
+                                                      const PacketLimits& limits) {
+    Variant owned = std::move(packet);
+    ownTopRows(owned);
+    Ctx ctx(limits);
+    ctx.takeTopRows = true;
+    return decodeData(ctx, owned);
 }
 
 PacketDecodeResult<DeltaPacket> DeltaPacket::Decode(const Variant& packet,

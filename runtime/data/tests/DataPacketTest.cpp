@@ -5,6 +5,7 @@
 
 #include "rt/Cp936Literal.h"
 #include "rt/data/DataPacket.h"
+#include "rt/data/DataPacketTaking.h"
 
 using namespace rt;
 
@@ -139,6 +140,74 @@ TEST(DataPacket, RoundTripsDefinitionAttributesAndNestedRows) {
     ASSERT_TRUE(kids.Ok());
     ASSERT_EQ(kids.Packet.size(), 1u);
     EXPECT_EQ(kids.Packet[0][0].AsInteger(), 3);
+}
+
+// Moving a packet into its encoding, and encoding around definitions encoded once, give the
+// same tree as the copying encoder.
+TEST(DataPacket, MovingEncodersMatchTheCopyingOne) {
+    DataPacket withFlags = SamplePacket();
+    withFlags.Flags = PacketFlags::MoreRows;
+    DataPacket wide;
+    wide.Defs = {Def("S", FT::String, 20), Def("W", FT::WideString, 4), Def("N", FT::Float)};
+    for (int r = 0; r < 50; ++r)
+        wide.Rows.push_back({Variant("row " + std::to_string(r)), Variant(u"\u4e2d"),
+                             r % 2 ? Variant(r / 4.0) : Variant::Null()});
+    const DataPacket cases[] = {SamplePacket(), withFlags, wide, DataPacket{SampleDefs(), {}, 0},
+                                DataPacket{}};
+    for (const DataPacket& p : cases) {
+        const Variant copied = p.Encode();
+        DataPacket moving = p;
+        EXPECT_TRUE(VarTreeEqual(std::move(moving).Encode(), copied));
+        EXPECT_TRUE(VarTreeEqual(
+            EncodeDataPacket(EncodePacketDefs(p.Defs), EncodePacketRows(p.Rows), p.Flags), copied));
+        std::vector<PacketRow> rows = p.Rows;
+        EXPECT_TRUE(VarTreeEqual(EncodePacketRows(std::move(rows)), EncodePacketRows(p.Rows)));
+        const auto r = DataPacket::Decode(copied);
+        ASSERT_TRUE(r.Ok()) << r.Description();
+        EXPECT_TRUE(r.Packet == p);
+    }
+}
+
+// Decoding a packet given away decodes as Decode does, refuses what Decode refuses with the
+// same reason and place, and leaves the values of any other holder of its arrays as they were.
+TEST(DataPacket, DecodingAGivenAwayPacketMatchesDecode) {
+    DataPacket texts;
+    texts.Defs = {Def("S", FT::String, 6), Def("M", FT::Memo), Def("N", FT::Integer),
+                  NestedDef("KIDS", {Def("T", FT::String, 3)})};
+    for (int r = 0; r < 4; ++r)
+        texts.Rows.push_back({Variant("r" + std::to_string(r)), Variant(std::string(40, 'm')),
+                              Variant(r), EncodePacketRows({{Variant("k" + std::to_string(r))}})});
+    const Variant good = texts.Encode();
+    const Variant cases[] = {
+        good,
+        SamplePacket().Encode(),
+        DataPacket{SampleDefs(), {}, PacketFlags::MoreRows}.Encode(),
+        Replace(good, {5, 1, 0}, Variant("toolong")),
+        Replace(good, {5, 2, 2}, Variant("text")),
+        Replace(good, {5, 0, 3}, VarArrayOf({VarArrayOf({Variant("long")})})),
+        Replace(good, {5, 3}, Variant(7)),
+        Replace(good, {5}, Variant("rows")),
+        Replace(good, {0}, Variant("XYZ")),
+        VarArrayOf({Variant("KDP")}),
+        Variant(12),
+    };
+    for (const Variant& packet : cases) {
+        const auto expected = DataPacket::Decode(packet);
+        // Another holder shares every array of the packet given away.
+        const Variant kept = packet;
+        Variant given = packet;
+        const auto got = DecodeDataPacketTaking(std::move(given));
+        EXPECT_EQ(got.Error, expected.Error);
+        EXPECT_EQ(got.Description(), expected.Description());
+        EXPECT_TRUE(got.Packet == expected.Packet);
+        const auto again = DataPacket::Decode(kept);
+        EXPECT_EQ(again.Description(), expected.Description());
+        EXPECT_TRUE(again.Packet == expected.Packet);
+    }
+    // A packet nobody else holds gives its texts away.
+    const auto alone = DecodeDataPacketTaking(texts.Encode());
+    ASSERT_TRUE(alone.Ok()) << alone.Description();
+    EXPECT_TRUE(alone.Packet == texts);
 }
 
 // Accepted values of another Variant type come out in the field type's canonical type.

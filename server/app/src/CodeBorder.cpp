@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "rt/Cp936Table.h"
+
 namespace kormel::app {
 
 namespace {
@@ -95,6 +97,36 @@ std::string convert(std::string_view text, const std::string& to, const std::str
     }
 }
 
+// UTF-8 to code page 936 for texts of ASCII and the unified CJK block only (most stored
+// names), by the table generated from iconv's CP936; false for anything else, which goes
+// through iconv. Spares an iconv call per value of a packet.
+bool cjkTo936(std::string_view text, std::string& out) {
+    out.clear();
+    out.reserve(text.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        if (*p < 0x80) {
+            out.push_back(static_cast<char>(*p++));
+            continue;
+        }
+        // The block U+4E00..U+9FA5 is three bytes E4 B8 80 .. E9 BE A5.
+        if (end - p < 3 || (*p & 0xF0) != 0xE0 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80)
+            return false;
+        const char32_t c =
+            (char32_t{*p & 0x0Fu} << 12) | (char32_t{p[1] & 0x3Fu} << 6) | char32_t{p[2] & 0x3Fu};
+        if (c < rt::cp936::kCjkFirst || c > rt::cp936::kCjkLast)
+            return false;
+        const std::uint16_t bytes = rt::cp936::kCjk[c - rt::cp936::kCjkFirst];
+        if (bytes <= 0xFF)
+            return false;
+        out.push_back(static_cast<char>(bytes >> 8));
+        out.push_back(static_cast<char>(bytes & 0xFF));
+        p += 3;
+    }
+    return true;
+}
+
 bool isAscii(std::string_view text) {
     for (unsigned char c : text)
         if (c >= 0x80)
@@ -126,7 +158,18 @@ std::string CodeBorder::toStore(std::string_view clientText) const {
 std::string CodeBorder::toClient(std::string_view storedText) const {
     if (isAscii(storedText))
         return std::string(storedText);
+    if (m_codePage == 936) {
+        std::string out;
+        if (cjkTo936(storedText, out))
+            return out;
+    }
     return convert(storedText, iconvName(m_codePage), "UTF-8", false);
+}
+
+std::string CodeBorder::intoClient(std::string&& storedText) const {
+    if (isAscii(storedText))
+        return std::move(storedText);
+    return toClient(std::string_view(storedText));
 }
 
 std::size_t CodeBorder::clientLength(std::string_view storedText) const {

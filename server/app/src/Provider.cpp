@@ -9,6 +9,7 @@
 #include "kormel/app/ErrorLog.h"
 #include "kormel/sql/Checker.h"
 #include "kormel/sql/Parser.h"
+#include "kormel/store/Executor.h"
 #include "rt/Exceptions.h"
 #include "rt/VariantItems.h"
 #include "rt/data/AppServer.h"
@@ -21,6 +22,9 @@ namespace {
 
 // Rows one query of a fetch-all reads at a time.
 constexpr std::uint64_t kChunk = 1000;
+// Requests a provider keeps prepared, and first-page selects per request.
+constexpr std::size_t kPreparedRequests = 32;
+constexpr std::size_t kFirstPages = 8;
 
 [[noreturn]] void refuse(const std::string& what, const sql::Refusal& r) {
     throw rt::EOleException(what + " refused at line " + std::to_string(r.pos.line) + ", column " +
@@ -236,7 +240,9 @@ void Provider::describe() {
     }
     for (const Column& c : m_columns)
         m_defs.push_back(c.def);
-    m_request.order = keyOrder();
+    m_encodedDefs = rt::EncodePacketDefs(m_defs);
+    m_current = std::make_shared<PreparedRequest>();
+    m_current->request.order = keyOrder();
     m_described = true;
 }
 
@@ -247,8 +253,8 @@ const rt::PacketFieldDefs& Provider::fieldDefs() {
 
 std::vector<sql::OrderItem> Provider::orderItems() const {
     std::vector<sql::OrderItem> items;
-    items.reserve(m_request.order.size());
-    for (const sql::OrderItem& item : m_request.order)
+    items.reserve(m_current->request.order.size());
+    for (const sql::OrderItem& item : m_current->request.order)
         items.push_back(item.copy());
     return items;
 }
@@ -319,15 +325,23 @@ void Provider::dataRequest(const rt::Variant& data) {
     } else if (!rt::VarIsEmptyOrNull(data)) {
         throw rt::EOleException("A data request is an array [condition, order]");
     }
-    // Checked in full before it replaces the request in force, so a refused request leaves
-    // the previous one.
-    Request request = parsedRequest(condition, order);
-    sql::Select select = baseSelect();
-    addCondition(select, request);
-    for (const sql::OrderItem& item : request.order)
-        select.orderBy.push_back(item.copy());
-    b::checked(sql::Statement(std::move(select)), m_spec.policy, m_env.target);
-    m_request = std::move(request);
+    std::string key = std::to_string(condition.size()) + ':' + condition + order;
+    auto found = m_prepared.find(key);
+    if (found == m_prepared.end()) {
+        // Checked in full before it replaces the request in force, so a refused request
+        // leaves the previous one.
+        auto prepared = std::make_shared<PreparedRequest>();
+        prepared->request = parsedRequest(condition, order);
+        sql::Select select = baseSelect();
+        addCondition(select, prepared->request);
+        for (const sql::OrderItem& item : prepared->request.order)
+            select.orderBy.push_back(item.copy());
+        b::checked(sql::Statement(std::move(select)), m_spec.policy, m_env.target);
+        if (m_prepared.size() >= kPreparedRequests)
+            m_prepared.clear();
+        found = m_prepared.emplace(std::move(key), std::move(prepared)).first;
+    }
+    m_current = found->second;
     m_cursor = Cursor{};
     m_count.reset();
 }
@@ -354,11 +368,11 @@ std::string Provider::keyText(const std::vector<store::Value>& row) const {
     return keyTextOf(key);
 }
 
-rt::PacketRow Provider::packetRow(const std::vector<store::Value>& row) const {
+rt::PacketRow Provider::packetRow(std::vector<store::Value>& row, bool consume) const {
     rt::PacketRow out;
     out.reserve(m_columns.size());
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
-        const store::Value& v = row[i];
+        store::Value& v = row[i];
         const rt::PacketFieldDef& d = m_columns[i].def;
         if (std::holds_alternative<std::monostate>(v)) {
             out.push_back(rt::Variant::Null());
@@ -380,9 +394,10 @@ rt::PacketRow Provider::packetRow(const std::vector<store::Value>& row) const {
             out.emplace_back(rt::AnsiString(valueText(v)));
             break;
         default: {
-            const auto* stored = std::get_if<std::string>(&v);
-            std::string text =
-                stored ? m_env.border->toClient(*stored) : m_env.border->toClient(valueText(v));
+            auto* stored = std::get_if<std::string>(&v);
+            std::string text = !stored   ? m_env.border->toClient(valueText(v))
+                               : consume ? m_env.border->intoClient(std::move(*stored))
+                                         : m_env.border->toClient(*stored);
             if (d.DataType == rt::PacketFieldType::String && d.Size > 0)
                 text = cutToSize(std::move(text), static_cast<std::size_t>(d.Size),
                                  m_env.border->codePage());
@@ -459,13 +474,19 @@ void Provider::colourRows(const std::vector<const std::vector<store::Value>*>& r
 
 std::vector<rt::PacketRow> Provider::fetch(std::uint64_t count) {
     std::vector<rt::PacketRow> out;
-    const std::vector<sql::OrderItem>& order = m_request.order;
+    PreparedRequest& current = *m_current;
+    const std::vector<sql::OrderItem>& order = current.request.order;
     const std::size_t sortCount = order.size();
     // The select of the packet's columns, then the sort values and key of each row, under the
-    // request's condition and the extra condition given.
+    // request's condition and the extra condition given (none: the first rows, rendered once
+    // per request and row limit).
     const auto selectWhere = [&](sql::ExprPtr extra, std::uint64_t top) {
+        const bool firstRows = !extra;
+        if (firstRows)
+            if (auto it = current.firstPages.find(top); it != current.firstPages.end())
+                return m_env.db->query(it->second.sql, store::parametersOf(it->second));
         sql::Select select = baseSelect();
-        addCondition(select, m_request);
+        addCondition(select, current.request);
         for (std::size_t i = 0; i < sortCount; ++i) {
             sql::SelectItem item;
             item.kind = sql::SelectItem::Kind::Value;
@@ -483,7 +504,15 @@ std::vector<rt::PacketRow> Provider::fetch(std::uint64_t count) {
         select.top = top;
         sql::Policy policy = m_spec.policy;
         policy.limits.maxTop = std::max<std::uint64_t>(policy.limits.maxTop, top);
-        return b::query(*m_env.db, sql::Statement(std::move(select)), policy, m_env.target);
+        sql::Rendered rendered =
+            b::checked(sql::Statement(std::move(select)), policy, m_env.target);
+        store::ResultSet result = m_env.db->query(rendered.sql, store::parametersOf(rendered));
+        if (firstRows) {
+            if (current.firstPages.size() >= kFirstPages)
+                current.firstPages.clear();
+            current.firstPages.emplace(top, std::move(rendered));
+        }
+        return result;
     };
     // The rows after the last one read whose sort values first differ from it at sort item
     // `level` (those before it equal); nullptr when no row can differ there so. Taken level by
@@ -534,19 +563,21 @@ std::vector<rt::PacketRow> Provider::fetch(std::uint64_t count) {
             }
         }
         const std::size_t take = std::min<std::size_t>(rows.size(), want);
-        std::vector<const std::vector<store::Value>*> kept;
+        std::vector<std::vector<store::Value>*> kept;
         for (std::size_t r = 0; r < take; ++r) {
-            const auto& row = rows[r];
+            auto& row = rows[r];
             m_cursor.last.assign(row.end() - static_cast<std::ptrdiff_t>(sortCount), row.end());
             if (!m_cursor.written.empty() && m_cursor.written.count(keyText(row)))
                 continue;
             kept.push_back(&row);
         }
+        // The colour rules read the stored rows' keys after this.
+        const bool consume = m_spec.colourColumns.empty();
         std::vector<rt::PacketRow> part;
         part.reserve(kept.size());
-        for (const auto* row : kept)
-            part.push_back(packetRow(*row));
-        colourRows(kept, part);
+        for (auto* row : kept)
+            part.push_back(packetRow(*row, consume));
+        colourRows({kept.begin(), kept.end()}, part);
         for (rt::PacketRow& row : part)
             out.push_back(std::move(row));
         if (rows.size() <= want)
@@ -598,11 +629,8 @@ rt::Variant Provider::getRecords(int count, int options, int& recsOut) {
             m_cursor.exhausted = true;
     }
     recsOut = static_cast<int>(rows.size());
-    rt::DataPacket packet;
-    packet.Defs = m_defs;
-    packet.Rows = std::move(rows);
-    packet.Flags = m_cursor.exhausted ? 0 : rt::PacketFlags::MoreRows;
-    return packet.Encode();
+    return rt::EncodeDataPacket(m_encodedDefs, rt::EncodePacketRows(std::move(rows)),
+                                m_cursor.exhausted ? 0 : rt::PacketFlags::MoreRows);
 }
 
 std::int64_t Provider::recordCount() {
@@ -610,7 +638,7 @@ std::int64_t Provider::recordCount() {
     if (m_count)
         return *m_count;
     sql::Select select = baseSelect();
-    addCondition(select, m_request);
+    addCondition(select, m_current->request);
     select.items.clear();
     sql::SelectItem item;
     item.kind = sql::SelectItem::Kind::Value;
@@ -636,11 +664,11 @@ std::optional<rt::PacketRow> Provider::currentRow(const std::vector<store::Value
     for (std::size_t k = 0; k < m_spec.keyFields.size() && k < key.size(); ++k)
         parts.push_back(b::sameAs(b::column(m_mainName, m_spec.keyFields[k]), key[k]));
     select.where = b::allOf(std::move(parts));
-    const store::ResultSet r =
+    store::ResultSet r =
         b::query(*m_env.db, sql::Statement(std::move(select)), m_spec.policy, m_env.target);
     if (r.rows.empty())
         return std::nullopt;
-    return packetRow(r.rows.front());
+    return packetRow(r.rows.front(), true);
 }
 
 } // namespace kormel::app

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -13,6 +15,7 @@
 #include "ColourRules.h"
 #include "SessionState.h"
 #include "kormel/sql/Ast.h"
+#include "kormel/sql/Renderer.h"
 #include "kormel/store/ResultSet.h"
 #include "rt/Variant.h"
 #include "rt/data/DataPacket.h"
@@ -112,6 +115,16 @@ private:
         std::vector<sql::OrderItem> order;
     };
 
+    // A request as the client sent it, parsed and checked once, with the first-page selects
+    // rendered for it; kept by its exact texts so the same request sent again (a refetch) is
+    // not parsed, checked and rendered again. Everything it is made from (the provider's
+    // select, policy and render target) stays the same for the provider's life.
+    struct PreparedRequest {
+        Request request;
+        // Rendered selects of the first rows, by their row limit.
+        std::map<std::uint64_t, sql::Rendered> firstPages;
+    };
+
     // A copy of the provider's select, parsed once by describe().
     sql::Select baseSelect() const;
     void describe();
@@ -125,7 +138,9 @@ private:
     // ANDs a copy of the request's condition to the select's own.
     static void addCondition(sql::Select& select, const Request& request);
     std::vector<rt::PacketRow> fetch(std::uint64_t count);
-    rt::PacketRow packetRow(const std::vector<store::Value>& row) const;
+    // The packet row of a stored row; with consume, texts that need no conversion are moved
+    // out of row instead of copied.
+    rt::PacketRow packetRow(std::vector<store::Value>& row, bool consume) const;
     // Fills the colour columns of out (the packet rows of rows, in the same order).
     void colourRows(const std::vector<const std::vector<store::Value>*>& rows,
                     std::vector<rt::PacketRow>& out) const;
@@ -138,13 +153,18 @@ private:
     bool m_described = false;
     std::vector<Column> m_columns;
     rt::PacketFieldDefs m_defs;
+    // m_defs as every data packet carries them, encoded once.
+    rt::Variant m_encodedDefs;
     // Indices of the key fields in m_columns, and the exposed name of the written table.
     std::vector<std::size_t> m_keys;
     std::string m_mainName;
     // The columns of the written table (upper case), whether selected or not.
     std::vector<std::string> m_writeColumns;
     sql::Select m_base;
-    Request m_request;
+    // The request in force; starts as the key order without condition.
+    std::shared_ptr<PreparedRequest> m_current;
+    // Requests seen, by their texts (see PreparedRequest); bounded.
+    std::map<std::string, std::shared_ptr<PreparedRequest>> m_prepared;
     Cursor m_cursor;
     std::optional<std::int64_t> m_count;
 

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <map>
+#include <set>
 
 #include "AppFixture.h"
 #include "kormel/app/ErrorLog.h"
@@ -254,6 +255,51 @@ TEST_F(AppSqliteTest, ARequestIsParsedOnceHoweverManyPacketsReadIt) {
     EXPECT_EQ(s->GetRecCount(), 10);
     EXPECT_EQ(packets, 5);
     EXPECT_EQ(sql::parseCount() - before, 2u) << "the condition and the order, once each";
+}
+
+// A request sent again is served from what the provider kept of it: no parse, the same rows
+// as a session that never saw it, and rows stored in between are read (statements are kept,
+// not results).
+TEST_F(AppSqliteTest, ARequestSentAgainIsNotParsedAgainAndReadsTheCurrentRows) {
+    for (int i = 0; i < 12; ++i)
+        addRow(i % 3 ? "C1" : "C2", "K" + std::to_string(10 + i), i % 2 ? "r" : nullptr);
+    struct Step {
+        const char* condition;
+        const char* order;
+        int packetRows;
+    };
+    const Step steps[] = {{"AJSMB.MB001 = 'C1'", "AJSMB.MB002 desc", 3},
+                          {"AJSMB.MB001 = 'C2'", "", 2},
+                          {"AJSMB.MB001 = 'C1'", "AJSMB.MB002 desc", 3},
+                          {"AJSMB.MB001 = 'C1'", "AJSMB.MB002 desc", 5},
+                          {"AJSMB.MB001 = 'C1'", "AJSMB.MB002", 3},
+                          {"AJSMB.MB001 = 'C2'", "", 2}};
+    const auto readAll = [&](const std::shared_ptr<TKormelSession>& session, const Step& step) {
+        auto c = client(session, "pvdMain", step.packetRows);
+        c.data->DataRequest(request(step.condition, step.order));
+        c.data->Open();
+        while (c.data->GetNextPacket() > 0) {
+        }
+        return keysOf(*c.data);
+    };
+    auto s = session();
+    std::set<std::string> seen;
+    for (int round = 0; round < 2; ++round) {
+        for (const Step& step : steps) {
+            const std::string texts = std::string(step.condition) + "|" + step.order;
+            SCOPED_TRACE(texts + ", packets of " + std::to_string(step.packetRows));
+            const std::uint64_t before = sql::parseCount();
+            const auto keys = readAll(s, step);
+            if (!seen.insert(texts).second) {
+                EXPECT_EQ(sql::parseCount() - before, 0u);
+            }
+            EXPECT_EQ(keys, readAll(session(), step));
+            EXPECT_FALSE(keys.empty());
+        }
+        // Rows stored between two rounds show in the second.
+        addRow("C1", "K0" + std::to_string(round), "new");
+        addRow("C2", "K9" + std::to_string(round), "new");
+    }
 }
 
 TEST_F(AppSqliteTest, RowLimitCapsTheRowsAndTheCount) {

@@ -188,7 +188,9 @@ struct DataPacket {
     int Flags = 0;
 
     bool MoreRows() const { return (Flags & PacketFlags::MoreRows) != 0; }
-    Variant Encode() const;
+    Variant Encode() const&;
+    // Moves the rows' values into the packet instead of copying them.
+    Variant Encode() &&;
     static PacketDecodeResult<DataPacket> Decode(const Variant& packet,
                                                  const PacketLimits& limits = {});
     friend bool operator==(const DataPacket& a, const DataPacket& b) {
@@ -255,10 +257,16 @@ struct ErrorsPacket {
 
 // Encodes a row list or a delta entry list as packets nest them inside a dataset field.
 Variant EncodePacketRows(const std::vector<PacketRow>& rows);
+// As above, moving the values in (rows is left empty).
+Variant EncodePacketRows(std::vector<PacketRow>&& rows);
 Variant EncodeDeltaEntries(const std::vector<DeltaEntry>& entries);
 // A data packet around rows already encoded as EncodePacketRows does (saves a copy of the
 // rows when they are not at hand as a DataPacket).
 Variant EncodeDataPacket(const PacketFieldDefs& defs, Variant encodedRows, int flags);
+// The field definitions as a packet holds them, and a data packet around definitions encoded
+// so, for a sender whose definitions stay the same from packet to packet.
+Variant EncodePacketDefs(const PacketFieldDefs& defs);
+Variant EncodeDataPacket(const Variant& encodedDefs, Variant encodedRows, int flags);
 // Decodes the nested value of a DataSet field of an already decoded packet; refuses as Decode.
 PacketDecodeResult<std::vector<PacketRow>>
 DecodePacketRows(const PacketFieldDefs& defs, const Variant& rows, const PacketLimits& limits = {});

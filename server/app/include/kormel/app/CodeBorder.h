@@ -27,6 +27,8 @@ public:
     // UTF-8 to client bytes. A character the code page cannot hold (only possible for text
     // stored by other means) becomes '?', so reading never fails.
     std::string toClient(std::string_view storedText) const;
+    // As above; a text that needs no conversion is moved through.
+    std::string intoClient(std::string&& storedText) const;
     // The length of a stored text in the client's bytes, as field sizes count it.
     std::size_t clientLength(std::string_view storedText) const;
 
