@@ -590,6 +590,10 @@ std::vector<ExpensiveStatement> expensiveStatements() {
         {"pattern over a long text", "SELECT MF001 FROM $$CMSMF WHERE '" +
                                          std::string(100000, 'a') + "' LIKE '%" +
                                          std::string(49000, 'a') + "b%'"},
+        // PostgreSQL matches one pair of texts without looking for a cancel: uncut, it works
+        // on this one for most of a minute. The text is storeLongText's.
+        {"wildcards over a long stored text",
+         "SELECT NH001 FROM $$ADMNH WHERE NH003 LIKE '%a" + std::string(49900, '_') + "b%'"},
         {"six-fold join of every row", "SELECT COUNT(*) FROM $$AJSMB A JOIN $$AJSMB B ON 1 = 1 "
                                        "JOIN $$AJSMB C ON 1 = 1 JOIN $$AJSMB D ON 1 = 1 "
                                        "JOIN $$AJSMB E ON 1 = 1 JOIN $$AJSMB F ON 1 = 1"},
@@ -609,12 +613,21 @@ std::size_t occurrences(const std::string& log, const std::string& text) {
     return n;
 }
 
+// A text longer than a statement may be, for expensiveStatements() to match against.
+void storeLongText(HostileServer& server) {
+    server.store->execute(std::string("INSERT INTO \"c_demo\".\"ADMNH\" (\"NH001\", \"NH003\") "
+                                      "VALUES ('LONG', ") +
+                              (server.store->backend() == Backend::Sqlite ? "?1" : "$1") + ")",
+                          {std::string(400000, 'a')});
+}
+
 class HostileStatementTest : public ::testing::TestWithParam<Backend> {};
 
 // Whatever a statement spends its time on, it ends at the time limit, and the connection serves
 // the next call. Uncut, each of these runs for minutes.
 TEST_P(HostileStatementTest, TimeLimitStopsEveryExpensiveStatement) {
     HostileServer server(GetParam(), "StatementTimeoutMs=1000\n");
+    storeLongText(server);
     auto services = server.open("KormelServer.Services", server.login("ZHAO", "zhao-demo"));
     for (const ExpensiveStatement& s : expensiveStatements()) {
         const std::size_t before = occurrences(server.log(), "longer than 1000 ms");
@@ -632,6 +645,7 @@ TEST_P(HostileStatementTest, TimeLimitStopsEveryExpensiveStatement) {
 // stops the statement long before its (ten-minute) limit.
 TEST_P(HostileStatementTest, WorkStopsWhenTheClientHasGone) {
     HostileServer server(GetParam(), "StatementTimeoutMs=600000\n");
+    storeLongText(server);
     const std::string ticket = server.login("ZHAO", "zhao-demo");
     for (const ExpensiveStatement& s : expensiveStatements()) {
         const std::size_t before = occurrences(server.log(), "the client has gone");

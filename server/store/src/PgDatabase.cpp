@@ -1,6 +1,9 @@
 #include "PgDatabase.h"
 
+#include <poll.h>
+
 #include <charconv>
+#include <chrono>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -13,6 +16,12 @@ namespace {
 
 // Statements kept prepared per connection; past this the cache starts over.
 constexpr std::size_t kCachedStatements = 256;
+
+// How long a stopped statement may take to answer its cancel before its connection is closed.
+// Some of the server's work does not look for a cancel (PostgreSQL's LIKE matching one pair of
+// texts, for one): the client then has its error at once and the server ends the statement
+// when it next looks.
+constexpr auto kCancelGrace = std::chrono::milliseconds(500);
 
 // Type OIDs of pg_type that map to something other than text.
 constexpr Oid kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700,
@@ -128,8 +137,15 @@ void ignoreNotice(void*, const char*) {}
 
 } // namespace
 
-PgDatabase::PgDatabase(const StoreConfig& config) : Database(config.limits) {
-    m_conn.reset(PQconnectdb(config.connection.c_str()));
+PgDatabase::PgDatabase(const StoreConfig& config)
+    : Database(config.limits), m_connection(config.connection) {
+    connect();
+}
+
+void PgDatabase::connect() {
+    m_statements.clear();
+    m_timeoutApplied = -1;
+    m_conn.reset(PQconnectdb(m_connection.c_str()));
     if (!m_conn || PQstatus(m_conn.get()) != CONNECTION_OK)
         failConnection("");
     PQsetNoticeProcessor(m_conn.get(), &ignoreNotice, nullptr);
@@ -214,6 +230,8 @@ PgDatabase::Outcome PgDatabase::runOnce(const std::string& name, std::string_vie
     for (const auto& t : texts)
         values.push_back(t ? t->c_str() : nullptr);
     const bool idle = PQtransactionStatus(m_conn.get()) == PQTRANS_IDLE;
+    m_runInTransaction = !idle;
+    m_running = sql;
     const StatementWatchdog::Watch watch = watchRun();
     if (!PQsendQueryPrepared(m_conn.get(), name.c_str(), static_cast<int>(values.size()),
                              values.data(), nullptr, nullptr, 0))
@@ -229,6 +247,7 @@ StatementWatchdog::Watch PgDatabase::watchRun() {
     // statement_timeout ends the statement at its limit; the watchdog's own limit, a second
     // later, is there for a server that did not.
     const std::uint32_t limitMs = limits().timeoutMs;
+    m_retiredCancel.reset(); // no watch of a closed connection lives on
     return StatementWatchdog::Watch(
         limitMs == 0 ? Deadline() : Deadline(limitMs + 1000), rt::CurrentCallerGoneCheck(),
         [cancel = m_cancel.get()] {
@@ -239,10 +258,45 @@ StatementWatchdog::Watch PgDatabase::watchRun() {
         m_stopReason);
 }
 
+PGresult* PgDatabase::nextResult() {
+    using Clock = std::chrono::steady_clock;
+    std::optional<Clock::time_point> stoppedAt;
+    while (PQisBusy(m_conn.get())) {
+        pollfd socket{PQsocket(m_conn.get()), POLLIN, 0};
+        poll(&socket, 1, StatementWatchdog::kTickMs);
+        if (!PQconsumeInput(m_conn.get()))
+            break; // PQgetResult tells what went wrong
+        if (m_stopReason.load() == StopReason::None)
+            continue;
+        if (!stoppedAt)
+            stoppedAt = Clock::now();
+        else if (Clock::now() - *stoppedAt > kCancelGrace)
+            abandon();
+    }
+    return PQgetResult(m_conn.get());
+}
+
+void PgDatabase::abandon() {
+    const StopReason why = m_stopReason.load();
+    // The watch may still be sending its cancel: its PGcancel lives until the watch is gone.
+    m_retiredCancel = std::move(m_cancel);
+    m_transactionLost = m_runInTransaction;
+    m_conn.reset();
+    const std::string sql(m_running);
+    connect();
+    if (why == StopReason::CallerGone)
+        throw StoreError(Backend::Postgres, ErrorKind::Cancelled, "57014",
+                         "statement stopped: the client has gone", sql);
+    throw StoreError(Backend::Postgres, ErrorKind::Timeout, "57014",
+                     "statement ran longer than " + std::to_string(limits().timeoutMs) +
+                         " ms (the database server did not stop it; its connection was closed)",
+                     sql);
+}
+
 void PgDatabase::readResults(Outcome& outcome, bool collect, bool mayCancel) {
     const std::uint64_t maxRows = limits().maxRows;
     bool described = false;
-    while (ResultPtr result{PQgetResult(m_conn.get())}) {
+    while (ResultPtr result{nextResult()}) {
         const ExecStatusType status = PQresultStatus(result.get());
         if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK) {
             if (!collect || outcome.tooLarge)
@@ -283,9 +337,18 @@ void PgDatabase::readResults(Outcome& outcome, bool collect, bool mayCancel) {
     }
 }
 
+void PgDatabase::throwIfTransactionLost(std::string_view sql) {
+    if (m_transactionLost)
+        throw StoreError(Backend::Postgres, ErrorKind::Backend, "25P02",
+                         "transaction lost with the connection of a statement that was stopped; "
+                         "roll it back",
+                         std::string(sql));
+}
+
 PgDatabase::Outcome PgDatabase::run(std::string_view sql, const Params& params, bool collect) {
     if (PQstatus(m_conn.get()) != CONNECTION_OK)
         failConnection(sql);
+    throwIfTransactionLost(sql);
     applyTimeout();
     const bool idle = PQtransactionStatus(m_conn.get()) == PQTRANS_IDLE;
     Outcome outcome = runOnce(prepare(sql), sql, params, collect);
@@ -344,6 +407,7 @@ std::pair<Answer, Answer> PgDatabase::queryBoth(std::string_view first, const Pa
                                                 const Params& secondParams) {
     if (PQstatus(m_conn.get()) != CONNECTION_OK)
         failConnection(first);
+    throwIfTransactionLost(first);
     // Inside a transaction an error of the first would abort the second: one at a time.
     if (PQtransactionStatus(m_conn.get()) != PQTRANS_IDLE)
         return Database::queryBoth(first, firstParams, second, secondParams);
@@ -369,6 +433,8 @@ std::pair<Answer, Answer> PgDatabase::queryBoth(std::string_view first, const Pa
     const std::vector<const char*> secondValues = pointers(secondTexts);
     Outcome outcomes[2];
     {
+        m_runInTransaction = false;
+        m_running = first;
         const StatementWatchdog::Watch watch = watchRun();
         if (!PQenterPipelineMode(m_conn.get()) ||
             !PQsendQueryPrepared(m_conn.get(), firstName.c_str(),
@@ -384,7 +450,7 @@ std::pair<Answer, Answer> PgDatabase::queryBoth(std::string_view first, const Pa
             PQsetSingleRowMode(m_conn.get());
             readResults(outcome, true, false);
         }
-        const ResultPtr sync{PQgetResult(m_conn.get())};
+        const ResultPtr sync{nextResult()};
         if (!sync || PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC ||
             !PQexitPipelineMode(m_conn.get()))
             failConnection(first);
@@ -416,6 +482,13 @@ void PgDatabase::begin() {
 }
 
 void PgDatabase::commit() {
+    if (m_transactionLost) {
+        m_transactionLost = false;
+        throw StoreError(Backend::Postgres, ErrorKind::Backend, "25P02",
+                         "transaction lost with the connection of a statement that was stopped; "
+                         "nothing of it was kept",
+                         "COMMIT");
+    }
     // COMMIT of a transaction an earlier error aborted answers ROLLBACK without an error.
     if (PQtransactionStatus(m_conn.get()) == PQTRANS_INERROR) {
         plain("ROLLBACK");
@@ -426,11 +499,17 @@ void PgDatabase::commit() {
 }
 
 void PgDatabase::rollback() {
+    if (m_transactionLost) {
+        m_transactionLost = false; // went with the closed connection
+        return;
+    }
     if (inTransaction())
         plain("ROLLBACK");
 }
 
 bool PgDatabase::inTransaction() const {
+    if (m_transactionLost)
+        return true; // until rolled back, so nothing runs outside it unawares
     const PGTransactionStatusType status = PQtransactionStatus(m_conn.get());
     return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
 }

@@ -61,6 +61,14 @@ private:
     // Reads the results of the statement sent last (to the null result that ends them).
     // mayCancel: a result over the row limit cancels the rest instead of reading it.
     void readResults(Outcome& outcome, bool collect, bool mayCancel);
+    // The next result of the statement sent last, waited for so that a stopped statement the
+    // server does not end within a grace is given up: see abandon().
+    PGresult* nextResult();
+    // Closes the connection of a stopped statement the server goes on with, opens a fresh one
+    // and throws the stop's error. A transaction open on the old one is lost.
+    [[noreturn]] void abandon();
+    void connect();
+    void throwIfTransactionLost(std::string_view sql);
     // Watches the statements run while it lives: cancelled when the client has gone, or a
     // second past the time limit when the server did not stop them.
     StatementWatchdog::Watch watchRun();
@@ -75,6 +83,7 @@ private:
     [[noreturn]] void failConnection(std::string_view sql);
     std::int64_t runChecked(std::string_view sql, const Params& params, ResultSet* rows);
 
+    const std::string m_connection;
     std::unique_ptr<PGconn, Finish> m_conn;
     std::map<std::string, std::string, std::less<>> m_statements; // text -> prepared name
     std::uint64_t m_nextStatement = 0;
@@ -82,6 +91,11 @@ private:
     // Cancels the running statement from another thread (libpq allows it).
     std::unique_ptr<PGcancel, FreeCancel> m_cancel;
     std::atomic<StopReason> m_stopReason{StopReason::None};
+    // The cancel of a closed connection, kept until no watch may use it.
+    std::unique_ptr<PGcancel, FreeCancel> m_retiredCancel;
+    std::string_view m_running;      // the statement sent last, for its error
+    bool m_runInTransaction = false; // it was sent inside a transaction
+    bool m_transactionLost = false;  // a transaction went with a closed connection
 };
 
 } // namespace kormel::store

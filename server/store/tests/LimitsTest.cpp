@@ -99,6 +99,43 @@ TEST_P(Limits, OneExpensiveComparisonIsStoppedAtItsTimeLimit) {
     EXPECT_EQ(Value(std::int64_t{1}), r.rows.at(0).at(0));
 }
 
+// PostgreSQL goes on matching one pair of texts after its cancel: the statement's connection is
+// closed, and the transaction it ran in goes with it. Nothing more runs in that transaction and
+// its commit fails, so none of it is kept unawares. SQLite stops the comparison itself and the
+// transaction goes on.
+TEST_P(Limits, TransactionOfAStatementTheServerWentOnWithIsNotKeptUnawares) {
+    fillRows(5);
+    const std::string text(200000, 'a');
+    const std::string pattern = "%a" + std::string(49900, '_') + "b%";
+    const std::string like =
+        GetParam() == Backend::Sqlite ? "SELECT ?1 LIKE ?2" : "SELECT $1::text LIKE $2::text";
+    db->setLimits({500, 0});
+    Transaction t(*db);
+    db->execute("INSERT INTO \"c_demo\".\"R\" VALUES (6)");
+    try {
+        db->query(like, {text, pattern});
+        FAIL() << "the comparison finished";
+    } catch (const StoreError& e) {
+        EXPECT_EQ(ErrorKind::Timeout, e.kind()) << e.what();
+        EXPECT_EQ(like, e.statement());
+    }
+    if (GetParam() == Backend::Postgres) {
+        EXPECT_THROW(db->execute("INSERT INTO \"c_demo\".\"R\" VALUES (7)"), StoreError);
+        EXPECT_THROW(t.commit(), StoreError);
+        EXPECT_EQ(5, countRows(*db, "\"c_demo\".\"R\""));
+    } else {
+        db->execute("INSERT INTO \"c_demo\".\"R\" VALUES (7)");
+        t.commit();
+        EXPECT_EQ(7, countRows(*db, "\"c_demo\".\"R\""));
+    }
+    // The connection serves the next transaction.
+    Transaction next(*db);
+    db->execute("INSERT INTO \"c_demo\".\"R\" VALUES (8)");
+    next.commit();
+    EXPECT_EQ(Value(std::int64_t{1}),
+              db->query(like, {std::string("abc"), std::string("a%")}).rows.at(0).at(0));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Limits, ::testing::Values(Backend::Sqlite, Backend::Postgres),
                          backendName);
 
