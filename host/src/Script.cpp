@@ -47,6 +47,7 @@ constexpr CommandShape kCommands[] = {
     {"expect-store-count", 3, 3},
     {"expect-rows", 3, 3},
     {"expect-fits", 3, 3},
+    {"expect-cell-shown", 2, 3},
     {"expect-enabled", 3, 3},
     {"expect-visible", 3, 3},
     {"expect-color", 3, 3},
@@ -249,7 +250,8 @@ void checkArguments(int line, const std::vector<rt::AnsiString>& words) {
             (!isName(words[3]) || (words[3][0] >= '0' && words[3][0] <= '9')))
             fail(line, "\"" + words[3] + "\" is no column (a number from 1, or a field name)");
     }
-    if (command == "expect-fits" && !ParseScriptNumber(words[2], 1, 99999, number) &&
+    if ((command == "expect-fits" || (command == "expect-cell-shown" && words.size() == 3)) &&
+        !ParseScriptNumber(words[2], 1, 99999, number) &&
         (!isName(words[2]) || (words[2][0] >= '0' && words[2][0] <= '9')))
         fail(line, "\"" + words[2] + "\" is no column (a number from 1, or a field name)");
     if ((command == "popup" || command == "expect-menu") && !isName(words[1]))

@@ -473,6 +473,44 @@ constexpr int kTitleTextRoom = 6;
 
 } // namespace
 
+namespace {
+
+std::string describeRect(const rt::TRect& r) {
+    return "(" + std::to_string(r.Left) + ", " + std::to_string(r.Top) + ")-(" +
+           std::to_string(r.Right) + ", " + std::to_string(r.Bottom) + ")";
+}
+
+} // namespace
+
+void ExpectCellShown(rt::TControl& grid, std::string_view column) {
+    int current = 0;
+    int wanted = -1;
+    if (auto* strings = dynamic_cast<rt::TStringGrid*>(&grid)) {
+        current = strings->Col();
+        if (!column.empty())
+            wanted = stringGridColumn(*strings, column);
+    } else if (auto* data = dynamic_cast<rt::TDBGrid*>(&grid)) {
+        current = data->SelectedIndex();
+        if (!column.empty())
+            wanted = dataGridColumn(*data, column);
+    } else {
+        throw rt::Exception(grid.Name() + " (" + grid.ClassName() + ") is no grid");
+    }
+    if (wanted >= 0 && current != wanted)
+        throw rt::Exception(grid.Name() + " is in column " + std::to_string(current + 1) +
+                            ", expected " + rt::AnsiString(column) + " (" +
+                            std::to_string(wanted + 1) + ")");
+    rt::TRect cell;
+    rt::TRect shown;
+    if (!rt::testdriver::CurrentCellInWindow(&grid, cell, shown))
+        throw rt::Exception(grid.Name() + " shows no current cell");
+    if (cell.Left < shown.Left || cell.Top < shown.Top || cell.Right > shown.Right ||
+        cell.Bottom > shown.Bottom || cell.Width() <= 0 || cell.Height() <= 0)
+        throw rt::Exception(grid.Name() + "'s current cell " + describeRect(cell) +
+                            " is not whole in the part of the grid its window shows " +
+                            describeRect(shown));
+}
+
 void ExpectColumnFits(rt::TControl& control, std::string_view column) {
     auto* grid = dynamic_cast<rt::TDBGrid*>(&control);
     if (!grid)

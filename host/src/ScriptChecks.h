@@ -49,6 +49,9 @@ void ExpectCell(rt::TControl& grid, int row, std::string_view column, std::strin
 // Column of a data grid is wide enough for its title and for the text of every fetched row, as
 // the window system measures them in the grid's fonts: nothing is cut short.
 void ExpectColumnFits(rt::TControl& grid, std::string_view column);
+// The grid's current cell shows whole in its window: inside the grid's cell area and every
+// control around it. With a column (as for ExpectCell, "" for any) the current cell is in it.
+void ExpectCellShown(rt::TControl& grid, std::string_view column);
 // Puts text into a string grid's cell as the user would: the cell is clicked; a pick-list
 // cell's list is opened and stepped with Down to the item text, a check cell toggled with Space
 // until it reads text ("1" or "0"), any other cell typed into and left with Enter. Raises when

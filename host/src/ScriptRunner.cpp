@@ -423,6 +423,8 @@ void TScriptRunner::runLine(const ScriptLine& line) {
         ExpectCell(control(w[1]), row, w[3], w[4]);
     } else if (command == "expect-fits") {
         ExpectColumnFits(control(w[1]), w[2]);
+    } else if (command == "expect-cell-shown") {
+        ExpectCellShown(control(w[1]), w.size() == 3 ? std::string_view(w[2]) : "");
     } else if (command == "cell") {
         int row = 0;
         ParseScriptNumber(w[2], 1, 999999999, row);

@@ -140,6 +140,9 @@ TEST(ScriptReader, RefusesBadLinesNamingTheLine) {
          "line 1: \"2x\" is no column (a number from 1, or a field name)"},
         {"expect-cell grd 1 \"Code Name\" \"a\"",
          "line 1: \"Code Name\" is no column (a number from 1, or a field name)"},
+        {"expect-cell-shown grd 0",
+         "line 1: \"0\" is no column (a number from 1, or a field name)"},
+        {"expect-cell-shown grd 1 2", "line 1: expect-cell-shown takes 1 or 2 argument(s), not 3"},
         {"expect-rows grd many", "line 1: \"many\" is no row count"},
         {"cell grd 0 1 \"a\"", "line 1: cell takes a data row (1 or more), not \"0\""},
         {"cell grd 1 0 \"a\"", "line 1: \"0\" is no column (a number from 1, or a field name)"},
@@ -571,7 +574,8 @@ TEST_F(ScriptExpectTest, ReadsDataItemsAndGridsOfTheProgramsWindow) {
     cds->First();
     auto* source = std::make_unique<rt::TDataSource>(form).release();
     source->SetDataSet(cds);
-    add<rt::TDBGrid>("grdBrowse")->SetDataSource(source);
+    auto* grid = add<rt::TDBGrid>("grdBrowse");
+    grid->SetDataSource(source);
     auto* combo = add<rt::TComboBox>("cboKind");
     combo->Items()->Add("采购"_cp936);
     combo->Items()->Add("销售"_cp936);
@@ -597,6 +601,15 @@ TEST_F(ScriptExpectTest, ReadsDataItemsAndGridsOfTheProgramsWindow) {
         {"select cboKind \"Sale\"\n", "line 1: cboKind has no item \"Sale\""},
         {"expect-rows grdBrowse 3\n", "line 1: grdBrowse has 2 row(s), expected 3"},
     });
+    // The current cell shows in the window until the grid is moved out of it.
+    runCases({
+        {"expect-cell-shown grdBrowse\nexpect-cell-shown grdBrowse MQ001\n", ""},
+        {"expect-cell-shown grdBrowse MQ002\n",
+         "line 1: grdBrowse is in column 1, expected MQ002 (2)"},
+        {"expect-cell-shown cboKind\n", "line 1: cboKind (TComboBox) is no grid"},
+    });
+    grid->SetLeft(form->ClientWidth() + 10);
+    runCases({{"expect-cell-shown grdBrowse\n", "line 1: grdBrowse's current cell"}});
 }
 
 TEST_F(ScriptRunTest, ChoosesTheProgramInTheWorkCentreWindow) {

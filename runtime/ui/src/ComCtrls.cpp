@@ -163,6 +163,17 @@ void TTabSheet::SetImageIndex(int v) {
         m_pageControl->PeerChanged(PeerChange::State);
 }
 
+void TTabSheet::SetBounds(int left, int top, int width, int height) {
+    if (m_pageControl) {
+        // The page control owns its sheets' bounds: a sheet widened here would push its
+        // controls' right edges out of the window.
+        TRect r = m_pageControl->DisplayRect();
+        TWinControl::SetBounds(r.Left, r.Top, r.Width(), r.Height());
+        return;
+    }
+    TWinControl::SetBounds(left, top, width, height);
+}
+
 void TTabSheet::TextChanged() {
     if (m_pageControl)
         m_pageControl->PeerChanged(PeerChange::State);

@@ -117,6 +117,74 @@ TEST(ComCtrlsQtTest, AHiddenPagesControlsGetTheirWidgetsWhenThePageIsShown) {
     form.Hide();
 }
 
+TEST(ComCtrlsQtTest, ASheetKeepsThePageControlsDisplayAreaWhateverSizeItIsAsked) {
+    struct Case {
+        const char* name;
+        void (*resize)(TTabSheet&);
+    };
+    const Case cases[] = {
+        {"SetWidth", [](TTabSheet& s) { s.SetWidth(5600); }},
+        {"SetClientWidth", [](TTabSheet& s) { s.SetClientWidth(5600); }},
+        {"SetHeight", [](TTabSheet& s) { s.SetHeight(3000); }},
+        {"SetClientHeight", [](TTabSheet& s) { s.SetClientHeight(10); }},
+        {"SetBounds", [](TTabSheet& s) { s.SetBounds(40, 50, 5600, 3000); }},
+        {"SetLeft", [](TTabSheet& s) { s.SetLeft(-300); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TForm form;
+        form.SetBounds(0, 0, 400, 300);
+        auto* pc = new TPageControl(&form);
+        pc->SetParent(&form);
+        pc->SetAlign(alClient);
+        auto* sheet = new TTabSheet(&form);
+        sheet->SetPageControl(pc);
+        // A control filling the sheet, as the browse grid does: it must stay inside the window.
+        auto* edit = new TEdit(&form);
+        edit->SetParent(sheet);
+        edit->SetAlign(alClient);
+        form.Show();
+        testdriver::ProcessMessages();
+        const TRect area = pc->DisplayRect();
+        ASSERT_GT(area.Width(), 0);
+        c.resize(*sheet);
+        testdriver::ProcessMessages();
+        EXPECT_EQ(sheet->BoundsRect(), area);
+        EXPECT_EQ(edit->Width(), area.Width());
+        EXPECT_EQ(widgetOf(sheet)->geometry(),
+                  QRect(area.Left, area.Top, area.Width(), area.Height()));
+        EXPECT_EQ(widgetOf(edit)->width(), area.Width());
+        // The page control still lays it out when it is itself resized.
+        form.SetBounds(0, 0, 500, 360);
+        testdriver::ProcessMessages();
+        EXPECT_EQ(sheet->BoundsRect(), pc->DisplayRect());
+        EXPECT_NE(pc->DisplayRect(), area);
+        form.Hide();
+    }
+}
+
+TEST(ComCtrlsQtTest, ASheetWithoutAPageControlTakesTheSizeItIsGiven) {
+    TForm form;
+    form.SetBounds(0, 0, 400, 300);
+    auto* sheet = new TTabSheet(&form);
+    sheet->SetParent(&form);
+    sheet->SetBounds(10, 20, 150, 90);
+    sheet->SetClientWidth(260);
+    form.Show();
+    testdriver::ProcessMessages();
+    EXPECT_EQ(sheet->BoundsRect(), Rect(10, 20, 270, 110));
+    EXPECT_EQ(widgetOf(sheet)->geometry(), QRect(10, 20, 260, 90));
+    // Taken out of its page control, a sheet sizes freely again.
+    auto* pc = new TPageControl(&form);
+    pc->SetParent(&form);
+    sheet->SetPageControl(pc);
+    EXPECT_EQ(sheet->BoundsRect(), pc->DisplayRect());
+    sheet->SetParent(&form);
+    sheet->SetWidth(333);
+    EXPECT_EQ(sheet->Width(), 333);
+    form.Hide();
+}
+
 TEST(ComCtrlsQtTest, DropDownEndOfAToolButtonOpensItsMenu) {
     TForm form;
     form.SetBounds(0, 0, 400, 300);

@@ -265,4 +265,29 @@ bool GrabToPng(TControl* control, std::string_view path) {
     return image.save(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())), "PNG");
 }
 
+bool CurrentCellInWindow(TControl* grid, TRect& cell, TRect& shown) {
+    auto* view = qobject_cast<QAbstractItemView*>(widgetOf(grid));
+    if (!view)
+        return false;
+    ProcessMessages();
+    const QModelIndex current = view->currentIndex();
+    if (!current.isValid())
+        return false;
+    QWidget* window = view->window();
+    auto inWindow = [window](const QWidget* w, const QRect& r) {
+        return QRect(w->mapTo(window, r.topLeft()), r.size());
+    };
+    const QRect c = inWindow(view->viewport(), view->visualRect(current));
+    QRect area = inWindow(view->viewport(), view->viewport()->rect());
+    for (const QWidget* w = view; w && w != window; w = w->parentWidget())
+        area &= inWindow(w, w->rect());
+    area &= window->rect();
+    auto toRect = [](const QRect& r) {
+        return Rect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
+    };
+    cell = toRect(c);
+    shown = area.isEmpty() ? TRect{} : toRect(area);
+    return true;
+}
+
 } // namespace rt::testdriver

@@ -48,6 +48,9 @@ public:
     void SetImageIndex(int v);
 
     void SetParent(TWinControl* parent) override;
+    // Inside a page control the sheet always covers its display area, whatever bounds it is
+    // given (SetWidth, SetClientWidth, ...); without one it takes them as any control.
+    void SetBounds(int left, int top, int width, int height) override;
 
 protected:
     void TextChanged() override;

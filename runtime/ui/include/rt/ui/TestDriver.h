@@ -43,4 +43,9 @@ TComponent* FindByPath(std::string_view path);
 // to path; false when it could not.
 bool GrabToPng(TControl* control, std::string_view path);
 
+// Where a grid's current cell lies and the part of the grid's cell area its window shows (clipped
+// by every control around it), both in the window's coordinates; false when the control is no
+// grid shown in a widget or has no current cell.
+bool CurrentCellInWindow(TControl* grid, TRect& cell, TRect& shown);
+
 } // namespace rt::testdriver
