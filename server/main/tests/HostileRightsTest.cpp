@@ -559,24 +559,10 @@ TEST(HostileLimitsTest, OneCompanysWriterHoldsUpNoOtherCompanyNorLogin) {
     EXPECT_EQ(server.count("\"c_other\".\"AJSMB\" WHERE \"MB002\" = 'ZY1'"), 1);
 }
 
-// The time limit ends a statement whose one expression alone would run for most of a minute.
-TEST(HostileLimitsTest, StatementTimeLimitStopsOneExpensiveExpression) {
-    HostileServer server(Backend::Sqlite, "StatementTimeoutMs=1000\n");
-    auto services = server.open("KormelServer.Services", server.login("ZHAO", "zhao-demo"));
-    const std::string text = "SELECT MF001 FROM $$CMSMF WHERE '" + std::string(100000, 'a') +
-                             "' LIKE '%" + std::string(49000, 'a') + "b%'";
-    try {
-        call(*services, "SimpleSQL",
-             {rt::VarArrayOf({rt::AnsiString(text), "", "DEMO", ""}),
-              rt::VarArrayOf({"DEMO", "DEMO"})});
-        ADD_FAILURE() << "the statement ran to its end";
-    } catch (const rt::EOleException& e) {
-        EXPECT_NE(server.log().find("1000 ms"), std::string::npos) << e.Message();
-    }
-    // The connection serves the next call.
-    EXPECT_NO_THROW(call(*services, "SimpleSQL",
-                         {rt::VarArrayOf({"SELECT MF001 FROM $$CMSMF", "", "DEMO", ""}),
-                          rt::VarArrayOf({"DEMO", "DEMO"})}));
+// The longest LIKE pattern the front end lets through, made so that PostgreSQL and SQLite try it
+// at almost every place of a text of 'a's, in vain: one match costs the text's length times 250.
+std::string slowPattern() {
+    return "'%a" + std::string(250, '_') + "#%'";
 }
 
 // Statements a logged-in user may send that would each run for minutes.
@@ -587,13 +573,17 @@ struct ExpensiveStatement {
 
 std::vector<ExpensiveStatement> expensiveStatements() {
     return {
-        {"pattern over a long text", "SELECT MF001 FROM $$CMSMF WHERE '" +
-                                         std::string(100000, 'a') + "' LIKE '%" +
-                                         std::string(49000, 'a') + "b%'"},
-        // PostgreSQL matches one pair of texts without looking for a cancel: uncut, it works
-        // on this one for most of a minute. The text is storeLongText's.
+        // Neither database looks for a cancel while it matches one pair of texts, so the front
+        // end keeps one match short (see LikeThatCouldNotBeStoppedIsRefused); joined to every
+        // pair of rows it still runs for minutes.
+        {"pattern over a long text",
+         "SELECT COUNT(*) FROM $$AJSMB A JOIN $$AJSMB B ON 1 = 1 WHERE '" +
+             std::string(100000, 'a') + "' + A.MB001 + B.MB001 LIKE " + slowPattern()},
+        // The text is storeLongText's.
         {"wildcards over a long stored text",
-         "SELECT NH001 FROM $$ADMNH WHERE NH003 LIKE '%a" + std::string(49900, '_') + "b%'"},
+         "SELECT COUNT(*) FROM $$ADMNH N JOIN $$AJSMB A ON 1 = 1 JOIN $$AJSMB B ON 1 = 1 "
+         "WHERE N.NH003 + A.MB001 + B.MB001 LIKE " +
+             slowPattern()},
         {"six-fold join of every row", "SELECT COUNT(*) FROM $$AJSMB A JOIN $$AJSMB B ON 1 = 1 "
                                        "JOIN $$AJSMB C ON 1 = 1 JOIN $$AJSMB D ON 1 = 1 "
                                        "JOIN $$AJSMB E ON 1 = 1 JOIN $$AJSMB F ON 1 = 1"},
@@ -682,6 +672,42 @@ TEST_P(HostileStatementTest, WorkStopsWhenTheClientHasGone) {
     // The server still answers.
     auto services = server.open("KormelServer.Services", ticket);
     EXPECT_NO_THROW(call(*services, "SimpleSQL", simpleSql("SELECT MF001 FROM $$CMSMF")));
+}
+
+// One LIKE match the database would not stop for most of a minute is refused before it runs:
+// a long pattern, one joined from texts, one taken from a column, a value joined from many.
+TEST_P(HostileStatementTest, LikeThatCouldNotBeStoppedIsRefused) {
+    HostileServer server(GetParam(), "StatementTimeoutMs=1000\n");
+    storeLongText(server);
+    auto services = server.open("KormelServer.Services", server.login("ZHAO", "zhao-demo"));
+    const std::string longRun = "'%a" + std::string(49900, '_') + "b%'";
+    const std::string nh003 = "NH003 + NH003 + NH003 + NH003 + NH003";
+    const struct {
+        std::string sql;
+        const char* reason;
+    } cases[] = {
+        {"SELECT NH001 FROM $$ADMNH WHERE NH003 LIKE " + longRun,
+         "LIKE pattern is longer than this service allows"},
+        {"SELECT MF001 FROM $$CMSMF WHERE '" + std::string(100000, 'a') + "' LIKE '%" +
+             std::string(49000, 'a') + "b%'",
+         "LIKE pattern is longer than this service allows"},
+        {"SELECT NH001 FROM $$ADMNH WHERE NH003 LIKE '%a' + '" + std::string(250, '_') + "' + '" +
+             std::string(250, '_') + "' + 'b%'",
+         "LIKE pattern is longer than this service allows"},
+        {"SELECT NH001 FROM $$ADMNH WHERE NH003 LIKE '%a' + NH003 + 'b%'",
+         "A LIKE pattern must be a text, not a column"},
+        {"SELECT NH001 FROM $$ADMNH WHERE " + nh003 + " LIKE " + slowPattern(),
+         "LIKE value joins more columns than this service allows"},
+    };
+    for (const auto& c : cases) {
+        try {
+            call(*services, "SimpleSQL", simpleSql(c.sql));
+            ADD_FAILURE() << c.sql.substr(0, 80) << " ran";
+        } catch (const rt::EOleException& e) {
+            EXPECT_NE(server.log().find(c.reason), std::string::npos) << e.Message();
+        }
+    }
+    EXPECT_EQ(occurrences(server.log(), "longer than 1000 ms"), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, HostileStatementTest,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <type_traits>
 
 #include "kormel/sql/Ascii.h"
 #include "kormel/sql/Functions.h"
@@ -12,6 +13,89 @@ namespace {
 
 bool contains(const std::vector<std::string>& names, std::string_view name) {
     return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// The literals a constant text is joined from ("+" or "||"), or false when it is not one.
+bool constantText(const Expr& e, std::vector<const Literal*>& pieces) {
+    if (const auto* lit = std::get_if<Literal>(&e.node)) {
+        pieces.push_back(lit);
+        return true;
+    }
+    const auto* b = std::get_if<Binary>(&e.node);
+    return b && (b->op == BinaryOp::Add || b->op == BinaryOp::Concat) &&
+           constantText(*b->left, pieces) && constantText(*b->right, pieces);
+}
+
+// Characters of valid UTF-8 (the lexer lets no other text through).
+std::size_t characters(std::string_view text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+std::size_t columnsIn(const Select& s);
+
+// How many stored values an expression may join into one text: every column counts, however
+// it is wrapped; a sub-select counts what its select list joins.
+std::size_t columnsIn(const Expr& e) {
+    const auto sum = [](const auto&... parts) {
+        std::size_t n = 0;
+        const auto add = [&n](const auto& part) {
+            if (part)
+                n += columnsIn(*part);
+        };
+        (add(parts), ...);
+        return n;
+    };
+    const auto sumAll = [](const std::vector<ExprPtr>& parts) {
+        std::size_t n = 0;
+        for (const ExprPtr& part : parts)
+            n += columnsIn(*part);
+        return n;
+    };
+    return std::visit(
+        [&](const auto& node) -> std::size_t {
+            using T = std::decay_t<decltype(node)>;
+            if constexpr (std::is_same_v<T, Literal>)
+                return 0;
+            else if constexpr (std::is_same_v<T, ColumnRef>)
+                return 1;
+            else if constexpr (std::is_same_v<T, Unary>)
+                return sum(node.operand);
+            else if constexpr (std::is_same_v<T, Binary>)
+                return sum(node.left, node.right);
+            else if constexpr (std::is_same_v<T, Logical>)
+                return sumAll(node.operands);
+            else if constexpr (std::is_same_v<T, Like>)
+                return sum(node.value, node.pattern, node.escape);
+            else if constexpr (std::is_same_v<T, InList>)
+                return sum(node.value) + sumAll(node.items);
+            else if constexpr (std::is_same_v<T, InSelect>)
+                return sum(node.value) + columnsIn(*node.select);
+            else if constexpr (std::is_same_v<T, IsNull>)
+                return sum(node.value);
+            else if constexpr (std::is_same_v<T, Between>)
+                return sum(node.value, node.low, node.high);
+            else if constexpr (std::is_same_v<T, Exists> || std::is_same_v<T, ScalarSelect>)
+                return columnsIn(*node.select);
+            else if constexpr (std::is_same_v<T, Function>)
+                return sumAll(node.args);
+            else {
+                static_assert(std::is_same_v<T, Case>);
+                std::size_t n = sum(node.operand, node.otherwise);
+                for (const auto& [when, then] : node.whens)
+                    n += sum(when, then);
+                return n;
+            }
+        },
+        e.node);
+}
+
+std::size_t columnsIn(const Select& s) {
+    std::size_t n = 0;
+    for (const SelectItem& item : s.items)
+        n += item.value ? columnsIn(*item.value) : 1;
+    return n;
 }
 
 // Where an expression stands decides whether aggregates may appear in it.
@@ -173,16 +257,27 @@ private:
         return true;
     }
     bool visit(const Expr&, const Like& l, const std::vector<std::string>& scope, Place p) {
-        if (const auto* lit = std::get_if<Literal>(&l.pattern->node);
-            lit && lit->kind == Literal::Kind::Text && lit->value.find('[') != std::string::npos)
+        std::vector<const Literal*> pieces;
+        if (!constantText(*l.pattern, pieces))
             return fail(l.pattern->pos,
-                        "Character classes '[...]' in LIKE patterns are not supported");
+                        "A LIKE pattern must be a text, not a column or other expression");
+        std::size_t length = 0;
+        for (const Literal* piece : pieces) {
+            if (piece->kind == Literal::Kind::Text && piece->value.find('[') != std::string::npos)
+                return fail(l.pattern->pos,
+                            "Character classes '[...]' in LIKE patterns are not supported");
+            length += characters(piece->value);
+        }
+        if (length > m_policy.limits.maxLikePattern)
+            return fail(l.pattern->pos, "LIKE pattern is longer than this service allows");
         if (l.escape) {
             const auto* lit = std::get_if<Literal>(&l.escape->node);
             if (!lit || lit->kind != Literal::Kind::Text || lit->value.size() != 1)
                 return fail(l.escape->pos, "ESCAPE needs a single-character text");
         }
-        return expr(*l.value, scope, p) && expr(*l.pattern, scope, p);
+        if (columnsIn(*l.value) > m_policy.limits.maxLikeValueColumns)
+            return fail(l.value->pos, "LIKE value joins more columns than this service allows");
+        return expr(*l.value, scope, p);
     }
     bool visit(const Expr& e, const InList& in, const std::vector<std::string>& scope, Place p) {
         if (in.items.size() > m_policy.limits.maxInList)

@@ -15,6 +15,11 @@ struct Limits {
     std::size_t maxJoins = 8;               // joins in one SELECT
     std::size_t maxInList = 1000;           // values in one IN (...) list
     std::uint64_t maxTop = 1000000;         // largest TOP n
+    // One LIKE match costs up to the value's length times the pattern's, and the database
+    // does not stop it midway: the pattern is a constant text of at most this many
+    // characters, and the value joins at most maxLikeValueColumns columns.
+    std::size_t maxLikePattern = 256;
+    std::size_t maxLikeValueColumns = 4;
     // Enforced by the executor, not here: statement time and rows returned (0 = none).
     std::uint32_t statementTimeoutMs = 30000;
     std::uint64_t maxResultRows = 100000;

@@ -1,0 +1,1 @@
+MB001 LIKE '%' + 'ab' + '%' AND MB001 + MB001 NOT LIKE 'x' || '_!%' ESCAPE '!' OR MB001 LIKE MB001
