@@ -6,6 +6,7 @@
 //   BM_PlainKeysetQuery         "WHERE key > last ORDER BY key LIMIT page" on store::Database
 // SQLite always runs; PostgreSQL runs when KORMEL_BENCH_PG holds a libpq connection string.
 // The stores are built once and reused across runs (the SQLite folder lives in /tmp).
+// A run that did not read all rows ends with the counter "failed" at 1 (bench/RunCheck.h).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
