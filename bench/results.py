@@ -25,6 +25,9 @@ if os.path.exists(bounds_file):
         BOUNDS = json.load(f)
 
 readings = {}  # run name -> median entry
+# Runs whose own check failed in any repetition (bench/RunCheck.h: counter "failed", whose
+# mean is above 0 then); their figures are left out like a skipped run's.
+failed = set()
 for path in glob.glob(os.path.join(run_dir, "*.json")):
     group = os.path.splitext(os.path.basename(path))[0]
     try:
@@ -33,11 +36,16 @@ for path in glob.glob(os.path.join(run_dir, "*.json")):
     except (OSError, ValueError):
         continue
     for b in data.get("benchmarks", []):
+        key = (group, b.get("run_name", b["name"]))
+        if b.get("failed", 0) > 0:
+            failed.add(key)
         if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
             continue
         if b.get("error_occurred"):
             continue
-        readings[(group, b.get("run_name", b["name"]))] = b
+        readings[key] = b
+for key in failed:
+    readings.pop(key, None)
 
 
 def find(group, pattern):

@@ -6,6 +6,7 @@
 //   BM_PlainKeysetQuery         "WHERE key > last ORDER BY key LIMIT page" on store::Database
 // SQLite always runs; PostgreSQL runs when KORMEL_BENCH_PG holds a libpq connection string.
 // The stores are built once and reused across runs (the SQLite folder lives in /tmp).
+// A run that did not read all rows ends with the counter "failed" at 1 (bench/RunCheck.h).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "BackendRig.h"
+#include "RunCheck.h"
 #include "SyntheticStore.h"
 #include "kormel/app/Session.h"
 #include "kormel/services/SessionFactory.h"
@@ -105,7 +107,9 @@ using bench::rigOrSkip;
 constexpr auto sqliteRig = &bench::sharedSqliteRig<Rig>;
 constexpr auto postgresRig = &bench::sharedPostgresRig<Rig>;
 
-void setCounters(benchmark::State& state, std::int64_t packets, std::int64_t rows) {
+void setCounters(benchmark::State& state, std::int64_t packets, std::int64_t rows,
+                 const bench::RunCheck& check) {
+    check.report(state);
     state.counters["packets/s"] =
         benchmark::Counter(static_cast<double>(packets), benchmark::Counter::kIsRate);
     state.counters["rows/s"] =
@@ -123,6 +127,7 @@ bool moreRows(const rt::Variant& packet) {
 void providerPackets(benchmark::State& state, const rt::Variant& app) {
     const int packetRecords = static_cast<int>(state.range(0));
     std::int64_t packets = 0, rows = 0;
+    bench::RunCheck check;
     for (auto _ : state) {
         rt::AppServerDataRequest(app, "pvdMain", rt::VarArrayOf({"", ""}));
         std::int64_t fetched = 0;
@@ -139,12 +144,10 @@ void providerPackets(benchmark::State& state, const rt::Variant& app) {
                 break;
         }
         rows += fetched;
-        if (fetched != kRows) {
-            state.SkipWithError(("pvdMain delivered " + std::to_string(fetched) + " rows").c_str());
-            break;
-        }
+        if (fetched != kRows)
+            check.fail("pvdMain delivered " + std::to_string(fetched) + " rows");
     }
-    setCounters(state, packets, rows);
+    setCounters(state, packets, rows, check);
 }
 
 void BM_ProviderPackets(benchmark::State& state, RigSlot& (*slot)()) {
@@ -172,6 +175,7 @@ void BM_PlainKeysetQuery(benchmark::State& state, RigSlot& (*slot)()) {
     const std::string next = "SELECT * FROM " + table + " WHERE (\"MB001\", \"MB002\") > " +
                              (pg ? "($1, $2)" : "(?1, ?2)") + order;
     std::int64_t packets = 0, rows = 0;
+    bench::RunCheck check;
     for (auto _ : state) {
         std::int64_t fetched = 0;
         store::Params last;
@@ -187,12 +191,10 @@ void BM_PlainKeysetQuery(benchmark::State& state, RigSlot& (*slot)()) {
             last = {row.at(page.columnIndex("MB001")), row.at(page.columnIndex("MB002"))};
         }
         rows += fetched;
-        if (fetched != kRows) {
-            state.SkipWithError(("keyset query read " + std::to_string(fetched) + " rows").c_str());
-            break;
-        }
+        if (fetched != kRows)
+            check.fail("keyset query read " + std::to_string(fetched) + " rows");
     }
-    setCounters(state, packets, rows);
+    setCounters(state, packets, rows, check);
 }
 
 void pageSizes(benchmark::internal::Benchmark* b) {

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "BackendRig.h"
+#include "RunCheck.h"
 #include "SyntheticStore.h"
 #include "kormel/app/Session.h"
 #include "kormel/services/KormelServices.h"
@@ -145,14 +146,14 @@ void BM_CheckValueInProcess(benchmark::State& state) {
     if (rig == nullptr)
         return;
     const rt::Variant services = rt::CreateAutoObject<services::TKormelServices>(rig->config);
+    bench::RunCheck check;
     for (auto _ : state) {
         std::vector<rt::Variant> args = checkArgs(rig->probe);
-        if (!services.Invoke("CheckValue", args).AsBoolean()) {
-            state.SkipWithError("CheckValue did not find the document type");
-            break;
-        }
+        if (!services.Invoke("CheckValue", args).AsBoolean())
+            check.fail("CheckValue did not find the document type");
         benchmark::DoNotOptimize(args[4]);
     }
+    check.report(state);
 }
 
 struct SqliteStatement {
@@ -175,19 +176,21 @@ void BM_PreparedPointSelect(benchmark::State& state) {
     if (rig == nullptr)
         return;
     SqliteStatement s(companyFile(), kPointSelect);
+    bench::RunCheck check;
     for (auto _ : state) {
         sqlite3_bind_text(s.statement, 1, rig->probe.code.c_str(), -1, SQLITE_STATIC);
         sqlite3_bind_text(s.statement, 2, rig->probe.nature.c_str(), -1, SQLITE_STATIC);
-        if (sqlite3_step(s.statement) != SQLITE_ROW) {
-            state.SkipWithError("the prepared SELECT found no row");
-            break;
+        if (sqlite3_step(s.statement) == SQLITE_ROW) {
+            std::string name(reinterpret_cast<const char*>(sqlite3_column_text(s.statement, 0)));
+            std::string full(reinterpret_cast<const char*>(sqlite3_column_text(s.statement, 1)));
+            benchmark::DoNotOptimize(name.data());
+            benchmark::DoNotOptimize(full.data());
+        } else {
+            check.fail("the prepared SELECT found no row");
         }
-        std::string name(reinterpret_cast<const char*>(sqlite3_column_text(s.statement, 0)));
-        std::string full(reinterpret_cast<const char*>(sqlite3_column_text(s.statement, 1)));
-        benchmark::DoNotOptimize(name.data());
-        benchmark::DoNotOptimize(full.data());
         sqlite3_reset(s.statement);
     }
+    check.report(state);
 }
 
 // ---- CheckValue over TCP (PostgreSQL) and libpq's prepared SELECT ----
@@ -197,12 +200,12 @@ void BM_CheckValueTcp(benchmark::State& state, RigSlot& (*slot)()) {
     if (rig == nullptr)
         return;
     auto channel = openServices(rig->servers[0]->Port(), rig->ticket);
+    bench::RunCheck check;
     for (auto _ : state)
-        if (!checkOverChannel(*channel, rig->probe)) {
-            state.SkipWithError("CheckValue did not find the document type");
-            break;
-        }
+        if (!checkOverChannel(*channel, rig->probe))
+            check.fail("CheckValue did not find the document type");
     channel->Close();
+    check.report(state);
 }
 
 void BM_LibpqPreparedPointSelect(benchmark::State& state) {
@@ -222,6 +225,7 @@ void BM_LibpqPreparedPointSelect(benchmark::State& state) {
         return;
     }
     const char* values[2] = {rig->probe.code.c_str(), rig->probe.nature.c_str()};
+    bench::RunCheck check;
     for (auto _ : state) {
         PGresult* r = PQexecPrepared(conn.get(), "point", 2, values, nullptr, nullptr, 0);
         const bool found = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1;
@@ -232,11 +236,10 @@ void BM_LibpqPreparedPointSelect(benchmark::State& state) {
             benchmark::DoNotOptimize(full.data());
         }
         PQclear(r);
-        if (!found) {
-            state.SkipWithError("the prepared SELECT found no row");
-            break;
-        }
+        if (!found)
+            check.fail("the prepared SELECT found no row");
     }
+    check.report(state);
 }
 
 // ---- 8 clients calling CheckValue over loopback, on one server or spread over two ----
@@ -398,20 +401,18 @@ void BM_ApplyInserts(benchmark::State& state) {
         delta.Entries.push_back(std::move(e));
     }
     deleteInserted(*rig->plain);
+    bench::RunCheck check;
     for (auto _ : state) {
         int errorCount = 0;
         const rt::ErrorsPacket errors = client.ApplyUpdates(delta, 0, errorCount);
-        if (errorCount != 0) {
-            state.SkipWithError(
-                ("the change set was refused: " +
-                 (errors.Entries.empty() ? std::string() : errors.Entries[0].Message))
-                    .c_str());
-            break;
-        }
+        if (errorCount != 0)
+            check.fail("the change set was refused: " +
+                       (errors.Entries.empty() ? std::string() : errors.Entries[0].Message));
         state.PauseTiming();
         deleteInserted(*rig->plain);
         state.ResumeTiming();
     }
+    check.report(state);
     state.SetItemsProcessed(state.iterations() * kInsertRows);
 }
 
@@ -458,6 +459,7 @@ void BM_RawInserts(benchmark::State& state) {
     for (int i = 0; i < kInsertRows; ++i)
         keys.push_back(newKey(i));
     deleteInserted(*rig->plain);
+    bench::RunCheck check;
     for (auto _ : state) {
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         bool ok = true;
@@ -474,16 +476,15 @@ void BM_RawInserts(benchmark::State& state) {
             ok = sqlite3_step(insert) == SQLITE_DONE;
             sqlite3_reset(insert);
         }
+        if (!ok)
+            check.fail(sqlite3_errmsg(db));
         sqlite3_exec(db, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
-        if (!ok) {
-            state.SkipWithError(sqlite3_errmsg(db));
-            break;
-        }
         state.PauseTiming();
         deleteInserted(*rig->plain);
         state.ResumeTiming();
     }
     sqlite3_finalize(insert);
+    check.report(state);
     state.SetItemsProcessed(state.iterations() * kInsertRows);
 }
 
