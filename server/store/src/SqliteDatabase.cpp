@@ -71,8 +71,15 @@ SqliteDatabase::SqliteDatabase(const StoreConfig& config)
         throw StoreError(Backend::Sqlite, ErrorKind::Connection, "",
                          "cannot create folder " + m_folder + ": " + ec.message(), "");
     sqlite3* raw = nullptr;
+    // Without SQLite's connection mutex, which every call (three per cell read) would take: a
+    // Database is not thread-safe anyway (its statement cache and deadline are unguarded), and
+    // its owners use it from one thread at a time (a session's calls are serialised, a socket
+    // connection has one thread). The one call from elsewhere, the watchdog's
+    // sqlite3_interrupt, needs no mutex; it cannot outlive the connection, as the watch ends
+    // before the statement does.
     const int rc =
-        sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        sqlite3_open_v2(":memory:", &raw,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     m_db.reset(raw);
     if (rc != SQLITE_OK)
         throw StoreError(Backend::Sqlite, ErrorKind::Connection, std::to_string(rc),
