@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "kormel/app/PacketCells.h"
 #include "SqlBuild.h"
 #include "kormel/app/ErrorLog.h"
 #include "kormel/sql/Checker.h"
@@ -63,48 +64,6 @@ rt::PacketFieldDef defOfColumn(const store::ColumnInfo& c) {
         d.Size = 255;
     }
     return d;
-}
-
-// Cuts client bytes to at most size bytes without splitting a double-byte character.
-std::string cutToSize(std::string text, std::size_t size, unsigned codePage) {
-    if (text.size() <= size)
-        return text;
-    std::size_t i = 0;
-    const bool dbcs = codePage == 936 || codePage == 950;
-    while (i < text.size()) {
-        const std::size_t len =
-            dbcs && static_cast<unsigned char>(text[i]) >= 0x81 && i + 1 < text.size() ? 2 : 1;
-        if (i + len > size)
-            break;
-        i += len;
-    }
-    text.resize(i);
-    return text;
-}
-
-std::string valueText(const store::Value& v) {
-    if (const auto* s = std::get_if<std::string>(&v))
-        return *s;
-    if (const auto* n = std::get_if<std::int64_t>(&v))
-        return std::to_string(*n);
-    if (const auto* d = std::get_if<double>(&v)) {
-        char buffer[40];
-        std::snprintf(buffer, sizeof buffer, "%.15g", *d);
-        return buffer;
-    }
-    if (const auto* blob = std::get_if<store::Blob>(&v))
-        return blob->bytes;
-    return {};
-}
-
-double valueNumber(const store::Value& v) {
-    if (const auto* n = std::get_if<std::int64_t>(&v))
-        return static_cast<double>(*n);
-    if (const auto* d = std::get_if<double>(&v))
-        return *d;
-    if (const auto* s = std::get_if<std::string>(&v))
-        return std::strtod(s->c_str(), nullptr);
-    return 0;
 }
 
 } // namespace
@@ -371,72 +330,6 @@ std::string Provider::keyText(const std::vector<store::Value>& row) const {
     return keyTextOf(key);
 }
 
-namespace {
-
-// Packet fields whose values are converted as numbers or bytes; all others carry client text.
-bool holdsText(rt::PacketFieldType type) {
-    return type != rt::PacketFieldType::Integer && type != rt::PacketFieldType::Largeint &&
-           type != rt::PacketFieldType::Float && type != rt::PacketFieldType::Blob;
-}
-
-} // namespace
-
-rt::Variant Provider::clientTextCell(const rt::PacketFieldDef& d, std::string text) const {
-    if (d.DataType == rt::PacketFieldType::String && d.Size > 0)
-        text =
-            cutToSize(std::move(text), static_cast<std::size_t>(d.Size), m_env.border->codePage());
-    return rt::Variant(rt::AnsiString(std::move(text)));
-}
-
-rt::Variant Provider::packetCell(const rt::PacketFieldDef& d, store::Value& v, bool consume) const {
-    if (std::holds_alternative<std::monostate>(v))
-        return rt::Variant::Null();
-    switch (d.DataType) {
-    case rt::PacketFieldType::Integer:
-        return rt::Variant(static_cast<rt::Integer>(std::llround(valueNumber(v))));
-    case rt::PacketFieldType::Largeint:
-        return rt::Variant(std::holds_alternative<std::int64_t>(v)
-                               ? std::get<std::int64_t>(v)
-                               : static_cast<rt::Int64>(std::llround(valueNumber(v))));
-    case rt::PacketFieldType::Float:
-        return rt::Variant(valueNumber(v));
-    case rt::PacketFieldType::Blob:
-        return rt::Variant(rt::AnsiString(valueText(v)));
-    default: {
-        auto* stored = std::get_if<std::string>(&v);
-        return clientTextCell(d, !stored   ? m_env.border->toClient(valueText(v))
-                                 : consume ? m_env.border->intoClient(std::move(*stored))
-                                           : m_env.border->toClient(*stored));
-    }
-    }
-}
-
-rt::PacketRow Provider::packetRow(std::vector<store::Value>& row, bool consume) const {
-    rt::PacketRow out;
-    out.reserve(m_columns.size());
-    for (std::size_t i = 0; i < m_columns.size(); ++i)
-        out.push_back(packetCell(m_columns[i].def, row[i], consume));
-    return out;
-}
-
-rt::PacketRow Provider::packetRow(const store::RowView& row) const {
-    rt::PacketRow out;
-    out.reserve(m_columns.size());
-    for (std::size_t i = 0; i < m_columns.size(); ++i) {
-        const rt::PacketFieldDef& d = m_columns[i].def;
-        // Stored text goes to the client's bytes straight from the backend's row: what
-        // packetCell makes of the same text, without the copy in between.
-        if (holdsText(d.DataType))
-            if (const std::optional<std::string_view> text = row.text(i)) {
-                out.push_back(clientTextCell(d, m_env.border->toClient(*text)));
-                continue;
-            }
-        store::Value v = row.value(i);
-        out.push_back(packetCell(d, v, true));
-    }
-    return out;
-}
-
 void Provider::colourRows(const std::vector<const std::vector<store::Value>*>& rows,
                           std::vector<rt::PacketRow>& out) const {
     if (rows.empty())
@@ -602,7 +495,7 @@ std::vector<rt::PacketRow> Provider::fetch(std::uint64_t count) {
                     return;
             }
             if (inPlace) {
-                part.push_back(packetRow(row));
+                part.push_back(packetRowOf(m_defs, row, *m_env.border));
                 return;
             }
             std::vector<store::Value>& values = kept.emplace_back();
@@ -625,7 +518,7 @@ std::vector<rt::PacketRow> Provider::fetch(std::uint64_t count) {
         if (!inPlace) {
             part.reserve(kept.size());
             for (auto& row : kept)
-                part.push_back(packetRow(row, false));
+                part.push_back(packetRowOf(m_defs, row, false, *m_env.border));
             std::vector<const std::vector<store::Value>*> rows;
             for (const auto& row : kept)
                 rows.push_back(&row);
@@ -721,7 +614,7 @@ std::optional<rt::PacketRow> Provider::currentRow(const std::vector<store::Value
         b::query(*m_env.db, sql::Statement(std::move(select)), m_spec.policy, m_env.target);
     if (r.rows.empty())
         return std::nullopt;
-    return packetRow(r.rows.front(), true);
+    return packetRowOf(m_defs, r.rows.front(), true, *m_env.border);
 }
 
 } // namespace kormel::app

@@ -17,7 +17,6 @@
 #include "kormel/sql/Ast.h"
 #include "kormel/sql/Renderer.h"
 #include "kormel/store/ResultSet.h"
-#include "kormel/store/RowView.h"
 #include "rt/Variant.h"
 #include "rt/data/DataPacket.h"
 
@@ -139,15 +138,6 @@ private:
     // ANDs a copy of the request's condition to the select's own.
     static void addCondition(sql::Select& select, const Request& request);
     std::vector<rt::PacketRow> fetch(std::uint64_t count);
-    // The packet row of a stored row; with consume, texts that need no conversion are moved
-    // out of row instead of copied.
-    rt::PacketRow packetRow(std::vector<store::Value>& row, bool consume) const;
-    // The same for a row read in place: texts are converted from where the backend holds them.
-    rt::PacketRow packetRow(const store::RowView& row) const;
-    // One field of a packet row; with consume, a text that needs no conversion is moved out.
-    rt::Variant packetCell(const rt::PacketFieldDef& d, store::Value& v, bool consume) const;
-    // Client text cut to the field's size.
-    rt::Variant clientTextCell(const rt::PacketFieldDef& d, std::string text) const;
     // Fills the colour columns of out (the packet rows of rows, in the same order).
     void colourRows(const std::vector<const std::vector<store::Value>*>& rows,
                     std::vector<rt::PacketRow>& out) const;
