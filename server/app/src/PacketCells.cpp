@@ -107,8 +107,14 @@ rt::PacketRow packetRowOf(const rt::PacketFieldDefs& defs, const store::RowView&
                           const CodeBorder& border) {
     rt::PacketRow out;
     out.reserve(defs.size());
+    // Most stored values are NULL: they are told apart first, and copied from one.
+    const rt::Variant null = rt::Variant::Null();
     for (std::size_t i = 0; i < defs.size(); ++i) {
         const rt::PacketFieldDef& def = defs[i];
+        if (row.null(i)) {
+            out.push_back(null);
+            continue;
+        }
         // A stored text goes to the client's bytes straight from the backend's row, without
         // the copy packetCell starts from.
         if (holdsText(def.DataType))

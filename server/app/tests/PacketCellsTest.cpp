@@ -93,6 +93,7 @@ TEST(PacketCells, RowReadInPlaceGivesTheFieldsOfTheStoredRow) {
         const store::RowView& row;
         explicit Shifted(const store::RowView& r) : row(r) {}
         std::size_t size() const override { return row.size() - 1; }
+        bool null(std::size_t c) const override { return row.null(c + 1); }
         Value value(std::size_t c) const override { return row.value(c + 1); }
         std::optional<std::string_view> text(std::size_t c) const override {
             return row.text(c + 1);

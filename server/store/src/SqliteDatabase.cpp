@@ -59,6 +59,9 @@ class StatementRow final : public RowView {
 public:
     StatementRow(sqlite3_stmt* stmt, int count) : m_stmt(stmt), m_count(count) {}
     std::size_t size() const override { return static_cast<std::size_t>(m_count); }
+    bool null(std::size_t column) const override {
+        return sqlite3_column_type(m_stmt, static_cast<int>(column)) == SQLITE_NULL;
+    }
     Value value(std::size_t column) const override {
         return columnValue(m_stmt, static_cast<int>(column));
     }

@@ -13,6 +13,8 @@ namespace kormel::store {
 class RowView {
 public:
     virtual std::size_t size() const = 0;
+    // Whether the column's value is NULL.
+    virtual bool null(std::size_t column) const = 0;
     // The column's value, as query() would give it.
     virtual Value value(std::size_t column) const = 0;
     // The column's text without a copy when its value is text; nothing for any other value.
