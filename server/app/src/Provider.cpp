@@ -8,9 +8,9 @@
 #include <optional>
 #include <string_view>
 
-#include "kormel/app/PacketCells.h"
 #include "SqlBuild.h"
 #include "kormel/app/ErrorLog.h"
+#include "kormel/app/PacketCells.h"
 #include "kormel/sql/Checker.h"
 #include "kormel/sql/Parser.h"
 #include "kormel/store/Executor.h"
