@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
+#include <optional>
+#include <string_view>
 
 #include "SqlBuild.h"
 #include "kormel/app/ErrorLog.h"
+#include "kormel/app/PacketCells.h"
 #include "kormel/sql/Checker.h"
 #include "kormel/sql/Parser.h"
 #include "kormel/store/Executor.h"
@@ -60,48 +64,6 @@ rt::PacketFieldDef defOfColumn(const store::ColumnInfo& c) {
         d.Size = 255;
     }
     return d;
-}
-
-// Cuts client bytes to at most size bytes without splitting a double-byte character.
-std::string cutToSize(std::string text, std::size_t size, unsigned codePage) {
-    if (text.size() <= size)
-        return text;
-    std::size_t i = 0;
-    const bool dbcs = codePage == 936 || codePage == 950;
-    while (i < text.size()) {
-        const std::size_t len =
-            dbcs && static_cast<unsigned char>(text[i]) >= 0x81 && i + 1 < text.size() ? 2 : 1;
-        if (i + len > size)
-            break;
-        i += len;
-    }
-    text.resize(i);
-    return text;
-}
-
-std::string valueText(const store::Value& v) {
-    if (const auto* s = std::get_if<std::string>(&v))
-        return *s;
-    if (const auto* n = std::get_if<std::int64_t>(&v))
-        return std::to_string(*n);
-    if (const auto* d = std::get_if<double>(&v)) {
-        char buffer[40];
-        std::snprintf(buffer, sizeof buffer, "%.15g", *d);
-        return buffer;
-    }
-    if (const auto* blob = std::get_if<store::Blob>(&v))
-        return blob->bytes;
-    return {};
-}
-
-double valueNumber(const store::Value& v) {
-    if (const auto* n = std::get_if<std::int64_t>(&v))
-        return static_cast<double>(*n);
-    if (const auto* d = std::get_if<double>(&v))
-        return *d;
-    if (const auto* s = std::get_if<std::string>(&v))
-        return std::strtod(s->c_str(), nullptr);
-    return 0;
 }
 
 } // namespace
@@ -368,46 +330,6 @@ std::string Provider::keyText(const std::vector<store::Value>& row) const {
     return keyTextOf(key);
 }
 
-rt::PacketRow Provider::packetRow(std::vector<store::Value>& row, bool consume) const {
-    rt::PacketRow out;
-    out.reserve(m_columns.size());
-    for (std::size_t i = 0; i < m_columns.size(); ++i) {
-        store::Value& v = row[i];
-        const rt::PacketFieldDef& d = m_columns[i].def;
-        if (std::holds_alternative<std::monostate>(v)) {
-            out.push_back(rt::Variant::Null());
-            continue;
-        }
-        switch (d.DataType) {
-        case rt::PacketFieldType::Integer:
-            out.emplace_back(static_cast<rt::Integer>(std::llround(valueNumber(v))));
-            break;
-        case rt::PacketFieldType::Largeint:
-            out.emplace_back(std::holds_alternative<std::int64_t>(v)
-                                 ? std::get<std::int64_t>(v)
-                                 : static_cast<rt::Int64>(std::llround(valueNumber(v))));
-            break;
-        case rt::PacketFieldType::Float:
-            out.emplace_back(valueNumber(v));
-            break;
-        case rt::PacketFieldType::Blob:
-            out.emplace_back(rt::AnsiString(valueText(v)));
-            break;
-        default: {
-            auto* stored = std::get_if<std::string>(&v);
-            std::string text = !stored   ? m_env.border->toClient(valueText(v))
-                               : consume ? m_env.border->intoClient(std::move(*stored))
-                                         : m_env.border->toClient(*stored);
-            if (d.DataType == rt::PacketFieldType::String && d.Size > 0)
-                text = cutToSize(std::move(text), static_cast<std::size_t>(d.Size),
-                                 m_env.border->codePage());
-            out.emplace_back(rt::AnsiString(std::move(text)));
-        }
-        }
-    }
-    return out;
-}
-
 void Provider::colourRows(const std::vector<const std::vector<store::Value>*>& rows,
                           std::vector<rt::PacketRow>& out) const {
     if (rows.empty())
@@ -479,12 +401,15 @@ std::vector<rt::PacketRow> Provider::fetch(std::uint64_t count) {
     const std::size_t sortCount = order.size();
     // The select of the packet's columns, then the sort values and key of each row, under the
     // request's condition and the extra condition given (none: the first rows, rendered once
-    // per request and row limit).
-    const auto selectWhere = [&](sql::ExprPtr extra, std::uint64_t top) {
+    // per request and row limit), each row handed to onRow.
+    const auto selectWhere = [&](sql::ExprPtr extra, std::uint64_t top,
+                                 const std::function<void(const store::RowView&)>& onRow) {
         const bool firstRows = !extra;
         if (firstRows)
-            if (auto it = current.firstPages.find(top); it != current.firstPages.end())
-                return m_env.db->query(it->second.sql, store::parametersOf(it->second));
+            if (auto it = current.firstPages.find(top); it != current.firstPages.end()) {
+                m_env.db->queryEach(it->second.sql, store::parametersOf(it->second), onRow);
+                return;
+            }
         sql::Select select = baseSelect();
         addCondition(select, current.request);
         for (std::size_t i = 0; i < sortCount; ++i) {
@@ -506,13 +431,12 @@ std::vector<rt::PacketRow> Provider::fetch(std::uint64_t count) {
         policy.limits.maxTop = std::max<std::uint64_t>(policy.limits.maxTop, top);
         sql::Rendered rendered =
             b::checked(sql::Statement(std::move(select)), policy, m_env.target);
-        store::ResultSet result = m_env.db->query(rendered.sql, store::parametersOf(rendered));
+        m_env.db->queryEach(rendered.sql, store::parametersOf(rendered), onRow);
         if (firstRows) {
             if (current.firstPages.size() >= kFirstPages)
                 current.firstPages.clear();
             current.firstPages.emplace(top, std::move(rendered));
         }
-        return result;
     };
     // The rows after the last one read whose sort values first differ from it at sort item
     // `level` (those before it equal); nullptr when no row can differ there so. Taken level by
@@ -546,41 +470,63 @@ std::vector<rt::PacketRow> Provider::fetch(std::uint64_t count) {
         }
         return b::allOf(std::move(terms));
     };
+    // The colour rules read the stored rows' keys after the packet rows are made; without
+    // them the packet rows are made from the backend's rows as they are read.
+    const bool inPlace = m_spec.colourColumns.empty();
     while (out.size() < count && !m_cursor.exhausted) {
         const std::uint64_t want = std::min<std::uint64_t>(count - out.size(), kChunk * 10);
-        // want + 1 rows: the one past shows whether more follow.
-        std::vector<std::vector<store::Value>> rows;
+        // want + 1 rows: the one past shows whether more follow. The cursor moves only once
+        // every query has answered.
+        std::uint64_t read = 0;
+        std::vector<store::Value> last;
+        std::vector<rt::PacketRow> part;
+        std::vector<std::vector<store::Value>> kept;
+        std::vector<store::Value> key(m_keys.size());
+        const auto onRow = [&](const store::RowView& row) {
+            if (read++ >= want)
+                return;
+            last.resize(sortCount);
+            for (std::size_t i = 0; i < sortCount; ++i)
+                last[i] = row.value(row.size() - sortCount + i);
+            if (!m_cursor.written.empty()) {
+                for (std::size_t k = 0; k < m_keys.size(); ++k)
+                    key[k] = row.value(m_keys[k]);
+                if (m_cursor.written.count(keyTextOf(key)))
+                    return;
+            }
+            if (inPlace) {
+                part.push_back(packetRowOf(m_defs, row, *m_env.border));
+                return;
+            }
+            std::vector<store::Value>& values = kept.emplace_back();
+            values.reserve(row.size());
+            for (std::size_t i = 0; i < row.size(); ++i)
+                values.push_back(row.value(i));
+        };
         if (m_cursor.last.empty()) {
-            rows = selectWhere(nullptr, want + 1).rows;
+            selectWhere(nullptr, want + 1, onRow);
         } else {
-            for (std::size_t level = sortCount; level-- > 0 && rows.size() <= want;) {
+            for (std::size_t level = sortCount; level-- > 0 && read <= want;) {
                 sql::ExprPtr after = levelAfterLast(level);
                 if (!after)
                     continue;
-                store::ResultSet part = selectWhere(std::move(after), want + 1 - rows.size());
-                for (auto& row : part.rows)
-                    rows.push_back(std::move(row));
+                selectWhere(std::move(after), want + 1 - read, onRow);
             }
         }
-        const std::size_t take = std::min<std::size_t>(rows.size(), want);
-        std::vector<std::vector<store::Value>*> kept;
-        for (std::size_t r = 0; r < take; ++r) {
-            auto& row = rows[r];
-            m_cursor.last.assign(row.end() - static_cast<std::ptrdiff_t>(sortCount), row.end());
-            if (!m_cursor.written.empty() && m_cursor.written.count(keyText(row)))
-                continue;
-            kept.push_back(&row);
+        if (read > 0)
+            m_cursor.last = std::move(last);
+        if (!inPlace) {
+            part.reserve(kept.size());
+            for (auto& row : kept)
+                part.push_back(packetRowOf(m_defs, row, false, *m_env.border));
+            std::vector<const std::vector<store::Value>*> rows;
+            for (const auto& row : kept)
+                rows.push_back(&row);
+            colourRows(rows, part);
         }
-        // The colour rules read the stored rows' keys after this.
-        const bool consume = m_spec.colourColumns.empty();
-        std::vector<rt::PacketRow> part;
-        part.reserve(kept.size());
-        for (auto* row : kept)
-            part.push_back(packetRow(*row, consume));
-        colourRows({kept.begin(), kept.end()}, part);
         for (rt::PacketRow& row : part)
             out.push_back(std::move(row));
-        if (rows.size() <= want)
+        if (read <= want)
             m_cursor.exhausted = true;
     }
     return out;
@@ -668,7 +614,7 @@ std::optional<rt::PacketRow> Provider::currentRow(const std::vector<store::Value
         b::query(*m_env.db, sql::Statement(std::move(select)), m_spec.policy, m_env.target);
     if (r.rows.empty())
         return std::nullopt;
-    return packetRow(r.rows.front(), true);
+    return packetRowOf(m_defs, r.rows.front(), true, *m_env.border);
 }
 
 } // namespace kormel::app

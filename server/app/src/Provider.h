@@ -138,9 +138,6 @@ private:
     // ANDs a copy of the request's condition to the select's own.
     static void addCondition(sql::Select& select, const Request& request);
     std::vector<rt::PacketRow> fetch(std::uint64_t count);
-    // The packet row of a stored row; with consume, texts that need no conversion are moved
-    // out of row instead of copied.
-    rt::PacketRow packetRow(std::vector<store::Value>& row, bool consume) const;
     // Fills the colour columns of out (the packet rows of rows, in the same order).
     void colourRows(const std::vector<const std::vector<store::Value>*>& rows,
                     std::vector<rt::PacketRow>& out) const;

@@ -30,6 +30,35 @@ std::string Database::companySchema(std::string_view company) {
     return schema;
 }
 
+namespace {
+
+// A row of a result already read.
+class StoredRow final : public RowView {
+public:
+    explicit StoredRow(const std::vector<Value>& row) : m_row(row) {}
+    std::size_t size() const override { return m_row.size(); }
+    bool null(std::size_t column) const override {
+        return std::holds_alternative<std::monostate>(m_row[column]);
+    }
+    Value value(std::size_t column) const override { return m_row[column]; }
+    std::optional<std::string_view> text(std::size_t column) const override {
+        if (const auto* s = std::get_if<std::string>(&m_row[column]))
+            return std::string_view(*s);
+        return std::nullopt;
+    }
+
+private:
+    const std::vector<Value>& m_row;
+};
+
+} // namespace
+
+void Database::queryEach(std::string_view sql, const Params& params,
+                         const std::function<void(const RowView&)>& onRow) {
+    for (const std::vector<Value>& row : query(sql, params).rows)
+        onRow(StoredRow(row));
+}
+
 std::pair<Answer, Answer> Database::queryBoth(std::string_view first, const Params& firstParams,
                                               std::string_view second, const Params& secondParams) {
     std::pair<Answer, Answer> answers;

@@ -33,6 +33,57 @@ std::string notNullColumn(std::string_view message) {
     return std::string(dot == std::string_view::npos ? message : message.substr(dot + 1));
 }
 
+// A column of the statement's current row as a value.
+Value columnValue(sqlite3_stmt* stmt, int c) {
+    switch (sqlite3_column_type(stmt, c)) {
+    case SQLITE_INTEGER:
+        return std::int64_t{sqlite3_column_int64(stmt, c)};
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(stmt, c);
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+        return std::string(text, sqlite3_column_bytes(stmt, c));
+    }
+    case SQLITE_BLOB: {
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, c));
+        const int size = sqlite3_column_bytes(stmt, c);
+        return Blob{bytes ? std::string(bytes, size) : std::string()};
+    }
+    default:
+        return std::monostate{};
+    }
+}
+
+// The statement's current row, read where SQLite holds it.
+class StatementRow final : public RowView {
+public:
+    StatementRow(sqlite3_stmt* stmt, int count) : m_stmt(stmt), m_count(count) {}
+    std::size_t size() const override { return static_cast<std::size_t>(m_count); }
+    bool null(std::size_t column) const override {
+        return sqlite3_column_type(m_stmt, static_cast<int>(column)) == SQLITE_NULL;
+    }
+    Value value(std::size_t column) const override {
+        return columnValue(m_stmt, static_cast<int>(column));
+    }
+    std::optional<std::string_view> text(std::size_t column) const override {
+        const int c = static_cast<int>(column);
+        if (sqlite3_column_type(m_stmt, c) != SQLITE_TEXT)
+            return std::nullopt;
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, c));
+        return std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, c)));
+    }
+
+private:
+    sqlite3_stmt* m_stmt;
+    int m_count;
+};
+
+StoreError tooManyRows(std::uint64_t maxRows, std::string_view sql) {
+    return StoreError(Backend::Sqlite, ErrorKind::ResultTooLarge, "",
+                      "result too large: more than " + std::to_string(maxRows) + " rows",
+                      std::string(sql));
+}
+
 } // namespace
 
 class SqliteDatabase::Run {
@@ -71,8 +122,15 @@ SqliteDatabase::SqliteDatabase(const StoreConfig& config)
         throw StoreError(Backend::Sqlite, ErrorKind::Connection, "",
                          "cannot create folder " + m_folder + ": " + ec.message(), "");
     sqlite3* raw = nullptr;
+    // Without SQLite's connection mutex, which every call (three per cell read) would take: a
+    // Database is not thread-safe anyway (its statement cache and deadline are unguarded), and
+    // its owners use it from one thread at a time (a session's calls are serialised, a socket
+    // connection has one thread). The one call from elsewhere, the watchdog's
+    // sqlite3_interrupt, needs no mutex; it cannot outlive the connection, as the watch ends
+    // before the statement does.
     const int rc =
-        sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        sqlite3_open_v2(":memory:", &raw,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     m_db.reset(raw);
     if (rc != SQLITE_OK)
         throw StoreError(Backend::Sqlite, ErrorKind::Connection, std::to_string(rc),
@@ -220,33 +278,11 @@ ResultSet SqliteDatabase::query(std::string_view sql, const Params& params) {
         describe();
     for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
         if (maxRows != 0 && result.rows.size() >= maxRows)
-            throw StoreError(Backend::Sqlite, ErrorKind::ResultTooLarge, "",
-                             "result too large: more than " + std::to_string(maxRows) + " rows",
-                             std::string(sql));
+            throw tooManyRows(maxRows, sql);
         std::vector<Value>& row = result.rows.emplace_back();
         row.reserve(count);
         for (int c = 0; c < count; ++c) {
-            switch (sqlite3_column_type(stmt, c)) {
-            case SQLITE_INTEGER:
-                row.emplace_back(std::int64_t{sqlite3_column_int64(stmt, c)});
-                break;
-            case SQLITE_FLOAT:
-                row.emplace_back(sqlite3_column_double(stmt, c));
-                break;
-            case SQLITE_TEXT: {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-                row.emplace_back(std::string(text, sqlite3_column_bytes(stmt, c)));
-                break;
-            }
-            case SQLITE_BLOB: {
-                const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, c));
-                const int size = sqlite3_column_bytes(stmt, c);
-                row.emplace_back(Blob{bytes ? std::string(bytes, size) : std::string()});
-                break;
-            }
-            default:
-                row.emplace_back(std::monostate{});
-            }
+            row.push_back(columnValue(stmt, c));
             if (!declared[c] && result.types[c] == ColumnType::Null)
                 result.types[c] = typeOf(row.back());
         }
@@ -254,6 +290,26 @@ ResultSet SqliteDatabase::query(std::string_view sql, const Params& params) {
     if (rc != SQLITE_DONE)
         fail(rc, sql);
     return result;
+}
+
+void SqliteDatabase::queryEach(std::string_view sql, const Params& params,
+                               const std::function<void(const RowView&)>& onRow) {
+    sqlite3_stmt* stmt = prepare(sql);
+    Run run(*this, stmt);
+    bind(stmt, params, sql);
+    const std::uint64_t maxRows = limits().maxRows;
+    std::uint64_t read = 0;
+    int rc = sqlite3_step(stmt);
+    // As in query(): the columns are counted after the first step.
+    const int count = sqlite3_column_count(stmt);
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
+        if (maxRows != 0 && read >= maxRows)
+            throw tooManyRows(maxRows, sql);
+        ++read;
+        onRow(StatementRow(stmt, count));
+    }
+    if (rc != SQLITE_DONE)
+        fail(rc, sql);
 }
 
 void SqliteDatabase::begin() {

@@ -25,6 +25,8 @@ public:
     Backend backend() const override { return Backend::Sqlite; }
     std::int64_t execute(std::string_view sql, const Params& params) override;
     ResultSet query(std::string_view sql, const Params& params) override;
+    void queryEach(std::string_view sql, const Params& params,
+                   const std::function<void(const RowView&)>& onRow) override;
     void begin() override;
     void beginWriting(std::string_view schema) override;
     void commit() override;

@@ -13,31 +13,42 @@ constexpr std::uint32_t kAny = 0xFFFFFFFF; // "%"
 constexpr std::uint32_t kOne = 0xFFFFFFFE; // "_"
 constexpr std::uint64_t kStepsBetweenChecks = 4096;
 
-// The characters of UTF-8 text, ASCII letters folded to lower case; bytes that are no UTF-8
-// count as one character each, as SQLite reads them.
+// One character of UTF-8 text and its length in bytes.
+struct Character {
+    std::uint32_t code;
+    std::size_t length;
+};
+
+// The character at byte i of UTF-8 text, ASCII letters folded to lower case; bytes that are no
+// UTF-8 count as one character each, as SQLite reads them.
+Character characterAt(std::string_view text, std::size_t i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::uint32_t c = lead;
+    std::size_t length = 1;
+    if (lead >= 0xC0) {
+        length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        c = lead & (0x3F >> (length - 1));
+        std::size_t j = 1;
+        for (; j < length && i + j < text.size(); ++j) {
+            const auto next = static_cast<unsigned char>(text[i + j]);
+            if ((next & 0xC0) != 0x80)
+                break;
+            c = (c << 6) | (next & 0x3F);
+        }
+        length = j;
+    }
+    if (c >= 'A' && c <= 'Z')
+        c += 'a' - 'A';
+    return {c, length};
+}
+
 std::vector<std::uint32_t> characters(std::string_view text) {
     std::vector<std::uint32_t> out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::uint32_t c = lead;
-        std::size_t length = 1;
-        if (lead >= 0xC0) {
-            length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-            c = lead & (0x3F >> (length - 1));
-            std::size_t j = 1;
-            for (; j < length && i + j < text.size(); ++j) {
-                const auto next = static_cast<unsigned char>(text[i + j]);
-                if ((next & 0xC0) != 0x80)
-                    break;
-                c = (c << 6) | (next & 0x3F);
-            }
-            length = j;
-        }
-        if (c >= 'A' && c <= 'Z')
-            c += 'a' - 'A';
-        out.push_back(c);
-        i += length;
+        const Character c = characterAt(text, i);
+        out.push_back(c.code);
+        i += c.length;
     }
     return out;
 }
@@ -45,6 +56,72 @@ std::vector<std::uint32_t> characters(std::string_view text) {
 struct LikeData {
     std::function<bool()> stop;
 };
+
+// A pattern as tokens (kAny, kOne or a character to match) under one escape character.
+struct Pattern {
+    std::vector<std::uint32_t> tokens;
+    std::uint32_t escape = kAny;
+    bool endsInEscape = false; // such a pattern matches nothing
+};
+
+std::unique_ptr<Pattern> compile(std::string_view text, std::uint32_t escape) {
+    auto pattern = std::make_unique<Pattern>();
+    pattern->escape = escape;
+    const auto raw = characters(text);
+    std::vector<std::uint32_t>& tokens = pattern->tokens;
+    tokens.reserve(raw.size());
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == escape) {
+            if (++i == raw.size()) {
+                pattern->endsInEscape = true;
+                break;
+            }
+            tokens.push_back(raw[i]);
+        } else if (raw[i] == '%') {
+            if (tokens.empty() || tokens.back() != kAny)
+                tokens.push_back(kAny);
+        } else if (raw[i] == '_') {
+            tokens.push_back(kOne);
+        } else {
+            tokens.push_back(raw[i]);
+        }
+    }
+    return pattern;
+}
+
+enum class Match { No, Yes, Stopped };
+
+// Greedy matching that returns to the last "%" on a mismatch: at most pattern x text steps,
+// whatever the pattern. Positions in the text are byte offsets of its characters.
+Match match(const std::vector<std::uint32_t>& pattern, std::string_view value,
+            const LikeData& data) {
+    std::size_t v = 0, p = 0;
+    std::size_t anyAt = SIZE_MAX, resumeAt = 0;
+    std::uint64_t steps = 0;
+    while (v < value.size()) {
+        if (++steps % kStepsBetweenChecks == 0 && data.stop())
+            return Match::Stopped;
+        if (p < pattern.size() && pattern[p] == kAny) {
+            anyAt = p++;
+            resumeAt = v;
+            continue;
+        }
+        const Character c = characterAt(value, v);
+        if (p < pattern.size() && (pattern[p] == kOne || pattern[p] == c.code)) {
+            ++p;
+            v += c.length;
+        } else if (anyAt != SIZE_MAX) {
+            p = anyAt + 1;
+            resumeAt += characterAt(value, resumeAt).length;
+            v = resumeAt;
+        } else {
+            return Match::No;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == kAny)
+        ++p;
+    return p == pattern.size() ? Match::Yes : Match::No;
+}
 
 void like(sqlite3_context* context, int argc, sqlite3_value** argv) {
     auto* data = static_cast<LikeData*>(sqlite3_user_data(context));
@@ -75,57 +152,29 @@ void like(sqlite3_context* context, int argc, sqlite3_value** argv) {
         escape = escapeChars[0];
     }
 
-    // The pattern as tokens: kAny, kOne or a character to match.
-    std::vector<std::uint32_t> pattern;
-    const auto raw = characters(patternBytes);
-    pattern.reserve(raw.size());
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] == escape) {
-            if (++i == raw.size()) {
-                sqlite3_result_int(context, 0); // a pattern ending in its escape matches nothing
-                return;
-            }
-            pattern.push_back(raw[i]);
-        } else if (raw[i] == '%') {
-            if (pattern.empty() || pattern.back() != kAny)
-                pattern.push_back(kAny);
-        } else if (raw[i] == '_') {
-            pattern.push_back(kOne);
-        } else {
-            pattern.push_back(raw[i]);
-        }
+    // A pattern that stays the same over the statement's rows (a literal or a bound value) is
+    // compiled once: SQLite keeps the auxiliary data of a constant argument only.
+    const auto* pattern = static_cast<const Pattern*>(sqlite3_get_auxdata(context, 0));
+    std::unique_ptr<Pattern> fresh;
+    if (pattern == nullptr || pattern->escape != escape) {
+        fresh = compile(patternBytes, escape);
+        pattern = fresh.get();
     }
-    const auto value =
-        characters(std::string_view(reinterpret_cast<const char*>(valueText),
-                                    static_cast<std::size_t>(sqlite3_value_bytes(argv[1]))));
-
-    // Greedy matching that returns to the last "%" on a mismatch: at most pattern x text
-    // steps, whatever the pattern.
-    std::size_t v = 0, p = 0;
-    std::size_t anyAt = SIZE_MAX, resumeAt = 0;
-    std::uint64_t steps = 0;
-    while (v < value.size()) {
-        if (++steps % kStepsBetweenChecks == 0 && data->stop()) {
-            sqlite3_result_error_code(context, SQLITE_INTERRUPT);
-            return;
-        }
-        if (p < pattern.size() && pattern[p] == kAny) {
-            anyAt = p++;
-            resumeAt = v;
-        } else if (p < pattern.size() && (pattern[p] == kOne || pattern[p] == value[v])) {
-            ++p;
-            ++v;
-        } else if (anyAt != SIZE_MAX) {
-            p = anyAt + 1;
-            v = ++resumeAt;
-        } else {
-            sqlite3_result_int(context, 0);
-            return;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == kAny)
-        ++p;
-    sqlite3_result_int(context, p == pattern.size() ? 1 : 0);
+    const Match answer =
+        pattern->endsInEscape
+            ? Match::No
+            : match(pattern->tokens,
+                    std::string_view(reinterpret_cast<const char*>(valueText),
+                                     static_cast<std::size_t>(sqlite3_value_bytes(argv[1]))),
+                    *data);
+    // SQLite may free the data at once, so it is handed over after its last use.
+    if (fresh)
+        sqlite3_set_auxdata(context, 0, fresh.release(),
+                            [](void* p) { delete static_cast<Pattern*>(p); });
+    if (answer == Match::Stopped)
+        sqlite3_result_error_code(context, SQLITE_INTERRUPT);
+    else
+        sqlite3_result_int(context, answer == Match::Yes ? 1 : 0);
 }
 
 } // namespace

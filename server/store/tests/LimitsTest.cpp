@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "StoreFixture.h"
 #include "kormel/store/Transaction.h"
@@ -199,6 +200,64 @@ TEST(SqliteLike, AnswersAsSqlitesOwn) {
         EXPECT_EQ(c.answer, r.rows.at(0).at(0));
     }
     EXPECT_THROW(db->query("SELECT 'a' LIKE 'a' ESCAPE 'ab'"), StoreError);
+    db.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(config.folder, ec);
+}
+
+// A pattern that stays the same over a statement's rows is read once and kept; it answers, row
+// for row, as the same pattern read anew for each row (taken from a column), also when the
+// escape character changes from row to row.
+TEST(SqliteLike, PatternKeptOverRowsAnswersAsReadForEachRow) {
+    const StoreConfig config = freshStore(Backend::Sqlite);
+    auto db = Database::open(config);
+    db->ensureCompany("demo");
+    db->execute("CREATE TABLE \"c_demo\".\"L\" (\"ID\" INTEGER PRIMARY KEY, \"V\", \"P\", "
+                "\"E\")");
+    const std::vector<Value> texts = {
+        Value("abc"),
+        Value("ABC"),
+        Value("a%c"),
+        Value("a_c"),
+        Value(""),
+        Value("中文abc"),
+        Value("文中"),
+        Value("x\xff\xc3y"),
+        Value("\xc3\x84"
+              "b"),
+        Value("\\a"),
+        Value(std::int64_t{121}),
+        Value(),
+        Value("mississippi"),
+    };
+    const char* const escapes[] = {"\\", "a", "%", "中"};
+    int id = 0;
+    for (const Value& text : texts)
+        for (const char* escape : escapes)
+            db->execute("INSERT INTO \"c_demo\".\"L\" VALUES (?1, ?2, ?3, ?4)",
+                        {std::int64_t{++id}, text, Value(), std::string(escape)});
+    const std::vector<std::string> patterns = {
+        "",      "%",   "_",           "a%",   "%B%",  "a\\%c", "a\\_c",
+        "%\\%%", "中%", "%文",         "_中%", "x%y",  "\xc3%", "%\xff%",
+        "aa%",   "%a",  "m%iss%ipp%i", "a\\",  "%1_1", "%%%c",  "中中%",
+    };
+    auto answers = [&](const std::string& sql, const Params& params) {
+        std::vector<Value> out;
+        for (auto& row : db->query(sql, params).rows)
+            out.push_back(std::move(row.at(0)));
+        return out;
+    };
+    const std::string table = " FROM \"c_demo\".\"L\" ORDER BY \"ID\"";
+    for (const std::string& pattern : patterns) {
+        SCOPED_TRACE("pattern " + pattern);
+        db->execute("UPDATE \"c_demo\".\"L\" SET \"P\" = ?1", {pattern});
+        EXPECT_EQ(answers("SELECT \"V\" LIKE \"P\"" + table, {}),
+                  answers("SELECT \"V\" LIKE ?1" + table, {pattern}));
+        EXPECT_EQ(answers("SELECT \"V\" LIKE \"P\" ESCAPE \"E\"" + table, {}),
+                  answers("SELECT \"V\" LIKE ?1 ESCAPE \"E\"" + table, {pattern}));
+        EXPECT_EQ(answers("SELECT \"V\" LIKE \"P\" ESCAPE '\\'" + table, {}),
+                  answers("SELECT \"V\" LIKE ?1 ESCAPE '\\'" + table, {pattern}));
+    }
     db.reset();
     std::error_code ec;
     std::filesystem::remove_all(config.folder, ec);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "kormel/sql/Renderer.h"
 #include "kormel/store/ResultSet.h"
+#include "kormel/store/RowView.h"
 #include "kormel/store/StoreConfig.h"
 #include "kormel/store/StoreError.h"
 #include "kormel/store/Value.h"
@@ -57,6 +59,12 @@ public:
 
     // Runs one statement and returns its rows, refusing results longer than the row limit.
     virtual ResultSet query(std::string_view sql, const Params& params = {}) = 0;
+
+    // Runs one statement as query() would (the same row limit and errors), handing each row to
+    // onRow as it is read instead of keeping them. An error may come after some rows were
+    // handed over. onRow must not use this connection.
+    virtual void queryEach(std::string_view sql, const Params& params,
+                           const std::function<void(const RowView&)>& onRow);
 
     // Runs two queries, each as query() would, and answers both; outside a transaction
     // PostgreSQL sends both before reading either answer (one round trip instead of two). The

@@ -1,0 +1,131 @@
+#include "kormel/app/PacketCells.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+namespace kormel::app {
+
+namespace {
+
+// Packet fields whose values are converted as numbers or bytes; all others carry client text.
+bool holdsText(rt::PacketFieldType type) {
+    return type != rt::PacketFieldType::Integer && type != rt::PacketFieldType::Largeint &&
+           type != rt::PacketFieldType::Float && type != rt::PacketFieldType::Blob;
+}
+
+// Client text cut to the field's size.
+rt::AnsiString fieldText(const rt::PacketFieldDef& def, std::string text, unsigned codePage) {
+    if (def.DataType == rt::PacketFieldType::String && def.Size > 0)
+        text = cutToSize(std::move(text), static_cast<std::size_t>(def.Size), codePage);
+    return rt::AnsiString(std::move(text));
+}
+
+} // namespace
+
+// Cuts client bytes to at most size bytes without splitting a double-byte character.
+std::string cutToSize(std::string text, std::size_t size, unsigned codePage) {
+    if (text.size() <= size)
+        return text;
+    std::size_t i = 0;
+    const bool dbcs = codePage == 936 || codePage == 950;
+    while (i < text.size()) {
+        const std::size_t len =
+            dbcs && static_cast<unsigned char>(text[i]) >= 0x81 && i + 1 < text.size() ? 2 : 1;
+        if (i + len > size)
+            break;
+        i += len;
+    }
+    text.resize(i);
+    return text;
+}
+
+std::string valueText(const store::Value& v) {
+    if (const auto* s = std::get_if<std::string>(&v))
+        return *s;
+    if (const auto* n = std::get_if<std::int64_t>(&v))
+        return std::to_string(*n);
+    if (const auto* d = std::get_if<double>(&v)) {
+        char buffer[40];
+        std::snprintf(buffer, sizeof buffer, "%.15g", *d);
+        return buffer;
+    }
+    if (const auto* blob = std::get_if<store::Blob>(&v))
+        return blob->bytes;
+    return {};
+}
+
+double valueNumber(const store::Value& v) {
+    if (const auto* n = std::get_if<std::int64_t>(&v))
+        return static_cast<double>(*n);
+    if (const auto* d = std::get_if<double>(&v))
+        return *d;
+    if (const auto* s = std::get_if<std::string>(&v))
+        return std::strtod(s->c_str(), nullptr);
+    return 0;
+}
+
+rt::Variant packetCell(const rt::PacketFieldDef& def, store::Value& v, bool consume,
+                       const CodeBorder& border) {
+    if (std::holds_alternative<std::monostate>(v))
+        return rt::Variant::Null();
+    switch (def.DataType) {
+    case rt::PacketFieldType::Integer:
+        return rt::Variant(static_cast<rt::Integer>(std::llround(valueNumber(v))));
+    case rt::PacketFieldType::Largeint:
+        return rt::Variant(std::holds_alternative<std::int64_t>(v)
+                               ? std::get<std::int64_t>(v)
+                               : static_cast<rt::Int64>(std::llround(valueNumber(v))));
+    case rt::PacketFieldType::Float:
+        return rt::Variant(valueNumber(v));
+    case rt::PacketFieldType::Blob:
+        return rt::Variant(rt::AnsiString(valueText(v)));
+    default: {
+        auto* stored = std::get_if<std::string>(&v);
+        return rt::Variant(fieldText(def,
+                                     !stored   ? border.toClient(valueText(v))
+                                     : consume ? border.intoClient(std::move(*stored))
+                                               : border.toClient(*stored),
+                                     border.codePage()));
+    }
+    }
+}
+
+rt::PacketRow packetRowOf(const rt::PacketFieldDefs& defs, std::vector<store::Value>& row,
+                          bool consume, const CodeBorder& border) {
+    rt::PacketRow out;
+    out.reserve(defs.size());
+    for (std::size_t i = 0; i < defs.size(); ++i)
+        out.push_back(packetCell(defs[i], row[i], consume, border));
+    return out;
+}
+
+rt::PacketRow packetRowOf(const rt::PacketFieldDefs& defs, const store::RowView& row,
+                          const CodeBorder& border) {
+    rt::PacketRow out;
+    out.reserve(defs.size());
+    // Most stored values are NULL: they are told apart first, and copied from one.
+    const rt::Variant null = rt::Variant::Null();
+    for (std::size_t i = 0; i < defs.size(); ++i) {
+        const rt::PacketFieldDef& def = defs[i];
+        if (row.null(i)) {
+            out.push_back(null);
+            continue;
+        }
+        // A stored text goes to the client's bytes straight from the backend's row, without
+        // the copy packetCell starts from.
+        if (holdsText(def.DataType))
+            if (const std::optional<std::string_view> text = row.text(i)) {
+                out.emplace_back(fieldText(def, border.toClient(*text), border.codePage()));
+                continue;
+            }
+        store::Value v = row.value(i);
+        out.push_back(packetCell(def, v, true, border));
+    }
+    return out;
+}
+
+} // namespace kormel::app
