@@ -100,7 +100,8 @@ public:
     // Made at run time after ToolButton6.
     rt::TToolButton* btnColorQuery = nullptr;
     rt::TToolButton* btnCalc = nullptr;
-    // The query window, made when the form is first shown.
+    // The query window, made when it is first needed (queryWindow()) after a showing with
+    // cdsMain open.
     TQBEForm* QBEForm = nullptr;
     // The colour conditions and their filter window, while colour management is on (loaded
     // when the form is shown).
@@ -111,6 +112,9 @@ public:
     // The controls focused after add and after edit (the concrete form sets them).
     rt::TWinControl* FirstAddControl = nullptr;
     rt::TWinControl* FirstEditControl = nullptr;
+    // A showing found cdsMain open: the query window is set up when first needed, as
+    // setting it up on every opening would cost each window the query window's making.
+    bool m_queryWindowDue = false;
     // The end control of each detail page and the last of them (LoadRights).
     std::vector<rt::TWinControl*> PageEndControls;
     rt::TWinControl* LastControl = nullptr;
@@ -286,6 +290,9 @@ private:
 
     // Makes the query window (once) and sets it up on cdsMain.
     void setupQueryWindow();
+    // The query window, set up first when a showing left it due; null when there is none.
+    TQBEForm* queryWindow();
+    void setupQueryWindowOn(TdmSingle& module);
     // Queries cdsMain with the query window's texts and row limit; false (after telling the
     // user) when the server refused.
     bool runQuery(std::string_view where, std::string_view order);
