@@ -46,6 +46,14 @@ public:
     QWidget* ChildParent() const override { return m_client; }
     int NonClientTop() const override { return m_barHeight; }
 
+    // The menu bar follows the font, caption and state; on creation it is brought in line
+    // once, before the window is shown, instead of after each of them.
+    void SyncAll() override {
+        m_barDeferred = true;
+        QtControlPeer::SyncAll();
+        m_barDeferred = false;
+    }
+
     void MenuChanged(const TMenuItem* item) override {
         if (!Control() || !Widget())
             return;
@@ -106,12 +114,16 @@ protected:
     }
 
     void UpdateVisible() override {
+        m_barDeferred = false;
         UpdateState();
         QtControlPeer::UpdateVisible();
     }
 
 private:
-    void updateMenuBar() { barHeightIs(m_menuBar->Update(form())); }
+    void updateMenuBar() {
+        if (!m_barDeferred)
+            barHeightIs(m_menuBar->Update(form()));
+    }
 
     void barHeightIs(int height) {
         if (height == m_barHeight)
@@ -123,6 +135,7 @@ private:
     QWidget* m_client;
     std::unique_ptr<FormMenuBar> m_menuBar;
     int m_barHeight = 0;
+    bool m_barDeferred = false;
 };
 
 class LabelPeer : public QtControlPeer {
