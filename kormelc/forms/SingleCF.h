@@ -112,9 +112,6 @@ public:
     // The controls focused after add and after edit (the concrete form sets them).
     rt::TWinControl* FirstAddControl = nullptr;
     rt::TWinControl* FirstEditControl = nullptr;
-    // A showing found cdsMain open: the query window is set up when first needed, as
-    // setting it up on every opening would cost each window the query window's making.
-    bool m_queryWindowDue = false;
     // The end control of each detail page and the last of them (LoadRights).
     std::vector<rt::TWinControl*> PageEndControls;
     rt::TWinControl* LastControl = nullptr;
@@ -316,6 +313,9 @@ private:
     // A change pass of the user-defined fields runs (its own writes start none).
     bool m_udfPassRunning = false;
     std::unique_ptr<IQueryFieldSource> m_queryFields;
+    // A showing found cdsMain open: the query window is set up when first needed, as
+    // setting it up on every opening would cost each window the query window's making.
+    bool m_queryWindowDue = false;
 };
 
 } // namespace kc
