@@ -485,7 +485,12 @@ void TfrmSingle::AfterShow() {
     applyInitialCondition();
     colourEntryControls();
     loadColorManage();
-    setupQueryWindow();
+    // A window already made is set up again on each showing; a new one waits for its first use.
+    if (QBEForm) {
+        setupQueryWindow();
+    } else if (TdmSingle* module = SingleModule(); module && module->cdsMain->Active()) {
+        m_queryWindowDue = true;
+    }
     BuildConditionMenu();
     if (OpenMode != 10)
         LabelUDFButtons();

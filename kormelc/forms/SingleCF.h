@@ -100,7 +100,8 @@ public:
     // Made at run time after ToolButton6.
     rt::TToolButton* btnColorQuery = nullptr;
     rt::TToolButton* btnCalc = nullptr;
-    // The query window, made when the form is first shown.
+    // The query window, made when it is first needed (queryWindow()) after a showing with
+    // cdsMain open.
     TQBEForm* QBEForm = nullptr;
     // The colour conditions and their filter window, while colour management is on (loaded
     // when the form is shown).
@@ -286,6 +287,9 @@ private:
 
     // Makes the query window (once) and sets it up on cdsMain.
     void setupQueryWindow();
+    // The query window, set up first when a showing left it due; null when there is none.
+    TQBEForm* queryWindow();
+    void setupQueryWindowOn(TdmSingle& module);
     // Queries cdsMain with the query window's texts and row limit; false (after telling the
     // user) when the server refused.
     bool runQuery(std::string_view where, std::string_view order);
@@ -309,6 +313,9 @@ private:
     // A change pass of the user-defined fields runs (its own writes start none).
     bool m_udfPassRunning = false;
     std::unique_ptr<IQueryFieldSource> m_queryFields;
+    // A showing found cdsMain open: the query window is set up when first needed, as
+    // setting it up on every opening would cost each window the query window's making.
+    bool m_queryWindowDue = false;
 };
 
 } // namespace kc

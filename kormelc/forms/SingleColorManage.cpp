@@ -150,7 +150,7 @@ void TfrmSingle::ColorFilter() {
         ColorFilterWhere(grid->Conditions, m_colorBaseWhere, AnsiString(Brokers()->CompanyDB));
     AnsiString failure;
     try {
-        if (SqlType == 0 && IsAutomationObject(module->AppServer) && QBEForm)
+        if (SqlType == 0 && IsAutomationObject(module->AppServer) && queryWindow())
             module->AppServer.Call("SetTopRow", QBEForm->GetTopRows());
         OpenMain(module->cdsMain, FilterWhere(where), LastOrder);
         failure = LastQueryFailure;

@@ -2,6 +2,7 @@
 // btnQuery, and how the form tells the query window about its entry controls.
 
 #include <memory>
+#include <utility>
 
 #include "controls/FDBGrid.h"
 #include "data/Brokers.h"
@@ -78,12 +79,25 @@ void TfrmSingle::setupQueryWindow() {
     TdmSingle* module = SingleModule();
     if (!module || !module->cdsMain->Active())
         return;
+    setupQueryWindowOn(*module);
+}
+
+TQBEForm* TfrmSingle::queryWindow() {
+    // Due from a showing that found cdsMain open: set up as that showing would have, even if
+    // the list has been closed since (its fields stay).
+    if (!QBEForm && std::exchange(m_queryWindowDue, false))
+        if (TdmSingle* module = SingleModule())
+            setupQueryWindowOn(*module);
+    return QBEForm;
+}
+
+void TfrmSingle::setupQueryWindowOn(TdmSingle& module) {
     if (!QBEForm) {
-        m_queryFields = std::make_unique<TSingleQueryFields>(*this, module);
+        m_queryFields = std::make_unique<TSingleQueryFields>(*this, &module);
         QBEForm = std::make_unique<TQBEForm>(this).release();
         QBEForm->SetName("QBEForm");
         QBEForm->Links.fields = m_queryFields.get();
-        QBEForm->Links.module = module;
+        QBEForm->Links.module = &module;
         QBEForm->Links.brokers = Brokers();
         QBEForm->Links.sqlType = SqlType;
         QBEForm->Links.conditionsChanged = [this] { BuildConditionMenu(); };
@@ -97,7 +111,7 @@ void TfrmSingle::setupQueryWindow() {
         };
     }
     try {
-        QBEForm->Setup(module->cdsMain, module->MainTable, SqlType != 0, "", module->KeyFields);
+        QBEForm->Setup(module.cdsMain, module.MainTable, SqlType != 0, "", module.KeyFields);
     } catch (const std::exception& e) {
         // The saved-condition list could not be read; the window works without it.
         WriteCaught("SingleCF-QBESetup", "Setup of the query window", e);
@@ -136,7 +150,7 @@ bool TfrmSingle::runQuery(std::string_view where, std::string_view order) {
 
 bool TfrmSingle::DoQuery() {
     // The window keeps what the user set between showings; it is set up once.
-    if (!QBEForm)
+    if (!queryWindow())
         setupQueryWindow();
     if (!QBEForm)
         return false;
@@ -185,7 +199,7 @@ void TfrmSingle::BuildConditionMenu() {
 void TfrmSingle::mnConditionClick(rt::TObject* Sender) {
     TdmSingle* module = SingleModule();
     auto* item = dynamic_cast<rt::TMenuItem*>(Sender);
-    if (!module || !item || !QBEForm)
+    if (!module || !item || !queryWindow())
         return;
     const AnsiString name = rt::VarToStr(FromUIText(Variant(item->Caption())));
     rt::TClientDataSet* saved = module->cdsSaveCondition;

@@ -364,8 +364,10 @@ HWND TWinControl::Handle() {
 }
 
 void TWinControl::PeerCreated() {
+    // A hidden child gets its widget when it is first shown (VisibleChanged) or asked for.
     for (TControl* c : m_controls)
-        c->PeerNeeded();
+        if (c->Visible())
+            c->PeerNeeded();
 }
 
 LRESULT TWinControl::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {

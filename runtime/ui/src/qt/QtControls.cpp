@@ -46,6 +46,14 @@ public:
     QWidget* ChildParent() const override { return m_client; }
     int NonClientTop() const override { return m_barHeight; }
 
+    // The menu bar follows the font, caption and state; on creation it is brought in line
+    // once, before the window is shown, instead of after each of them.
+    void SyncAll() override {
+        m_barDeferred = true;
+        QtControlPeer::SyncAll();
+        m_barDeferred = false;
+    }
+
     void MenuChanged(const TMenuItem* item) override {
         if (!Control() || !Widget())
             return;
@@ -84,13 +92,27 @@ protected:
             flags |= Qt::Tool;
         if (f.FormStyle() == fsStayOnTop)
             flags |= Qt::WindowStaysOnTopHint;
-        if (Widget()->windowFlags() != flags) {
+        // Showing adds the window system's hints (title, buttons) to the flags; only the ones
+        // set here count, or every later push would hide and show the window again.
+        constexpr Qt::WindowFlags ours =
+            Qt::WindowType_Mask | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+        if ((Widget()->windowFlags() & ours) != flags) {
             bool shown = Widget()->isVisible();
             Widget()->setWindowFlags(flags);
             if (shown)
                 Widget()->show();
         }
-        Widget()->setWindowModality(f.Modal() ? Qt::ApplicationModal : Qt::NonModal);
+        // Qt takes a window's modality when it is shown or hidden: a shown window is hidden
+        // and shown again with the new one.
+        const Qt::WindowModality modality = f.Modal() ? Qt::ApplicationModal : Qt::NonModal;
+        if (Widget()->windowModality() != modality) {
+            const bool shown = Widget()->isVisible();
+            if (shown)
+                Widget()->hide();
+            Widget()->setWindowModality(modality);
+            if (shown)
+                Widget()->show();
+        }
         switch (f.WindowState()) {
         case wsMinimized:
             Widget()->setWindowState(Qt::WindowMinimized);
@@ -106,12 +128,19 @@ protected:
     }
 
     void UpdateVisible() override {
+        m_barDeferred = false;
+        // A window going away is hidden in the state it was shown in (its modality).
+        if (!form().Visible())
+            QtControlPeer::UpdateVisible();
         UpdateState();
         QtControlPeer::UpdateVisible();
     }
 
 private:
-    void updateMenuBar() { barHeightIs(m_menuBar->Update(form())); }
+    void updateMenuBar() {
+        if (!m_barDeferred)
+            barHeightIs(m_menuBar->Update(form()));
+    }
 
     void barHeightIs(int height) {
         if (height == m_barHeight)
@@ -123,6 +152,7 @@ private:
     QWidget* m_client;
     std::unique_ptr<FormMenuBar> m_menuBar;
     int m_barHeight = 0;
+    bool m_barDeferred = false;
 };
 
 class LabelPeer : public QtControlPeer {

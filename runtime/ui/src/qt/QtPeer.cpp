@@ -230,6 +230,29 @@ Qt::KeyboardModifiers ModifiersOf(TShiftState s) {
 
 // ---- QtControlPeer ---------------------------------------------------------------------------
 
+namespace {
+
+// A widget made after those of the control's later siblings (the control was hidden when they
+// were made) goes under theirs, as it would have been had the widgets been made in order.
+void stackUnderLaterSiblings(const TControl& control, QWidget& widget) {
+    const TWinControl* parent = control.Parent();
+    QWidget* above = nullptr;
+    for (int i = parent->ControlCount() - 1; i >= 0; --i) {
+        const TControl* sibling = parent->Controls(i);
+        if (sibling == &control)
+            break;
+        if (const ControlPeer* peer = sibling->Peer()) {
+            auto* other = static_cast<QWidget*>(peer->NativeWidget());
+            if (other && other->parentWidget() == widget.parentWidget())
+                above = other;
+        }
+    }
+    if (above)
+        widget.stackUnder(above);
+}
+
+} // namespace
+
 QtControlPeer::QtControlPeer(TControl& control, QWidget* widget)
     : m_control(&control), m_widget(widget) {
     peerRegistry().live.insert(this);
@@ -239,9 +262,10 @@ QtControlPeer::QtControlPeer(TControl& control, QWidget* widget)
             auto* qp = dynamic_cast<QtControlPeer*>(pp);
             parent = qp ? qp->ChildParent() : static_cast<QWidget*>(pp->NativeWidget());
         }
-    if (parent)
+    if (parent) {
         widget->setParent(parent);
-    else if (dynamic_cast<TCustomForm*>(&control))
+        stackUnderLaterSiblings(control, *widget);
+    } else if (dynamic_cast<TCustomForm*>(&control))
         widget->setWindowFlags(Qt::Window);
     widget->setFocusPolicy(dynamic_cast<TWinControl*>(&control) ? Qt::StrongFocus : Qt::NoFocus);
     WatchWidget(widget);
