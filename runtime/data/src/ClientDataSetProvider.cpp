@@ -160,7 +160,17 @@ void TClientDataSet::appendPacketRows(const PacketFieldDefs& defs, std::vector<P
             filled.push_back(slot);
     std::sort(filled.begin(), filled.end());
     const bool shared = std::adjacent_find(filled.begin(), filled.end()) != filled.end();
+    // Column i of the packet is slot i and every slot is filled (default fields of the
+    // packet's own definitions): the rows are encoded as they are.
+    bool inOrder = slots.size() == values.size();
+    for (std::size_t i = 0; inOrder && i < slots.size(); ++i)
+        inOrder = slots[i] == static_cast<int>(i);
     for (PacketRow& row : rows) {
+        if (inOrder && row.size() == slots.size()) {
+            m_ownData->AppendFetched(row);
+            PacketRow().swap(row);
+            continue;
+        }
         if (shared || row.size() < slots.size())
             for (int slot : filled)
                 values[static_cast<std::size_t>(slot)] = Variant::Null();
