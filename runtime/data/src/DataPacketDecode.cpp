@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <span>
 #include <string>
 
 #include "rt/SysUtils.h"
@@ -38,20 +39,18 @@ struct Ctx {
     bool at(int index) { return at("[" + std::to_string(index) + "]"); }
 };
 
-// A one-dimensional array seen from index 0.
+// A one-dimensional array seen from index 0, its elements read in place.
 struct ArrayView {
-    const Variant* array = nullptr;
-    int low = 0;
+    std::span<const Variant> items;
     int count = 0;
-    const Variant& operator[](int i) const { return (*array)[low + i]; }
+    const Variant& operator[](int i) const { return items[static_cast<std::size_t>(i)]; }
 };
 
 bool viewArray(const Variant& v, ArrayView& out) {
     if (!v.IsArray() || VarArrayDimCount(v) != 1)
         return false;
-    out.array = &v;
-    out.low = VarArrayLowBound(v, 1);
-    out.count = VarArrayHighBound(v, 1) - out.low + 1;
+    out.items = VarArrayElements(v);
+    out.count = static_cast<int>(out.items.size());
     return true;
 }
 
