@@ -130,6 +130,40 @@ TRowData TRowStore::Encode(std::span<const Variant> values) const {
     return row;
 }
 
+namespace {
+
+// How Encode stores a value of the type: 0 text, 1 wide text, 2 double, 3 currency,
+// 4 boolean, 5 integer.
+int storageOf(TVarType type) {
+    switch (type) {
+    case varString:
+        return 0;
+    case varOleStr:
+        return 1;
+    case varDouble:
+    case varDate:
+        return 2;
+    case varCurrency:
+        return 3;
+    case varBoolean:
+        return 4;
+    default:
+        return 5;
+    }
+}
+
+} // namespace
+
+bool TRowStore::SameBlocks(const std::vector<TColumnInfo>& columns) const {
+    if (columns.size() != m_columns.size())
+        return false;
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].Nested != m_columns[i].Nested ||
+            storageOf(columns[i].ValueType) != storageOf(m_columns[i].ValueType))
+            return false;
+    return true;
+}
+
 bool TRowStore::IsNull(const TRowData& row, int column) const {
     const unsigned char* bitmap = row.Bytes() + kHeader;
     return (bitmap[column / 8] >> (column % 8)) & 1u;
@@ -233,7 +267,11 @@ std::uint64_t TClientData::InsertRow(std::span<const Variant> values, std::uint6
 }
 
 std::uint64_t TClientData::AppendFetched(std::span<const Variant> values) {
-    std::uint64_t id = Rows.Add(values);
+    return AppendFetched(Rows.Encode(values));
+}
+
+std::uint64_t TClientData::AppendFetched(TRowData row) {
+    std::uint64_t id = Rows.AddEncoded(std::move(row));
     States.push_back(TRowState{});
     Order.push_back(id);
     return id;

@@ -63,6 +63,65 @@ PacketFieldDef defOfField(const TField* f) {
     return d;
 }
 
+// The Variant type the decoder gives values of a field type, for the types a row block
+// gives back as they went in; varError for the others (Variant and DataSet fields).
+TVarType blockValueType(PacketFieldType type) {
+    using FT = PacketFieldType;
+    switch (type) {
+    case FT::String:
+    case FT::FixedChar:
+    case FT::Bytes:
+    case FT::VarBytes:
+    case FT::Guid:
+    case FT::Blob:
+    case FT::Memo:
+    case FT::Graphic:
+    case FT::FmtMemo:
+    case FT::ParadoxOle:
+    case FT::DBaseOle:
+    case FT::TypedBinary:
+    case FT::OraBlob:
+    case FT::OraClob:
+        return varString;
+    case FT::WideString:
+        return varOleStr;
+    case FT::Smallint:
+        return varSmallint;
+    case FT::Integer:
+    case FT::AutoInc:
+    case FT::Word:
+        return varInteger;
+    case FT::Largeint:
+        return varInt64;
+    case FT::Boolean:
+        return varBoolean;
+    case FT::Float:
+        return varDouble;
+    case FT::Currency:
+    case FT::BCD:
+        return varCurrency;
+    case FT::Date:
+    case FT::Time:
+    case FT::DateTime:
+        return varDate;
+    default:
+        return varError;
+    }
+}
+
+// The columns of a row block holding a packet's rows as decoded; false when a column does
+// not fit one.
+bool blockColumns(const PacketFieldDefs& defs, std::vector<TColumnInfo>& columns) {
+    columns.clear();
+    for (const PacketFieldDef& d : defs) {
+        const TVarType type = blockValueType(d.DataType);
+        if (type == varError)
+            return false;
+        columns.push_back(TColumnInfo{static_cast<TFieldType>(d.DataType), type, false});
+    }
+    return true;
+}
+
 } // namespace
 
 // ---- properties ----
@@ -141,7 +200,32 @@ void TClientDataSet::bindPacketColumns(const PacketFieldDefs& defs) {
     }
 }
 
-void TClientDataSet::appendPacketRows(const PacketFieldDefs& defs, std::vector<PacketRow>& rows) {
+DataPacket TClientDataSet::fetchRecords(int count, int options, TEncodedRows& encoded) {
+    encoded.Blocks.clear();
+    TAppServerClient client(AppServer(), m_providerName);
+    std::vector<PacketRow> rows;
+    bool decided = false;
+    bool asBlocks = false;
+    DataPacket packet =
+        client.GetRecords(count, options, [&](const PacketFieldDefs& defs, PacketRow& row) {
+            if (!decided) {
+                std::vector<TColumnInfo> columns;
+                asBlocks = blockColumns(defs, columns);
+                if (asBlocks)
+                    encoded.Layout.SetColumns(std::move(columns));
+                decided = true;
+            }
+            if (asBlocks)
+                encoded.Blocks.push_back(encoded.Layout.Encode(row));
+            else
+                rows.push_back(std::move(row));
+        });
+    packet.Rows = std::move(rows);
+    return packet;
+}
+
+void TClientDataSet::appendPacketRows(const PacketFieldDefs& defs, std::vector<PacketRow>& rows,
+                                      TEncodedRows* encoded) {
     std::vector<int> slots(defs.size(), -1);
     for (std::size_t i = 0; i < defs.size(); ++i) {
         // Nested rows are not carried into the nested tables (see the header).
@@ -165,6 +249,25 @@ void TClientDataSet::appendPacketRows(const PacketFieldDefs& defs, std::vector<P
     bool inOrder = slots.size() == values.size();
     for (std::size_t i = 0; inOrder && i < slots.size(); ++i)
         inOrder = slots[i] == static_cast<int>(i);
+    if (encoded && !encoded->Blocks.empty()) {
+        if (inOrder && encoded->Layout.SameBlocks(m_ownData->Rows.Columns())) {
+            for (TRowData& block : encoded->Blocks)
+                m_ownData->AppendFetched(std::move(block));
+            encoded->Blocks.clear();
+            return;
+        }
+        // Laid out otherwise: back to the values they were made of, placed below.
+        std::vector<PacketRow> decoded(encoded->Blocks.size());
+        for (std::size_t r = 0; r < decoded.size(); ++r) {
+            decoded[r].reserve(defs.size());
+            for (int c = 0; c < encoded->Layout.ColumnCount(); ++c)
+                decoded[r].push_back(encoded->Layout.Decode(encoded->Blocks[r], c));
+        }
+        encoded->Blocks.clear();
+        for (PacketRow& row : rows)
+            decoded.push_back(std::move(row));
+        rows = std::move(decoded);
+    }
     for (PacketRow& row : rows) {
         if (inOrder && row.size() == slots.size()) {
             m_ownData->AppendFetched(row);
@@ -184,13 +287,13 @@ void TClientDataSet::appendPacketRows(const PacketFieldDefs& defs, std::vector<P
 }
 
 int TClientDataSet::fetchPacket(int count) {
-    TAppServerClient client(AppServer(), m_providerName);
-    DataPacket packet = client.GetRecords(count, GetRecordOptions::MetaData);
+    TEncodedRows encoded;
+    DataPacket packet = fetchRecords(count, GetRecordOptions::MetaData, encoded);
     m_moreRows = packet.MoreRows();
-    const int fetched = static_cast<int>(packet.Rows.size());
+    const int fetched = static_cast<int>(packet.Rows.size() + encoded.Blocks.size());
     if (fetched == 0)
         return 0;
-    appendPacketRows(packet.Defs, packet.Rows);
+    appendPacketRows(packet.Defs, packet.Rows, &encoded);
     if (State() == dsBrowse) {
         DataChanged();
         ClearEof();

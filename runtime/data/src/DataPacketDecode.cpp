@@ -427,6 +427,21 @@ bool decodeRowList(Ctx& ctx, const PacketFieldDefs& defs, const Variant& v,
     return true;
 }
 
+// The top-level rows as decodeRowList reads them, each handed to sink in one reused row.
+bool decodeRowsInto(Ctx& ctx, const PacketFieldDefs& defs, const Variant& v,
+                    const PacketRowSink& sink) {
+    ArrayView a;
+    if (!needArray(ctx, v, a, "the rows"))
+        return false;
+    PacketRow row;
+    for (int i = 0; i < a.count; ++i) {
+        if (!decodeRow(ctx, defs, a[i], row, RowMode::Data, 0))
+            return ctx.at(i);
+        sink(defs, row);
+    }
+    return true;
+}
+
 bool decodeEntry(Ctx& ctx, const PacketFieldDefs& defs, const Variant& v, DeltaEntry& e,
                  int depth) {
     ArrayView a;
@@ -565,12 +580,15 @@ template <class T> PacketDecodeResult<T> finish(Ctx& ctx, PacketDecodeResult<T>&
     return std::move(result);
 }
 
-PacketDecodeResult<DataPacket> decodeData(Ctx& ctx, const Variant& packet) {
+// Rows go into the packet, or to sink when there is one.
+PacketDecodeResult<DataPacket> decodeData(Ctx& ctx, const Variant& packet,
+                                          const PacketRowSink* sink = nullptr) {
     PacketDecodeResult<DataPacket> r;
     const Variant* body = nullptr;
     if (decodeEnvelope(ctx, packet, PacketKind::Data, PacketFlags::All, r.Packet.Flags,
                        r.Packet.Defs, body) &&
-        !decodeRowList(ctx, r.Packet.Defs, *body, r.Packet.Rows, 0))
+        !(sink ? decodeRowsInto(ctx, r.Packet.Defs, *body, *sink)
+               : decodeRowList(ctx, r.Packet.Defs, *body, r.Packet.Rows, 0)))
         ctx.at("body");
     return finish(ctx, r);
 }
@@ -609,6 +627,15 @@ PacketDecodeResult<DataPacket> DecodeDataPacketTaking(Variant&& packet,
     Ctx ctx(limits);
     ctx.takeTopRows = true;
     return decodeData(ctx, owned);
+}
+
+PacketDecodeResult<DataPacket> DecodeDataPacketTaking(Variant&& packet, const PacketRowSink& sink,
+                                                      const PacketLimits& limits) {
+    Variant owned = std::move(packet);
+    ownTopRows(owned);
+    Ctx ctx(limits);
+    ctx.takeTopRows = true;
+    return decodeData(ctx, owned, &sink);
 }
 
 PacketDecodeResult<DeltaPacket> DeltaPacket::Decode(const Variant& packet,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "rt/data/ClientDataSet.h"
 #include "rt/data/DataPacket.h"
 #include "rt/data/FieldTypes.h"
+#include "rt/data/MemoryAppServer.h"
+#include "rt/data/RemoteServer.h"
 
 using namespace rt;
 
@@ -90,14 +93,17 @@ PacketFieldDef def(const char* name, PacketFieldType type, int size = 0) {
     return d;
 }
 
-// A packet of every value kind a row block holds, nulls and empty texts among them.
-DataPacket samplePacket() {
+// A packet of every value kind a row block holds, nulls and empty texts among them; with a
+// Variant column the rows cannot travel as blocks.
+DataPacket samplePacket(bool withVariant) {
     DataPacket p;
     p.Defs = {def("CODE", PacketFieldType::String, 8), def("QTY", PacketFieldType::Integer),
               def("PRICE", PacketFieldType::Float),    def("WIDE", PacketFieldType::WideString, 6),
               def("AMT", PacketFieldType::Currency),   def("D", PacketFieldType::DateTime),
               def("OK", PacketFieldType::Boolean),     def("BIG", PacketFieldType::Largeint),
               def("NOTE", PacketFieldType::Memo),      def("SMALL", PacketFieldType::Smallint)};
+    if (withVariant)
+        p.Defs.push_back(def("ANY", PacketFieldType::Variant));
     for (int i = 0; i < 6; ++i) {
         PacketRow row = {Variant("C" + std::to_string(i)),
                          Variant(i * 7),
@@ -113,20 +119,27 @@ DataPacket samplePacket() {
         row[static_cast<std::size_t>((i * 3) % row.size())] = Variant::Null();
         if (i == 0)
             row[8] = Variant("");
+        if (withVariant)
+            row.push_back(i % 2 ? Variant(i) : Variant("any"));
         p.Rows.push_back(std::move(row));
     }
     return p;
 }
 
-// Persistent fields named in order (a calculated one for "*"), owned by root.
-void addFields(TComponent& root, TClientDataSet& ds, const std::vector<const char*>& names) {
-    const DataPacket p = samplePacket();
+// Persistent fields named in order (a calculated one for "*"; "CODE#" a string field of the
+// integer column QTY), owned by root.
+void addFields(TComponent& root, TClientDataSet& ds, const DataPacket& p,
+               const std::vector<const char*>& names) {
     for (const char* name : names) {
         TField* f = nullptr;
         if (std::string_view(name) == "*") {
             f = Create<TStringField>(&root);
             f->SetFieldName("CALC");
             f->SetFieldKind(fkCalculated);
+        } else if (std::string_view(name) == "QTY#") {
+            f = Create<TStringField>(&root);
+            f->SetFieldName("QTY");
+            f->SetSize(12);
         } else {
             const int at = FindPacketField(p.Defs, name);
             const PacketFieldDef& d = p.Defs[static_cast<std::size_t>(at)];
@@ -138,6 +151,38 @@ void addFields(TComponent& root, TClientDataSet& ds, const std::vector<const cha
     }
 }
 
+// The dataset's rows against the packet's, field by field and, when the fields are of the
+// packet's types (Data sends a field's values under its column's definition), whole.
+void expectRows(TClientDataSet& ds, const DataPacket& expected) {
+    ds.Last(); // fetches the packets that remain
+    ASSERT_EQ(ds.RecordCount(), static_cast<int>(expected.Rows.size()));
+    ds.First();
+    for (const PacketRow& row : expected.Rows) {
+        for (std::size_t c = 0; c < expected.Defs.size(); ++c) {
+            const TField* f = ds.FindField(expected.Defs[c].Name);
+            if (!f)
+                continue;
+            // Fields hold their own value types (a Smallint as an Integer): compared as texts
+            // here, exactly through Data below.
+            EXPECT_EQ(f->IsNull(), row[c].IsNull()) << expected.Defs[c].Name;
+            EXPECT_EQ(f->AsString(), VarToStr(row[c])) << expected.Defs[c].Name;
+        }
+        ds.Next();
+    }
+    for (const PacketFieldDef& d : expected.Defs)
+        if (const TField* f = ds.FindField(d.Name);
+            f && f->DataType() != static_cast<TFieldType>(d.DataType))
+            return;
+    auto back = DataPacket::Decode(ds.Data());
+    ASSERT_TRUE(back) << back.Description();
+    for (std::size_t r = 0; r < expected.Rows.size(); ++r)
+        for (std::size_t c = 0; c < back.Packet.Defs.size(); ++c)
+            EXPECT_TRUE(VarTreeEqual(back.Packet.Rows[r][c],
+                                     expected.Rows[r][static_cast<std::size_t>(FindPacketField(
+                                         expected.Defs, back.Packet.Defs[c].Name))]))
+                << back.Packet.Defs[c].Name << " of row " << r;
+}
+
 TEST(ClientDataSetPacketRows, StoredRowsReadAsThePacketHoldsThemInEveryFieldLayout) {
     const std::vector<std::vector<const char*>> layouts = {
         {},
@@ -145,36 +190,38 @@ TEST(ClientDataSetPacketRows, StoredRowsReadAsThePacketHoldsThemInEveryFieldLayo
         {"SMALL", "NOTE", "BIG", "OK", "D", "AMT", "WIDE", "PRICE", "QTY", "CODE"},
         {"QTY", "NOTE", "CODE"},
         {"*", "CODE", "QTY", "PRICE", "WIDE", "AMT", "D", "OK", "BIG", "NOTE", "SMALL"},
+        {"CODE", "QTY#", "PRICE", "WIDE", "AMT", "D", "OK", "BIG", "NOTE", "SMALL"},
     };
-    const DataPacket expected = samplePacket();
-    for (std::size_t layout = 0; layout < layouts.size(); ++layout) {
-        SCOPED_TRACE("layout " + std::to_string(layout));
-        TComponent root;
-        auto* ds = Create<TClientDataSet>(&root);
-        addFields(root, *ds, layouts[layout]);
-        ds->SetData(samplePacket().Encode());
-        ASSERT_EQ(ds->RecordCount(), static_cast<int>(expected.Rows.size()));
-        for (const PacketRow& row : expected.Rows) {
-            for (std::size_t c = 0; c < expected.Defs.size(); ++c) {
-                const TField* f = ds->FindField(expected.Defs[c].Name);
-                if (!f)
-                    continue;
-                // Fields hold their own value types (a Smallint as an Integer): compared as
-                // texts here, exactly through Data below.
-                EXPECT_EQ(f->IsNull(), row[c].IsNull()) << expected.Defs[c].Name;
-                EXPECT_EQ(f->AsString(), VarToStr(row[c])) << expected.Defs[c].Name;
+    for (const bool withVariant : {false, true})
+        for (std::size_t layout = 0; layout < layouts.size(); ++layout) {
+            const DataPacket expected = samplePacket(withVariant);
+            if (withVariant && layout != 0 && layout != 3)
+                continue; // the layouts naming every column leave ANY out
+            for (const int packetRows : {-1, 4}) {
+                SCOPED_TRACE("layout " + std::to_string(layout) + (withVariant ? " with" : "") +
+                             ", packets of " + std::to_string(packetRows));
+                auto server = std::make_shared<MemoryAppServer>();
+                MemoryTable table;
+                table.Defs = expected.Defs;
+                table.Rows = expected.Rows;
+                server->AddProvider("pvd", table);
+                TComponent root;
+                auto* connection = Create<TLocalConnection>(&root);
+                connection->SetAppServer(Variant(server));
+                auto* fetched = Create<TClientDataSet>(&root);
+                addFields(root, *fetched, expected, layouts[layout]);
+                fetched->SetRemoteServer(connection);
+                fetched->SetProviderName("pvd");
+                fetched->SetPacketRecords(packetRows);
+                fetched->Open();
+                expectRows(*fetched, expected);
+
+                auto* loaded = Create<TClientDataSet>(&root);
+                addFields(root, *loaded, expected, layouts[layout]);
+                loaded->SetData(samplePacket(withVariant).Encode());
+                expectRows(*loaded, expected);
             }
-            ds->Next();
         }
-        // Read back whole: the rows of the fields' columns are the packet's.
-        auto back = DataPacket::Decode(ds->Data());
-        ASSERT_TRUE(back) << back.Description();
-        for (std::size_t r = 0; r < expected.Rows.size(); ++r)
-            for (std::size_t c = 0; c < back.Packet.Defs.size(); ++c)
-                EXPECT_TRUE(VarTreeEqual(back.Packet.Rows[r][c],
-                                         expected.Rows[r][static_cast<std::size_t>(FindPacketField(
-                                             expected.Defs, back.Packet.Defs[c].Name))]));
-    }
 }
 
 TEST(RowStore, TextsReadInPlaceEncodeAsTheirConvertedCopies) {
