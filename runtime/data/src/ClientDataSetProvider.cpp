@@ -63,59 +63,15 @@ PacketFieldDef defOfField(const TField* f) {
     return d;
 }
 
-// The Variant type the decoder gives values of a field type, for the types a row block
-// gives back as they went in; varError for the others (Variant and DataSet fields).
-TVarType blockValueType(PacketFieldType type) {
-    using FT = PacketFieldType;
-    switch (type) {
-    case FT::String:
-    case FT::FixedChar:
-    case FT::Bytes:
-    case FT::VarBytes:
-    case FT::Guid:
-    case FT::Blob:
-    case FT::Memo:
-    case FT::Graphic:
-    case FT::FmtMemo:
-    case FT::ParadoxOle:
-    case FT::DBaseOle:
-    case FT::TypedBinary:
-    case FT::OraBlob:
-    case FT::OraClob:
-        return varString;
-    case FT::WideString:
-        return varOleStr;
-    case FT::Smallint:
-        return varSmallint;
-    case FT::Integer:
-    case FT::AutoInc:
-    case FT::Word:
-        return varInteger;
-    case FT::Largeint:
-        return varInt64;
-    case FT::Boolean:
-        return varBoolean;
-    case FT::Float:
-        return varDouble;
-    case FT::Currency:
-    case FT::BCD:
-        return varCurrency;
-    case FT::Date:
-    case FT::Time:
-    case FT::DateTime:
-        return varDate;
-    default:
-        return varError;
-    }
-}
-
 // The columns of a row block holding a packet's rows as decoded; false when a column does
 // not fit one.
 bool blockColumns(const PacketFieldDefs& defs, std::vector<TColumnInfo>& columns) {
     columns.clear();
     for (const PacketFieldDef& d : defs) {
-        const TVarType type = blockValueType(d.DataType);
-        if (type == varError)
+        // The decoder's values are of this one type; a block gives back any of them as it
+        // went in, except a Variant field's (any type) and a nested dataset's.
+        const TVarType type = PacketValueType(d.DataType);
+        if (type == varError || type == varEmpty || type == varArray)
             return false;
         columns.push_back(TColumnInfo{static_cast<TFieldType>(d.DataType), type, false});
     }
