@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "rt/data/DataPacket.h"
+#include "rt/data/DataPacketTaking.h"
 
 namespace {
 
@@ -110,10 +112,25 @@ template <class P> void roundTrip(const rt::Variant& tree) {
 
 } // namespace
 
+// Rows handed out one at a time as they are decoded: the same answer as Decode.
+void streamedRows(const rt::Variant& tree) {
+    const auto whole = rt::DataPacket::Decode(tree);
+    std::vector<rt::PacketRow> rows;
+    const auto streamed = rt::DecodeDataPacketTaking(
+        rt::Variant(tree),
+        [&](const rt::PacketFieldDefs&, rt::PacketRow& row) { rows.push_back(row); });
+    check(streamed.Error == whole.Error);
+    check(streamed.Description() == whole.Description());
+    if (whole.Ok())
+        check(streamed.Packet.Defs == whole.Packet.Defs &&
+              rt::PacketRowsEqual(rows, whole.Packet.Rows));
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Builder builder(data, size);
     const rt::Variant tree = builder.Value(0);
     roundTrip<rt::DataPacket>(tree);
+    streamedRows(tree);
     roundTrip<rt::DeltaPacket>(tree);
     roundTrip<rt::ErrorsPacket>(tree);
     return 0;

@@ -212,7 +212,10 @@ void TComponent::removeNotification(TComponent* component) {
 }
 
 void TComponent::Notification(TComponent* component, TOperation operation) {
-    if (operation == opRemove && component)
+    // With both lists empty there is no link to forget. Owners tell every component they own
+    // of each insert and removal, so this is the common case and is kept cheap.
+    if (operation == opRemove && component &&
+        (!m_freeNotifies.empty() || !component->m_freeNotifies.empty()))
         RemoveFreeNotification(component);
     // Index loop: a handler may free or insert components while we walk.
     for (std::size_t i = 0; i < m_components.size(); ++i)

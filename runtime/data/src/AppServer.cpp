@@ -90,6 +90,17 @@ DataPacket TAppServerClient::GetRecords(int count, int options) {
     return std::move(decoded.Packet);
 }
 
+DataPacket TAppServerClient::GetRecords(int count, int options, const PacketRowSink& sink) {
+    int recsOut = 0;
+    Variant packet = AppServerGetRecords(m_appServer, m_providerName, count, recsOut, options, {},
+                                         m_params, m_ownerData);
+    auto decoded = DecodeDataPacketTaking(std::move(packet), sink);
+    if (!decoded)
+        throw EPacketError("Invalid data packet from provider " + m_providerName + ": " +
+                           decoded.Description());
+    return std::move(decoded.Packet);
+}
+
 ErrorsPacket TAppServerClient::ApplyUpdates(const DeltaPacket& delta, int maxErrors,
                                             int& errorCount) {
     const Variant packet = AppServerApplyUpdates(m_appServer, m_providerName, delta.Encode(),

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "rt/VariantDirect.h"
+
 namespace rt {
 
 namespace {
@@ -50,7 +52,8 @@ void TRowStore::SetColumns(std::vector<TColumnInfo> columns) {
 TRowData TRowStore::Encode(std::span<const Variant> values) const {
     std::size_t n = m_columns.size();
     std::size_t fixed = kHeader + bitmapBytes(n) + 8 * n;
-    // Text bytes first, so the block is allocated once: each text value converted once, in
+    // The tail's size first, so the block is allocated once. A narrow text that already is a
+    // varString is read in place both times; any other text is converted once and kept, in
     // column order.
     std::vector<AnsiString> narrow;
     std::vector<WideString> wide;
@@ -62,6 +65,10 @@ TRowData TRowStore::Encode(std::span<const Variant> values) const {
         if (m_columns[i].ValueType == varOleStr) {
             tail += wide.emplace_back(v.AsWideString()).size() * 2;
         } else if (m_columns[i].ValueType == varString) {
+            if (v.Type() == varString) {
+                tail += VarStringView(v).size();
+                continue;
+            }
             if (narrow.empty())
                 narrow.reserve(n - i);
             tail += narrow.emplace_back(v.AsString()).size();
@@ -89,16 +96,20 @@ TRowData TRowStore::Encode(std::span<const Variant> values) const {
         switch (m_columns[i].ValueType) {
         case varString:
         case varOleStr: {
-            const bool isNarrow = m_columns[i].ValueType == varString;
-            const std::size_t len =
-                isNarrow ? narrow[nextNarrow].size() : wide[nextWide].size() * 2;
-            const void* src = isNarrow ? static_cast<const void*>(narrow[nextNarrow++].data())
-                                       : static_cast<const void*>(wide[nextWide++].data());
-            if (len)
-                std::memcpy(b + offset, src, len);
+            std::string_view bytes;
+            if (m_columns[i].ValueType == varOleStr) {
+                const WideString& text = wide[nextWide++];
+                bytes =
+                    std::string_view(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+            } else {
+                bytes = v->Type() == varString ? VarStringView(*v)
+                                               : std::string_view(narrow[nextNarrow++]);
+            }
+            if (!bytes.empty())
+                std::memcpy(b + offset, bytes.data(), bytes.size());
             put<std::uint32_t>(slot, static_cast<std::uint32_t>(offset));
-            put<std::uint32_t>(slot + 4, static_cast<std::uint32_t>(len));
-            offset += len;
+            put<std::uint32_t>(slot + 4, static_cast<std::uint32_t>(bytes.size()));
+            offset += bytes.size();
             break;
         }
         case varDouble:
@@ -117,6 +128,40 @@ TRowData TRowStore::Encode(std::span<const Variant> values) const {
         }
     }
     return row;
+}
+
+namespace {
+
+// How Encode stores a value of the type: 0 text, 1 wide text, 2 double, 3 currency,
+// 4 boolean, 5 integer.
+int storageOf(TVarType type) {
+    switch (type) {
+    case varString:
+        return 0;
+    case varOleStr:
+        return 1;
+    case varDouble:
+    case varDate:
+        return 2;
+    case varCurrency:
+        return 3;
+    case varBoolean:
+        return 4;
+    default:
+        return 5;
+    }
+}
+
+} // namespace
+
+bool TRowStore::SameBlocks(const std::vector<TColumnInfo>& columns) const {
+    if (columns.size() != m_columns.size())
+        return false;
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].Nested != m_columns[i].Nested ||
+            storageOf(columns[i].ValueType) != storageOf(m_columns[i].ValueType))
+            return false;
+    return true;
 }
 
 bool TRowStore::IsNull(const TRowData& row, int column) const {
@@ -222,7 +267,11 @@ std::uint64_t TClientData::InsertRow(std::span<const Variant> values, std::uint6
 }
 
 std::uint64_t TClientData::AppendFetched(std::span<const Variant> values) {
-    std::uint64_t id = Rows.Add(values);
+    return AppendFetched(Rows.Encode(values));
+}
+
+std::uint64_t TClientData::AppendFetched(TRowData row) {
+    std::uint64_t id = Rows.AddEncoded(std::move(row));
     States.push_back(TRowState{});
     Order.push_back(id);
     return id;

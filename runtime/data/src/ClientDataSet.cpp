@@ -152,9 +152,9 @@ void TClientDataSet::InternalOpen() {
         return;
     }
     if (!m_ownData && !m_providerName.empty()) {
-        TAppServerClient client(AppServer(), m_providerName);
-        m_pending = std::make_unique<DataPacket>(client.GetRecords(
-            m_packetRecords, GetRecordOptions::MetaData | GetRecordOptions::Reset));
+        m_pending = std::make_unique<DataPacket>(
+            fetchRecords(m_packetRecords, GetRecordOptions::MetaData | GetRecordOptions::Reset,
+                         m_pendingEncoded));
         m_moreRows = m_pending->MoreRows();
         defsFromPacket(m_pending->Defs);
         m_ownData = std::make_unique<TClientData>();
@@ -174,6 +174,7 @@ void TClientDataSet::InternalClose() {
     m_data = nullptr;
     m_ownData.reset();
     m_pending.reset();
+    m_pendingEncoded.Blocks.clear();
     m_fromProvider = false;
     m_moreRows = false;
     m_packetDefs.clear();
@@ -185,7 +186,7 @@ void TClientDataSet::BindFields() {
     if (m_pending) {
         m_ownData->SetColumns(ColumnsFromFields());
         bindPacketColumns(m_pending->Defs);
-        appendPacketRows(m_pending->Defs, m_pending->Rows);
+        appendPacketRows(m_pending->Defs, m_pending->Rows, &m_pendingEncoded);
         m_pending.reset();
     } else if (!DataSetField()) {
         bindPacketColumns({});

@@ -63,6 +63,21 @@ PacketFieldDef defOfField(const TField* f) {
     return d;
 }
 
+// The columns of a row block holding a packet's rows as decoded; false when a column does
+// not fit one.
+bool blockColumns(const PacketFieldDefs& defs, std::vector<TColumnInfo>& columns) {
+    columns.clear();
+    for (const PacketFieldDef& d : defs) {
+        // The decoder's values are of this one type; a block gives back any of them as it
+        // went in, except a Variant field's (any type) and a nested dataset's.
+        const TVarType type = PacketValueType(d.DataType);
+        if (type == varError || type == varEmpty || type == varArray)
+            return false;
+        columns.push_back(TColumnInfo{static_cast<TFieldType>(d.DataType), type, false});
+    }
+    return true;
+}
+
 } // namespace
 
 // ---- properties ----
@@ -141,7 +156,32 @@ void TClientDataSet::bindPacketColumns(const PacketFieldDefs& defs) {
     }
 }
 
-void TClientDataSet::appendPacketRows(const PacketFieldDefs& defs, std::vector<PacketRow>& rows) {
+DataPacket TClientDataSet::fetchRecords(int count, int options, TEncodedRows& encoded) {
+    encoded.Blocks.clear();
+    TAppServerClient client(AppServer(), m_providerName);
+    std::vector<PacketRow> rows;
+    bool decided = false;
+    bool asBlocks = false;
+    DataPacket packet =
+        client.GetRecords(count, options, [&](const PacketFieldDefs& defs, PacketRow& row) {
+            if (!decided) {
+                std::vector<TColumnInfo> columns;
+                asBlocks = blockColumns(defs, columns);
+                if (asBlocks)
+                    encoded.Layout.SetColumns(std::move(columns));
+                decided = true;
+            }
+            if (asBlocks)
+                encoded.Blocks.push_back(encoded.Layout.Encode(row));
+            else
+                rows.push_back(std::move(row));
+        });
+    packet.Rows = std::move(rows);
+    return packet;
+}
+
+void TClientDataSet::appendPacketRows(const PacketFieldDefs& defs, std::vector<PacketRow>& rows,
+                                      TEncodedRows* encoded) {
     std::vector<int> slots(defs.size(), -1);
     for (std::size_t i = 0; i < defs.size(); ++i) {
         // Nested rows are not carried into the nested tables (see the header).
@@ -160,7 +200,36 @@ void TClientDataSet::appendPacketRows(const PacketFieldDefs& defs, std::vector<P
             filled.push_back(slot);
     std::sort(filled.begin(), filled.end());
     const bool shared = std::adjacent_find(filled.begin(), filled.end()) != filled.end();
+    // Column i of the packet is slot i and every slot is filled (default fields of the
+    // packet's own definitions): the rows are encoded as they are.
+    bool inOrder = slots.size() == values.size();
+    for (std::size_t i = 0; inOrder && i < slots.size(); ++i)
+        inOrder = slots[i] == static_cast<int>(i);
+    if (encoded && !encoded->Blocks.empty()) {
+        if (inOrder && encoded->Layout.SameBlocks(m_ownData->Rows.Columns())) {
+            for (TRowData& block : encoded->Blocks)
+                m_ownData->AppendFetched(std::move(block));
+            encoded->Blocks.clear();
+            return;
+        }
+        // Laid out otherwise: back to the values they were made of, placed below.
+        std::vector<PacketRow> decoded(encoded->Blocks.size());
+        for (std::size_t r = 0; r < decoded.size(); ++r) {
+            decoded[r].reserve(defs.size());
+            for (int c = 0; c < encoded->Layout.ColumnCount(); ++c)
+                decoded[r].push_back(encoded->Layout.Decode(encoded->Blocks[r], c));
+        }
+        encoded->Blocks.clear();
+        for (PacketRow& row : rows)
+            decoded.push_back(std::move(row));
+        rows = std::move(decoded);
+    }
     for (PacketRow& row : rows) {
+        if (inOrder && row.size() == slots.size()) {
+            m_ownData->AppendFetched(row);
+            PacketRow().swap(row);
+            continue;
+        }
         if (shared || row.size() < slots.size())
             for (int slot : filled)
                 values[static_cast<std::size_t>(slot)] = Variant::Null();
@@ -174,13 +243,13 @@ void TClientDataSet::appendPacketRows(const PacketFieldDefs& defs, std::vector<P
 }
 
 int TClientDataSet::fetchPacket(int count) {
-    TAppServerClient client(AppServer(), m_providerName);
-    DataPacket packet = client.GetRecords(count, GetRecordOptions::MetaData);
+    TEncodedRows encoded;
+    DataPacket packet = fetchRecords(count, GetRecordOptions::MetaData, encoded);
     m_moreRows = packet.MoreRows();
-    const int fetched = static_cast<int>(packet.Rows.size());
+    const int fetched = static_cast<int>(packet.Rows.size() + encoded.Blocks.size());
     if (fetched == 0)
         return 0;
-    appendPacketRows(packet.Defs, packet.Rows);
+    appendPacketRows(packet.Defs, packet.Rows, &encoded);
     if (State() == dsBrowse) {
         DataChanged();
         ClearEof();

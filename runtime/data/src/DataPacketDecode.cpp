@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <span>
 #include <string>
 
 #include "rt/SysUtils.h"
@@ -38,20 +39,18 @@ struct Ctx {
     bool at(int index) { return at("[" + std::to_string(index) + "]"); }
 };
 
-// A one-dimensional array seen from index 0.
+// A one-dimensional array seen from index 0, its elements read in place.
 struct ArrayView {
-    const Variant* array = nullptr;
-    int low = 0;
+    std::span<const Variant> items;
     int count = 0;
-    const Variant& operator[](int i) const { return (*array)[low + i]; }
+    const Variant& operator[](int i) const { return items[static_cast<std::size_t>(i)]; }
 };
 
 bool viewArray(const Variant& v, ArrayView& out) {
     if (!v.IsArray() || VarArrayDimCount(v) != 1)
         return false;
-    out.array = &v;
-    out.low = VarArrayLowBound(v, 1);
-    out.count = VarArrayHighBound(v, 1) - out.low + 1;
+    out.items = VarArrayElements(v);
+    out.count = static_cast<int>(out.items.size());
     return true;
 }
 
@@ -428,6 +427,21 @@ bool decodeRowList(Ctx& ctx, const PacketFieldDefs& defs, const Variant& v,
     return true;
 }
 
+// The top-level rows as decodeRowList reads them, each handed to sink in one reused row.
+bool decodeRowsInto(Ctx& ctx, const PacketFieldDefs& defs, const Variant& v,
+                    const PacketRowSink& sink) {
+    ArrayView a;
+    if (!needArray(ctx, v, a, "the rows"))
+        return false;
+    PacketRow row;
+    for (int i = 0; i < a.count; ++i) {
+        if (!decodeRow(ctx, defs, a[i], row, RowMode::Data, 0))
+            return ctx.at(i);
+        sink(defs, row);
+    }
+    return true;
+}
+
 bool decodeEntry(Ctx& ctx, const PacketFieldDefs& defs, const Variant& v, DeltaEntry& e,
                  int depth) {
     ArrayView a;
@@ -566,12 +580,15 @@ template <class T> PacketDecodeResult<T> finish(Ctx& ctx, PacketDecodeResult<T>&
     return std::move(result);
 }
 
-PacketDecodeResult<DataPacket> decodeData(Ctx& ctx, const Variant& packet) {
+// Rows go into the packet, or to sink when there is one.
+PacketDecodeResult<DataPacket> decodeData(Ctx& ctx, const Variant& packet,
+                                          const PacketRowSink* sink = nullptr) {
     PacketDecodeResult<DataPacket> r;
     const Variant* body = nullptr;
     if (decodeEnvelope(ctx, packet, PacketKind::Data, PacketFlags::All, r.Packet.Flags,
                        r.Packet.Defs, body) &&
-        !decodeRowList(ctx, r.Packet.Defs, *body, r.Packet.Rows, 0))
+        !(sink ? decodeRowsInto(ctx, r.Packet.Defs, *body, *sink)
+               : decodeRowList(ctx, r.Packet.Defs, *body, r.Packet.Rows, 0)))
         ctx.at("body");
     return finish(ctx, r);
 }
@@ -610,6 +627,15 @@ PacketDecodeResult<DataPacket> DecodeDataPacketTaking(Variant&& packet,
     Ctx ctx(limits);
     ctx.takeTopRows = true;
     return decodeData(ctx, owned);
+}
+
+PacketDecodeResult<DataPacket> DecodeDataPacketTaking(Variant&& packet, const PacketRowSink& sink,
+                                                      const PacketLimits& limits) {
+    Variant owned = std::move(packet);
+    ownTopRows(owned);
+    Ctx ctx(limits);
+    ctx.takeTopRows = true;
+    return decodeData(ctx, owned, &sink);
 }
 
 PacketDecodeResult<DeltaPacket> DeltaPacket::Decode(const Variant& packet,

@@ -141,7 +141,9 @@ void TDataSet::CloseCursor() {
 }
 
 void TDataSet::BindFields() {
-    if (m_fields->Count() == 0) {
+    // Fields made here from FieldDefs need no check that their definitions exist.
+    const bool made = m_fields->Count() == 0;
+    if (made) {
         for (int i = 0; i < m_fieldDefs->Count(); ++i) {
             TFieldDef* def = m_fieldDefs->Items(i);
             TField* field = CreateFieldOfType(def->DataType(), this);
@@ -163,7 +165,7 @@ void TDataSet::BindFields() {
     int stored = 0;
     for (TField* f : *m_fields) {
         if (f->FieldKind() == fkData) {
-            if (!m_fieldDefs->Find(f->FieldName()))
+            if (!made && !m_fieldDefs->Find(f->FieldName()))
                 DatabaseError(Name() + ": Field '" + f->FieldName() + "' not found");
             f->SetBufferIndex(stored++);
         } else if (f->FieldKind() == fkInternalCalc) {

@@ -16,10 +16,23 @@ TField* TFields::Fields(int index) const {
 }
 
 TField* TFields::FindField(std::string_view name) const {
-    for (TField* f : m_list)
-        if (SameText(f->FieldName(), name))
-            return f;
-    return nullptr;
+    // A short list is searched in place; a longer one through its index of upper-cased names
+    // (SameText and UpperCase both fold ASCII letters only, so the two agree).
+    constexpr std::size_t kIndexedFrom = 16;
+    if (m_list.size() < kIndexedFrom) {
+        for (TField* f : m_list)
+            if (SameText(f->FieldName(), name))
+                return f;
+        return nullptr;
+    }
+    if (!m_byNameValid) {
+        m_byName.clear();
+        for (TField* f : m_list)
+            m_byName.try_emplace(UpperCase(f->FieldName()), f);
+        m_byNameValid = true;
+    }
+    const auto it = m_byName.find(UpperCase(name));
+    return it == m_byName.end() ? nullptr : it->second;
 }
 
 TField* TFields::FieldByName(std::string_view name) const {
@@ -36,11 +49,13 @@ int TFields::IndexOf(const TField* field) const {
 
 void TFields::Add(TField* field) {
     m_list.push_back(field);
+    NamesChanged();
     m_dataSet->FieldListChanged();
 }
 
 void TFields::Remove(TField* field) {
     std::erase(m_list, field);
+    NamesChanged();
     m_dataSet->FieldListChanged();
 }
 
@@ -53,6 +68,7 @@ void TFields::SetFieldIndex(TField* field, int index) {
         return;
     m_list.erase(m_list.begin() + current);
     m_list.insert(m_list.begin() + index, field);
+    NamesChanged();
     m_dataSet->DataEvent(deLayoutChange);
 }
 

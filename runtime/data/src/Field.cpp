@@ -88,6 +88,8 @@ void TField::SetFieldName(std::string_view name) {
     if (m_dataSet && m_dataSet->Active())
         DatabaseError("Cannot perform this operation on an open dataset");
     m_fieldName = AnsiString(name);
+    if (m_dataSet)
+        m_dataSet->Fields()->NamesChanged();
 }
 
 void TField::SetFieldKind(TFieldKind kind) {

@@ -203,6 +203,23 @@ TEST(DataPacket, DecodingAGivenAwayPacketMatchesDecode) {
         const auto again = DataPacket::Decode(kept);
         EXPECT_EQ(again.Description(), expected.Description());
         EXPECT_TRUE(again.Packet == expected.Packet);
+        // Rows handed out one at a time: the same refusals, the same rows on success.
+        std::vector<PacketRow> sunk;
+        const auto streamed = DecodeDataPacketTaking(
+            Variant(packet), [&](const PacketFieldDefs& defs, PacketRow& row) {
+                if (expected.Ok()) {
+                    EXPECT_TRUE(defs == expected.Packet.Defs);
+                }
+                sunk.push_back(row);
+            });
+        EXPECT_EQ(streamed.Error, expected.Error);
+        EXPECT_EQ(streamed.Description(), expected.Description());
+        EXPECT_TRUE(streamed.Packet.Rows.empty());
+        if (expected.Ok()) {
+            EXPECT_TRUE(streamed.Packet.Defs == expected.Packet.Defs);
+            EXPECT_EQ(streamed.Packet.Flags, expected.Packet.Flags);
+            EXPECT_TRUE(PacketRowsEqual(sunk, expected.Packet.Rows));
+        }
     }
     // A packet nobody else holds gives its texts away.
     const auto alone = DecodeDataPacketTaking(texts.Encode());

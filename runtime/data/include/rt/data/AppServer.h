@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "rt/Variant.h"
-#include "rt/data/DataPacket.h"
+#include "rt/data/DataPacketTaking.h"
 
 namespace rt {
 
@@ -64,6 +64,8 @@ public:
 
     // The next count rows (-1: all that remain; 0: definitions only).
     DataPacket GetRecords(int count, int options = GetRecordOptions::MetaData);
+    // As above, each row handed to sink as it is decoded (the packet's Rows stay empty).
+    DataPacket GetRecords(int count, int options, const PacketRowSink& sink);
     // Applies a delta; answers the refused changes (empty when all were applied).
     ErrorsPacket ApplyUpdates(const DeltaPacket& delta, int maxErrors, int& errorCount);
     Variant DataRequest(const Variant& data);

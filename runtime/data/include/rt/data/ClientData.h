@@ -53,6 +53,10 @@ public:
     Variant Decode(const TRowData& row, int column) const;
     bool IsNull(const TRowData& row, int column) const;
 
+    // Whether rows encoded for columns are the very blocks Encode makes for these columns
+    // (each column stored the same way: text, wide text, double, currency, boolean, integer).
+    bool SameBlocks(const std::vector<TColumnInfo>& columns) const;
+
     // Adds a row and returns its id.
     std::uint64_t Add(std::span<const Variant> values);
     std::uint64_t AddEncoded(TRowData data);
@@ -71,6 +75,13 @@ public:
 private:
     std::vector<TColumnInfo> m_columns;
     std::vector<TRowData> m_rows;
+};
+
+// Rows of a fetched packet encoded as they were decoded, for columns of the packet's own
+// (Layout holds no rows): a table whose columns make the same blocks takes them as they are.
+struct TEncodedRows {
+    TRowStore Layout;
+    std::vector<TRowData> Blocks;
 };
 
 // One entry of the undo log.
@@ -112,6 +123,8 @@ public:
     std::uint64_t InsertRow(std::span<const Variant> values, std::uint64_t before);
     // Adds a row as fetched data (unmodified, not logged) at the end.
     std::uint64_t AppendFetched(std::span<const Variant> values);
+    // As above, the row already encoded for these columns.
+    std::uint64_t AppendFetched(TRowData row);
     void ModifyRow(std::uint64_t id, std::span<const Variant> values);
     void DeleteRow(std::uint64_t id);
     TRowState& State(std::uint64_t id) { return States[id - 1]; }

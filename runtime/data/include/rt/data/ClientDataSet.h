@@ -158,8 +158,13 @@ private:
     void defsFromPacket(const PacketFieldDefs& defs);
     // After the fields are bound: the packet columns the dataset keeps and their slots.
     void bindPacketColumns(const PacketFieldDefs& defs);
-    // Adds fetched rows, placing each packet column in the slot of the field of its name.
-    void appendPacketRows(const PacketFieldDefs& defs, std::vector<PacketRow>& rows);
+    // Adds fetched rows, placing each packet column in the slot of the field of its name; the
+    // rows of encoded come first (taken as they are when the fields lay out the same blocks).
+    void appendPacketRows(const PacketFieldDefs& defs, std::vector<PacketRow>& rows,
+                          TEncodedRows* encoded = nullptr);
+    // Asks the provider for rows: those of a packet whose every column fits a row block are
+    // encoded into encoded as they are decoded, the others kept in the packet's Rows.
+    DataPacket fetchRecords(int count, int options, TEncodedRows& encoded);
     int fetchPacket(int count);
     // The delta of the change log; rows gets the row id of each entry.
     DeltaPacket buildDelta(std::vector<std::uint64_t>& rows) const;
@@ -195,6 +200,8 @@ private:
     bool m_moreRows = false;
     // The packet the next open loads (fetched or given to SetData), until the fields are bound.
     std::unique_ptr<DataPacket> m_pending;
+    // The pending packet's rows when fetched encoded.
+    TEncodedRows m_pendingEncoded;
     // Opened from the provider (not from SetData or CreateDataSet).
     bool m_fromProvider = false;
     // The columns the dataset exchanges in packets, and the slot of each.

@@ -4,11 +4,22 @@
 // DataPacket::Decode; arrays the packet shares with other Variants are copied first, so those
 // keep their values.
 
+#include <functional>
+
 #include "rt/data/DataPacket.h"
 
 namespace rt {
 
 PacketDecodeResult<DataPacket> DecodeDataPacketTaking(Variant&& packet,
+                                                      const PacketLimits& limits = {});
+
+// Receives the rows of a packet one at a time, as they are decoded.
+using PacketRowSink = std::function<void(const PacketFieldDefs& defs, PacketRow& row)>;
+
+// As above, but each top-level row goes to sink as soon as it is decoded instead of into the
+// packet's Rows (left empty); the row is reused for the next one. A refused packet may have
+// given rows to sink before the fault was found: the caller keeps them only on success.
+PacketDecodeResult<DataPacket> DecodeDataPacketTaking(Variant&& packet, const PacketRowSink& sink,
                                                       const PacketLimits& limits = {});
 
 } // namespace rt

@@ -21,6 +21,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "rt/Component.h"
@@ -56,14 +57,23 @@ public:
 
     void Add(TField* field);
     void Remove(TField* field);
-    void Clear() { m_list.clear(); }
+    void Clear() {
+        m_list.clear();
+        NamesChanged();
+    }
     void SetFieldIndex(TField* field, int index);
+    // Forgets the name index: a field was renamed.
+    void NamesChanged() { m_byNameValid = false; }
     auto begin() const { return m_list.begin(); }
     auto end() const { return m_list.end(); }
 
 private:
     TDataSet* m_dataSet;
     std::vector<TField*> m_list;
+    // The first field of each upper-cased name, for FindField on longer lists; made on the
+    // first lookup after the list or a name changed.
+    mutable std::unordered_map<AnsiString, TField*> m_byName;
+    mutable bool m_byNameValid = false;
 };
 
 class TDataSet : public TComponent {
