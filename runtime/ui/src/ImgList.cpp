@@ -252,35 +252,52 @@ void TPicture::SaveToFile(std::string_view fileName) const {
 }
 
 void TPicture::SetData(std::string_view bytes) {
-    if (!bytes.empty()) {
+    std::optional<Size> size;
+    if (bytes.empty()) {
+        size = Size{};
+    } else {
         if (ImageFormatOf(bytes) == TImageFormat::Unknown)
             throw EInvalidGraphic("Image is neither PNG nor BMP");
-        int w = 0;
-        int h = 0;
-        if (imagewindow::HasWindowHooks() && !imagewindow::MeasureImage(bytes, w, h))
-            throw EInvalidGraphic("Image data cannot be decoded");
+        if (imagewindow::HasWindowHooks()) {
+            Size measured;
+            if (!imagewindow::MeasureImage(bytes, measured.width, measured.height))
+                throw EInvalidGraphic("Image data cannot be decoded");
+            size = measured;
+        }
     }
     m_data = std::string(bytes);
+    m_size = size;
     OnChange(this);
 }
 
+TPicture::Size TPicture::size() const {
+    if (m_size)
+        return *m_size;
+    Size measured;
+    // Kept only when it decoded: bytes set before a window system was there may not.
+    if (imagewindow::MeasureImage(m_data, measured.width, measured.height))
+        m_size = measured;
+    return measured;
+}
+
 int TPicture::Width() const {
-    int w = 0;
-    int h = 0;
-    imagewindow::MeasureImage(m_data, w, h);
-    return w;
+    return size().width;
 }
 
 int TPicture::Height() const {
-    int w = 0;
-    int h = 0;
-    imagewindow::MeasureImage(m_data, w, h);
-    return h;
+    return size().height;
 }
 
 void TPicture::Assign(const TPersistent* source) {
     if (auto* other = dynamic_cast<const TPicture*>(source)) {
-        SetData(other->m_data);
+        if (other->m_size && imagewindow::HasWindowHooks()) {
+            // Measured bytes decode: SetData would measure them again to the same size.
+            m_data = other->m_data;
+            m_size = other->m_size;
+            OnChange(this);
+        } else {
+            SetData(other->m_data);
+        }
         return;
     }
     if (!source) {
