@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 
 #include "rt/FileUtils.h"
 #include "rt/ObjectText.h"
@@ -41,18 +44,63 @@ unsigned nextSerial() {
     return ++serial;
 }
 
+// Sizes measured before, by the image's bytes: the same small glyphs are set again on every
+// form that shows them, and decoding them is what measuring costs.
+struct MeasuredSizes {
+    struct Size {
+        bool decoded = false;
+        int width = 0;
+        int height = 0;
+    };
+    static constexpr std::size_t kMaxBytes = 16 * 1024;
+    static constexpr std::size_t kMaxEntries = 512;
+    std::mutex lock;
+    std::unordered_map<std::string, Size> sizes;
+};
+
+MeasuredSizes& measuredSizes() {
+    static MeasuredSizes measured;
+    return measured;
+}
+
 } // namespace
 
 namespace imagewindow {
 void SetWindowHooks(Measure measure) {
     measureHook() = measure;
+    MeasuredSizes& measured = measuredSizes();
+    std::lock_guard guard(measured.lock);
+    measured.sizes.clear();
 }
 bool HasWindowHooks() {
     return measureHook() != nullptr;
 }
 bool MeasureImage(std::string_view bytes, int& width, int& height) {
     width = height = 0;
-    return measureHook() && measureHook()(bytes, width, height);
+    const Measure hook = measureHook();
+    if (!hook)
+        return false;
+    if (bytes.size() > MeasuredSizes::kMaxBytes)
+        return hook(bytes, width, height);
+    MeasuredSizes& measured = measuredSizes();
+    const std::string key(bytes);
+    {
+        std::lock_guard guard(measured.lock);
+        if (const auto it = measured.sizes.find(key); it != measured.sizes.end()) {
+            width = it->second.width;
+            height = it->second.height;
+            return it->second.decoded;
+        }
+    }
+    MeasuredSizes::Size size;
+    size.decoded = hook(bytes, size.width, size.height);
+    width = size.width;
+    height = size.height;
+    std::lock_guard guard(measured.lock);
+    if (measured.sizes.size() >= MeasuredSizes::kMaxEntries)
+        measured.sizes.clear();
+    measured.sizes.emplace(key, size);
+    return size.decoded;
 }
 } // namespace imagewindow
 
