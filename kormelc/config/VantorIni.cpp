@@ -2,6 +2,8 @@
 
 #include "config/VantorIni.h"
 
+#include <algorithm>
+
 #include "lib/StrUtils.h"
 
 #include "rt/CodePage.h"
@@ -57,12 +59,38 @@ bool ReadUseKBIG5() {
     return rt::ReadRegistryString(rt::HKEY_LOCAL_MACHINE, VantorRegistryKey, "UseKBIG5") != "0";
 }
 
-TVantorIni::TVantorIni(std::string_view rootValue, std::string_view iniName) {
+void TLauncherSources::Stamp(const AnsiString& fileName) {
+    files.emplace_back(fileName, FileStamp::Of(fileName));
+}
+
+bool TLauncherSources::Settled() const {
+    return std::ranges::all_of(files, [](const auto& file) { return file.second.settled; });
+}
+
+bool TLauncherSources::Current() const {
+    if (rt::GetACP() != codePage || rt::RegistryStorePath() != registryStore)
+        return false;
+    if (userName && rt::GetUserName() != *userName)
+        return false;
+    return std::ranges::all_of(
+        files, [](const auto& file) { return FileStamp::Of(file.first).SameFile(file.second); });
+}
+
+TVantorIni::TVantorIni() {
     // Step 1: defaults that hold even when nothing can be read.
+    m_sources.codePage = rt::GetACP();
     m_systemCodePage = SystemCodePageText();
     m_uiCodePage = m_systemCodePage;
     ComputeConvertModes();
+}
 
+TVantorIni::TVantorIni(std::string_view rootValue, std::string_view iniName) : TVantorIni() {
+    Locate(rootValue, iniName);
+}
+
+void TVantorIni::Locate(std::string_view rootValue, std::string_view iniName) {
+    m_sources.registryStore = rt::RegistryStorePath();
+    m_sources.Stamp(m_sources.registryStore);
     rt::TRegistry reg;
     reg.SetRootKey(rt::HKEY_LOCAL_MACHINE);
     if (!reg.OpenKeyReadOnly(VantorRegistryKey)) {
@@ -78,15 +106,18 @@ TVantorIni::TVantorIni(std::string_view rootValue, std::string_view iniName) {
 
     if (!m_profileType.empty() && m_profileType != "0") {
         m_profileName = rt::GetUserName();
+        m_sources.userName = m_profileName;
         m_profileFolder = m_root + "Profile\\" + m_profileName + "\\";
     } else {
         m_profileFolder = m_root;
     }
     m_iniFileName = m_profileFolder + AnsiString(iniName);
+    m_sources.Stamp(m_iniFileName);
     if (!rt::FileExists(m_iniFileName)) {
         // No file of the user's own: everybody shares the one under the root.
         m_profileFolder = m_root;
         m_iniFileName = m_root + AnsiString(iniName);
+        m_sources.Stamp(m_iniFileName);
     }
     m_rootFound = true;
 }

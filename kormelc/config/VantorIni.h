@@ -4,9 +4,12 @@
 // read everything in their constructor (the INI file once, into memory) and are freed after one
 // use, so a changed INI file takes effect at the next use.
 
+#include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "lib/FileStamp.h"
 #include "rt/Types.h"
 
 namespace rt {
@@ -35,12 +38,28 @@ bool LauncherFlag(std::string_view text);
 // The registry value "UseKBIG5": false only when it is "0".
 bool ReadUseKBIG5();
 
+// What a reader's settings came from: the system code page, the registry store and the files it
+// read or looked for, each stamped before it was read. A reader's settings hold for as long as
+// these are unchanged.
+struct TLauncherSources {
+    rt::Cardinal codePage = 0;
+    rt::AnsiString registryStore;
+    // Set when the profile folder is the user's own.
+    std::optional<rt::AnsiString> userName;
+    std::vector<std::pair<rt::AnsiString, FileStamp>> files;
+
+    // Keeps the stamp of fileName, taken now.
+    void Stamp(const rt::AnsiString& fileName);
+    // True when every stamp may be trusted later (see FileStamp::settled).
+    bool Settled() const;
+    // True when the code page, the store's place, the user and every file are as they were.
+    bool Current() const;
+};
+
 // What both launcher readers hold; the constructor runs the common first steps.
 class TVantorIni {
 public:
     virtual ~TVantorIni();
-    TVantorIni(const TVantorIni&) = delete;
-    TVantorIni& operator=(const TVantorIni&) = delete;
 
     // True when the reader read its INI file to the end.
     bool Succeeded() const { return m_succeeded; }
@@ -60,11 +79,19 @@ public:
     // Folders holding module libraries, each ending in "\".
     const std::vector<rt::AnsiString>& WorkDLLPaths() const { return m_workDLLPaths; }
     const rt::AnsiString& Version() const { return m_version; }
+    const TLauncherSources& Sources() const { return m_sources; }
 
 protected:
     // Reads the registry value rootValue (ClientPath or ServerPath) and finds iniName under the
     // profile folder; RootFound() tells whether the reader may go on.
     TVantorIni(std::string_view rootValue, std::string_view iniName);
+    // The defaults that hold even when nothing can be read; Locate runs the registry step.
+    TVantorIni();
+    // Copies serve a reader's cache of settings already read.
+    TVantorIni(const TVantorIni&) = default;
+    TVantorIni& operator=(const TVantorIni&) = default;
+
+    void Locate(std::string_view rootValue, std::string_view iniName);
 
     bool RootFound() const { return m_rootFound; }
     const rt::AnsiString& Root() const { return m_root; }
@@ -95,6 +122,7 @@ private:
     rt::AnsiString m_errorCode;
     std::vector<rt::AnsiString> m_workDLLPaths;
     rt::AnsiString m_version;
+    TLauncherSources m_sources;
 };
 
 } // namespace kc

@@ -2,6 +2,8 @@
 
 #include "config/VantorIniC.h"
 
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "rt/IniFiles.h"
@@ -33,11 +35,34 @@ std::vector<AnsiString> splitHosts(std::string_view computerName) {
     return hosts;
 }
 
+// The last settings read whose sources were settled, for the readers that follow.
+struct LastRead {
+    std::mutex lock;
+    std::unique_ptr<const TVantorIniC> reader;
+};
+
+LastRead& lastRead() {
+    static LastRead last;
+    return last;
+}
+
 } // namespace
 
-TVantorIniC::TVantorIniC() : TVantorIni("ClientPath", "VantorC.ini") {
+TVantorIniC::TVantorIniC() {
+    LastRead& last = lastRead();
+    const std::lock_guard guard(last.lock);
+    if (last.reader && last.reader->Sources().Current()) {
+        *this = *last.reader;
+        m_reused = true;
+        return;
+    }
+    Locate("ClientPath", "VantorC.ini");
     if (RootFound())
         read();
+    if (Sources().Settled())
+        last.reader.reset(new TVantorIniC(*this));
+    else
+        last.reader.reset();
 }
 
 TVantorIniC::~TVantorIniC() = default;

@@ -6,7 +6,9 @@
 
 namespace kc {
 
-// Reads the client launcher's settings in its constructor; create, read and free per use.
+// Reads the client launcher's settings in its constructor; create, read and free per use. The
+// process keeps the last settings read and hands out copies while their sources are unchanged
+// (TLauncherSources), so a changed registry store or INI file still counts at the next use.
 class TVantorIniC : public TVantorIni {
 public:
     TVantorIniC();
@@ -24,8 +26,12 @@ public:
     const rt::AnsiString& CheckInterval() const { return m_checkInterval; }
     const rt::AnsiString& PopupMsg() const { return m_popupMsg; }
     const rt::AnsiString& LoginCheck() const { return m_loginCheck; }
+    // True when the settings are a copy of an earlier reader's, their sources unchanged.
+    bool Reused() const { return m_reused; }
 
 private:
+    TVantorIniC(const TVantorIniC&) = default;
+    TVantorIniC& operator=(const TVantorIniC&) = default;
     void read();
 
     rt::Variant m_serverList;
@@ -35,6 +41,7 @@ private:
     rt::AnsiString m_checkInterval = "1";
     rt::AnsiString m_popupMsg = "1";
     rt::AnsiString m_loginCheck = "0";
+    bool m_reused = false;
 };
 
 } // namespace kc

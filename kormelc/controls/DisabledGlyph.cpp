@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
+#include <unordered_map>
 
 namespace kc {
 
@@ -142,14 +144,15 @@ TGlyphImage MakeDisabledImage(const TGlyphImage& glyph, rt::TColor transparent, 
     return result;
 }
 
-std::optional<std::string> AddDisabledGlyph(std::string_view bmp) {
+namespace {
+
+std::optional<std::string> addDisabledGlyph(std::string_view bmp, rt::TColor face,
+                                            rt::TColor highlight, rt::TColor shadow) {
     const std::optional<TGlyphImage> glyph = DecodeBmp(bmp);
     if (!glyph)
         return std::nullopt;
     const rt::TColor transparent = glyph->At(0, glyph->Height - 1);
-    const TGlyphImage disabled =
-        MakeDisabledImage(*glyph, transparent, rt::ColorToRGB(rt::clBtnFace),
-                          rt::ColorToRGB(rt::clBtnHighlight), rt::ColorToRGB(rt::clBtnShadow));
+    const TGlyphImage disabled = MakeDisabledImage(*glyph, transparent, face, highlight, shadow);
     TGlyphImage both{glyph->Width * 2, glyph->Height,
                      std::vector<rt::TColor>(glyph->Pixels.size() * 2)};
     for (int y = 0; y < glyph->Height; ++y)
@@ -158,6 +161,43 @@ std::optional<std::string> AddDisabledGlyph(std::string_view bmp) {
             both.Set(glyph->Width + x, y, disabled.At(x, y));
         }
     return EncodeBmp(both);
+}
+
+// Glyphs made before, by their bitmap and the colours: every form's tool buttons ask for the
+// same few.
+struct DisabledGlyphs {
+    static constexpr std::size_t kMaxBytes = 16 * 1024;
+    static constexpr std::size_t kMaxEntries = 256;
+    std::mutex lock;
+    std::unordered_map<std::string, std::optional<std::string>> glyphs;
+};
+
+DisabledGlyphs& disabledGlyphs() {
+    static DisabledGlyphs made;
+    return made;
+}
+
+} // namespace
+
+std::optional<std::string> AddDisabledGlyph(std::string_view bmp) {
+    const rt::TColor colours[] = {rt::ColorToRGB(rt::clBtnFace), rt::ColorToRGB(rt::clBtnHighlight),
+                                  rt::ColorToRGB(rt::clBtnShadow)};
+    if (bmp.size() > DisabledGlyphs::kMaxBytes)
+        return addDisabledGlyph(bmp, colours[0], colours[1], colours[2]);
+    std::string key(reinterpret_cast<const char*>(colours), sizeof colours);
+    key += bmp;
+    DisabledGlyphs& made = disabledGlyphs();
+    {
+        std::lock_guard guard(made.lock);
+        if (const auto it = made.glyphs.find(key); it != made.glyphs.end())
+            return it->second;
+    }
+    std::optional<std::string> glyph = addDisabledGlyph(bmp, colours[0], colours[1], colours[2]);
+    std::lock_guard guard(made.lock);
+    if (made.glyphs.size() >= DisabledGlyphs::kMaxEntries)
+        made.glyphs.clear();
+    made.glyphs.emplace(std::move(key), glyph);
+    return glyph;
 }
 
 } // namespace kc

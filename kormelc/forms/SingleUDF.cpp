@@ -2,6 +2,8 @@
 // labels, the values the server computes when a field they depend on changes, and the F2 pick
 // and button hints of their edits.
 
+#include <optional>
+
 #include "config/MT_Doc.h"
 #include "controls/ZevEdit.h"
 #include "data/Brokers.h"
@@ -114,6 +116,8 @@ void TfrmSingle::BindUserFields() {
     if (!table.empty())
         Brokers()->QueryData("ADMMD", "03", labels, rt::VarArrayOf({Variant(table)}));
     int bound = 0;
+    // Looked up once for all the fields without a label of their own.
+    std::optional<AnsiString> unnamedPattern;
     for (int n = 1; n <= 100; ++n) {
         const AnsiString name = rt::Format("UDF%.2d", {n});
         rt::TField* field = module->cdsMain->FindField(name);
@@ -132,9 +136,10 @@ void TfrmSingle::BindUserFields() {
         AnsiString label = labelOf(labels, name, chinese);
         ++bound;
         if (label.empty()) {
-            const AnsiString pattern =
-                GetLangMessage(dtClient, "TfrmSingle", "sUdfFieldDisplay", "自定义项%d"_cp936);
-            label = rt::Format(pattern, {bound});
+            if (!unnamedPattern)
+                unnamedPattern =
+                    GetLangMessage(dtClient, "TfrmSingle", "sUdfFieldDisplay", "自定义项%d"_cp936);
+            label = rt::Format(*unnamedPattern, {bound});
         } else {
             label = rt::VarToStr(ZvConverter->FromDBText(Variant(label)));
             // A field the site named is one it uses: its edit shows on the page.

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config/VantorIni.h"
@@ -443,3 +446,162 @@ TEST_F(LauncherFixture, UseKBIG5IsOnUnlessZero) {
 }
 
 } // namespace
+
+// Everything a client reader answers, as text.
+std::vector<std::string> ClientFields(const kc::TVantorIniC& c) {
+    std::vector<std::string> fields = {std::to_string(c.Succeeded()),
+                                       c.ErrorCode(),
+                                       c.ClientPath(),
+                                       c.ProfileFolder(),
+                                       c.ProfileType(),
+                                       c.ProfileName(),
+                                       c.IniFileName(),
+                                       c.UICodePage(),
+                                       c.DBCodePage(),
+                                       c.SystemCodePage(),
+                                       c.LangType(),
+                                       c.CreateGifBeforeSendEF(),
+                                       c.AutoCheckNewMsg(),
+                                       c.CheckInterval(),
+                                       c.PopupMsg(),
+                                       c.LoginCheck(),
+                                       c.Version(),
+                                       std::to_string(c.UIConvertMode()),
+                                       std::to_string(c.DBConvertMode()),
+                                       std::to_string(c.SupportCallBack())};
+    for (const auto& [host, port] : ServersOf(c.ServerList()))
+        fields.push_back(host + ":" + std::to_string(port));
+    for (const AnsiString& folder : c.WorkDLLPaths())
+        fields.push_back(folder);
+    return fields;
+}
+
+// Launcher files whose last change lies more than a second back count as settled: a reader
+// then hands its settings to the readers after it until one of the sources changes.
+TEST_F(LauncherFixture, SettledSettingsAreReusedUntilASourceChanges) {
+    const AnsiString user = rt::GetUserName();
+    ASSERT_FALSE(user.empty());
+    const std::string fullIni =
+        "[Client Components]\nLangType=CHT\n[ProductVersion]\nVersion=8.9.6\n[CodePage]\n"
+        "UICodePage=950\nDBCodePage=936\n[Server Information]\nComputerName=a;b\n"
+        "ServerPort=300\nSupportCallBack=1\n[TaskMessageCenter Setting]\nCheckInterval=5\n"
+        "[WorkDLLPath]\nPkg=Mods\n";
+    const std::string chtIni = "[Client Components]\nLangType=CHT\n";
+    const std::string chsIni = "[Client Components]\nLangType=CHS\n";
+    const std::string launcherKey = "[HKEY_LOCAL_MACHINE\\Software\\ZEV\\Vantor]\n";
+    // Each installation in a folder of its own: its registry store and files, the change made
+    // once its settings are in use, and what a reader finds after it.
+    using Folder = const std::string&;
+    struct Case {
+        const char* name;
+        std::string registry; // "~" stands for the installation's folder
+        std::vector<std::pair<std::string, std::string>> files;
+        std::function<void(Folder)> change;
+        std::function<void(const kc::TVantorIniC&, Folder)> check;
+        // Whether the sources are trusted at once after the change: a file written just now is
+        // not, a missing file or an environment variable is.
+        bool trustedAfter;
+    };
+    const Case cases[] = {
+        {"INI rewritten, same size",
+         launcherKey + "ClientPath=~/c\n",
+         {{"c/VantorC.ini", fullIni}},
+         [&](Folder f) {
+             std::string text = fullIni;
+             text.replace(text.find("CHT"), 3, "CHS");
+             WriteFile(f + "/c/VantorC.ini", text);
+         },
+         [](const kc::TVantorIniC& r, Folder) {
+             EXPECT_EQ(r.LangType(), "CHS");
+             EXPECT_EQ(r.Version(), "8.9.6");
+         },
+         false},
+        {"INI removed",
+         launcherKey + "ClientPath=~/c\n",
+         {{"c/VantorC.ini", fullIni}},
+         [](Folder f) { std::filesystem::remove(f + "/c/VantorC.ini"); },
+         [](const kc::TVantorIniC& r, Folder) {
+             EXPECT_EQ(r.LangType(), "ENG");
+             EXPECT_EQ(r.UICodePage(), "936");
+             EXPECT_EQ(ServersOf(r.ServerList()),
+                       (std::vector<std::pair<AnsiString, rt::Integer>>{{"127.0.0.1", 211}}));
+         },
+         true},
+        {"registry moves the client folder",
+         launcherKey + "ClientPath=~/c\n",
+         {{"c/VantorC.ini", chtIni}, {"d/VantorC.ini", chsIni}},
+         [&](Folder f) {
+             WriteFile(f + "/registry.ini", launcherKey + "ClientPath=" + f + "/d\n");
+         },
+         [](const kc::TVantorIniC& r, Folder f) {
+             EXPECT_EQ(r.ClientPath(), f + "/d\\");
+             EXPECT_EQ(r.LangType(), "CHS");
+         },
+         false},
+        {"the user's own INI appears",
+         launcherKey + "ClientPath=~/c\nProfileType=1\n",
+         {{"c/VantorC.ini", chtIni}},
+         [&](Folder f) { WriteFile(f + "/c/Profile/" + user + "/VantorC.ini", chsIni); },
+         [&](const kc::TVantorIniC& r, Folder f) {
+             EXPECT_EQ(r.ProfileFolder(), f + "/c\\Profile\\" + user + "\\");
+             EXPECT_EQ(r.LangType(), "CHS");
+         },
+         false},
+        {"system code page",
+         launcherKey + "ClientPath=~/c\n",
+         {{"c/VantorC.ini", chtIni}},
+         [this](Folder) { acp.set("950"); },
+         [](const kc::TVantorIniC& r, Folder) {
+             EXPECT_EQ(r.SystemCodePage(), "950");
+             EXPECT_EQ(r.UICodePage(), "950");
+             EXPECT_EQ(r.UIConvertMode(), 2);
+         },
+         true},
+        {"the launcher key appears",
+         "[HKEY_LOCAL_MACHINE\\Software\\Other]\nX=1\n",
+         {{"c/VantorC.ini", chtIni}},
+         [&](Folder f) {
+             WriteFile(f + "/registry.ini", launcherKey + "ClientPath=" + f + "/c\n");
+         },
+         [](const kc::TVantorIniC& r, Folder) {
+             EXPECT_EQ(r.ErrorCode(), "");
+             EXPECT_EQ(r.LangType(), "CHT");
+         },
+         false},
+    };
+    std::vector<std::string> folders;
+    for (const Case& c : cases) {
+        const std::string folder = dir.path() + "/" + std::to_string(folders.size());
+        std::string registryText = c.registry;
+        for (std::size_t at; (at = registryText.find('~')) != std::string::npos;)
+            registryText.replace(at, 1, folder);
+        WriteFile(folder + "/registry.ini", registryText);
+        for (const auto& [name, text] : c.files)
+            WriteFile(folder + "/" + name, text);
+        folders.push_back(folder);
+    }
+    // Lets every file settle: a stamp younger than a second is not trusted.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        acp.set("936");
+        registry.set((folders[i] + "/registry.ini").c_str());
+        const kc::TVantorIniC first;
+        EXPECT_FALSE(first.Reused());
+        const kc::TVantorIniC second;
+        EXPECT_TRUE(second.Reused());
+        EXPECT_EQ(ClientFields(second), ClientFields(first));
+
+        c.change(folders[i]);
+        const kc::TVantorIniC after;
+        EXPECT_FALSE(after.Reused());
+        EXPECT_NE(ClientFields(after), ClientFields(first));
+        c.check(after, folders[i]);
+        // A file changed just now is read again by every reader until it settles.
+        const kc::TVantorIniC again;
+        EXPECT_EQ(again.Reused(), c.trustedAfter);
+        EXPECT_EQ(ClientFields(again), ClientFields(after));
+    }
+}

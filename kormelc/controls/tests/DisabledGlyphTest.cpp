@@ -68,32 +68,41 @@ TEST(DisabledGlyphTest, DarkPixelsAndLightEdgesAreEmbossed) {
 }
 
 TEST(DisabledGlyphTest, TheGlyphGetsItsDisabledImageBesideItThroughABitmap) {
-    const TGlyphImage glyph = image({"....", ".#o.", ".oo.", "...."});
-    const std::string bmp = EncodeBmp(glyph);
-    const std::optional<TGlyphImage> read = DecodeBmp(bmp);
-    ASSERT_TRUE(read);
-    EXPECT_EQ(read->Pixels, glyph.Pixels) << "a round trip keeps every pixel";
+    const TGlyphImage glyphs[] = {
+        image({"....", ".#o.", ".oo.", "...."}),
+        image({"....", ".#o.", ".oo.", "...."}), // asked again
+        image({"....", ".o#.", ".oo.", "...."}),
+        image({"#o", "o."}),
+        image({"......", ".####.", "......"}),
+    };
+    for (const TGlyphImage& glyph : glyphs) {
+        const std::string bmp = EncodeBmp(glyph);
+        const std::optional<TGlyphImage> read = DecodeBmp(bmp);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->Pixels, glyph.Pixels) << "a round trip keeps every pixel";
 
-    const std::optional<std::string> both = AddDisabledGlyph(bmp);
-    ASSERT_TRUE(both);
-    const std::optional<TGlyphImage> doubled = DecodeBmp(*both);
-    ASSERT_TRUE(doubled);
-    EXPECT_EQ(doubled->Width, 8);
-    EXPECT_EQ(doubled->Height, 4);
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x)
-            EXPECT_EQ(doubled->At(x, y), glyph.At(x, y)) << x << "," << y;
-    const TGlyphImage expected =
-        MakeDisabledImage(glyph, clear, rt::ColorToRGB(rt::clBtnFace),
-                          rt::ColorToRGB(rt::clBtnHighlight), rt::ColorToRGB(rt::clBtnShadow));
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x)
-            EXPECT_EQ(doubled->At(4 + x, y), expected.At(x, y)) << x << "," << y;
+        const std::optional<std::string> both = AddDisabledGlyph(bmp);
+        ASSERT_TRUE(both);
+        const std::optional<TGlyphImage> doubled = DecodeBmp(*both);
+        ASSERT_TRUE(doubled);
+        EXPECT_EQ(doubled->Width, glyph.Width * 2);
+        EXPECT_EQ(doubled->Height, glyph.Height);
+        const TGlyphImage expected =
+            MakeDisabledImage(glyph, glyph.At(0, glyph.Height - 1), rt::ColorToRGB(rt::clBtnFace),
+                              rt::ColorToRGB(rt::clBtnHighlight), rt::ColorToRGB(rt::clBtnShadow));
+        for (int y = 0; y < glyph.Height; ++y)
+            for (int x = 0; x < glyph.Width; ++x) {
+                EXPECT_EQ(doubled->At(x, y), glyph.At(x, y)) << x << "," << y;
+                EXPECT_EQ(doubled->At(glyph.Width + x, y), expected.At(x, y)) << x << "," << y;
+            }
+    }
 }
 
 TEST(DisabledGlyphTest, OtherContentIsLeftAlone) {
-    EXPECT_FALSE(AddDisabledGlyph(""));
-    EXPECT_FALSE(AddDisabledGlyph("\x89PNG\r\n\x1a\n"));
+    for (int again = 0; again < 2; ++again) {
+        EXPECT_FALSE(AddDisabledGlyph(""));
+        EXPECT_FALSE(AddDisabledGlyph("\x89PNG\r\n\x1a\n"));
+    }
     std::string truncated = EncodeBmp(image({"..", ".."}));
     truncated.resize(truncated.size() - 4);
     EXPECT_FALSE(DecodeBmp(truncated));

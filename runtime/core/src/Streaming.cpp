@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "rt/Collection.h"
@@ -373,12 +377,51 @@ private:
 
 } // namespace
 
-void LoadComponentFromText(TComponent* root, std::string_view utf8Text) {
+namespace {
+
+// Layouts parsed before, by the place of their text: a form's layout is a constant read at
+// every opening. An entry serves only a text still equal to the one it was parsed from.
+struct ParsedLayouts {
+    struct Entry {
+        std::string text;
+        std::shared_ptr<const ObjectNode> tree;
+    };
+    static constexpr std::size_t kMaxEntries = 64;
+    std::mutex lock;
+    std::map<std::pair<const char*, std::size_t>, Entry> entries;
+};
+
+ParsedLayouts& parsedLayouts() {
+    static ParsedLayouts layouts;
+    return layouts;
+}
+
+std::shared_ptr<const ObjectNode> parseLayout(std::string_view utf8Text) {
+    ParsedLayouts& layouts = parsedLayouts();
+    const std::pair key(utf8Text.data(), utf8Text.size());
+    {
+        std::lock_guard guard(layouts.lock);
+        const auto it = layouts.entries.find(key);
+        if (it != layouts.entries.end() && it->second.text == utf8Text)
+            return it->second.tree;
+    }
     objtext::ParseResult parsed = objtext::ParseObjectText(utf8Text);
     if (!parsed)
         throw EReadError(parsed.error + " (line " + IntToStr(parsed.line) + ", column " +
                          IntToStr(parsed.column) + ")");
-    ReadComponentFromTree(root, *parsed.root);
+    auto tree = std::make_shared<const ObjectNode>(std::move(*parsed.root));
+    std::lock_guard guard(layouts.lock);
+    // Texts in passing buffers would pile up: past the bound the entries start again.
+    if (layouts.entries.size() >= ParsedLayouts::kMaxEntries && !layouts.entries.contains(key))
+        layouts.entries.clear();
+    layouts.entries[key] = {std::string(utf8Text), tree};
+    return tree;
+}
+
+} // namespace
+
+void LoadComponentFromText(TComponent* root, std::string_view utf8Text) {
+    ReadComponentFromTree(root, *parseLayout(utf8Text));
 }
 
 void ReadComponentFromTree(TComponent* root, const objtext::ObjectNode& node) {

@@ -271,6 +271,67 @@ TEST(Streaming, ReadsAFormWithNestedComponents) {
     EXPECT_FALSE(source->FEnabled);
 }
 
+// What a load of mainLayout (or a variant of it) gave, for comparing loads.
+std::vector<std::string> loadedState(TStreamForm& form) {
+    std::vector<std::string> state = {form.Name(), form.FCaption, std::to_string(form.FColor),
+                                      form.FFont->Name()};
+    for (int i = 0; i < form.ComponentCount(); ++i)
+        state.push_back(form.Components(i)->Name() + ":" + form.Components(i)->ClassName());
+    if (auto* grid = dynamic_cast<TStreamGrid*>(form.FindComponent("grdMain")))
+        state.push_back(grid->FItems->Text());
+    if (auto* edit = dynamic_cast<TStreamControl*>(form.FindComponent("edtCode")))
+        state.push_back(edit->Caption() + "/" + std::to_string(edit->FFont->Size()));
+    return state;
+}
+
+TEST(Streaming, ALayoutReadAgainFollowsItsText) {
+    // One buffer, loaded, then changed in place (same place, same size) and loaded again: each
+    // load reads the text the buffer holds at that moment, as a fresh parse of it does.
+    std::string buffer = mainLayout;
+    const auto replaced = [&](std::string_view from, std::string_view to) {
+        std::string text = mainLayout;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const std::string variants[] = {
+        mainLayout,
+        mainLayout,
+        replaced("'Main '", "'Mayn '"),
+        replaced("Font.Size = 12", "Font.Size = 14"),
+        replaced("'one'", "'uno'"),
+        replaced("clInfoBk", "clWindow"),
+        mainLayout,
+    };
+    for (const std::string& text : variants) {
+        SCOPED_TRACE(text);
+        ASSERT_EQ(text.size(), buffer.size());
+        std::copy(text.begin(), text.end(), buffer.begin());
+        TStreamForm loaded;
+        LoadComponentFromText(&loaded, buffer);
+        TStreamForm fresh;
+        objtext::ParseResult parsed = objtext::ParseObjectText(text);
+        ASSERT_TRUE(parsed);
+        ReadComponentFromTree(&fresh, *parsed.root);
+        EXPECT_EQ(loadedState(loaded), loadedState(fresh));
+    }
+    // A text that does not parse fails every time, in the same words.
+    std::string broken = mainLayout;
+    broken.replace(broken.find("end>"), 4, "end)");
+    std::string first;
+    for (int i = 0; i < 2; ++i) {
+        TStreamForm form;
+        try {
+            LoadComponentFromText(&form, broken);
+            ADD_FAILURE() << "a broken layout loaded";
+        } catch (const EReadError& e) {
+            if (i == 0)
+                first = e.Message();
+            EXPECT_EQ(e.Message(), first);
+            EXPECT_NE(e.Message().find("(line "), std::string::npos);
+        }
+    }
+}
+
 TEST(Streaming, StringListsAndCollections) {
     TStreamForm form;
     LoadComponentFromText(&form, mainLayout);

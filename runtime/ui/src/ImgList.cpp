@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 
 #include "rt/FileUtils.h"
 #include "rt/ObjectText.h"
@@ -41,18 +44,63 @@ unsigned nextSerial() {
     return ++serial;
 }
 
+// Sizes measured before, by the image's bytes: the same small glyphs are set again on every
+// form that shows them, and decoding them is what measuring costs.
+struct MeasuredSizes {
+    struct Size {
+        bool decoded = false;
+        int width = 0;
+        int height = 0;
+    };
+    static constexpr std::size_t kMaxBytes = 16 * 1024;
+    static constexpr std::size_t kMaxEntries = 512;
+    std::mutex lock;
+    std::unordered_map<std::string, Size> sizes;
+};
+
+MeasuredSizes& measuredSizes() {
+    static MeasuredSizes measured;
+    return measured;
+}
+
 } // namespace
 
 namespace imagewindow {
 void SetWindowHooks(Measure measure) {
     measureHook() = measure;
+    MeasuredSizes& measured = measuredSizes();
+    std::lock_guard guard(measured.lock);
+    measured.sizes.clear();
 }
 bool HasWindowHooks() {
     return measureHook() != nullptr;
 }
 bool MeasureImage(std::string_view bytes, int& width, int& height) {
     width = height = 0;
-    return measureHook() && measureHook()(bytes, width, height);
+    const Measure hook = measureHook();
+    if (!hook)
+        return false;
+    if (bytes.size() > MeasuredSizes::kMaxBytes)
+        return hook(bytes, width, height);
+    MeasuredSizes& measured = measuredSizes();
+    const std::string key(bytes);
+    {
+        std::lock_guard guard(measured.lock);
+        if (const auto it = measured.sizes.find(key); it != measured.sizes.end()) {
+            width = it->second.width;
+            height = it->second.height;
+            return it->second.decoded;
+        }
+    }
+    MeasuredSizes::Size size;
+    size.decoded = hook(bytes, size.width, size.height);
+    width = size.width;
+    height = size.height;
+    std::lock_guard guard(measured.lock);
+    if (measured.sizes.size() >= MeasuredSizes::kMaxEntries)
+        measured.sizes.clear();
+    measured.sizes.emplace(key, size);
+    return size.decoded;
 }
 } // namespace imagewindow
 
@@ -252,35 +300,52 @@ void TPicture::SaveToFile(std::string_view fileName) const {
 }
 
 void TPicture::SetData(std::string_view bytes) {
-    if (!bytes.empty()) {
+    std::optional<Size> size;
+    if (bytes.empty()) {
+        size = Size{};
+    } else {
         if (ImageFormatOf(bytes) == TImageFormat::Unknown)
             throw EInvalidGraphic("Image is neither PNG nor BMP");
-        int w = 0;
-        int h = 0;
-        if (imagewindow::HasWindowHooks() && !imagewindow::MeasureImage(bytes, w, h))
-            throw EInvalidGraphic("Image data cannot be decoded");
+        if (imagewindow::HasWindowHooks()) {
+            Size measured;
+            if (!imagewindow::MeasureImage(bytes, measured.width, measured.height))
+                throw EInvalidGraphic("Image data cannot be decoded");
+            size = measured;
+        }
     }
     m_data = std::string(bytes);
+    m_size = size;
     OnChange(this);
 }
 
+TPicture::Size TPicture::size() const {
+    if (m_size)
+        return *m_size;
+    Size measured;
+    // Kept only when it decoded: bytes set before a window system was there may not.
+    if (imagewindow::MeasureImage(m_data, measured.width, measured.height))
+        m_size = measured;
+    return measured;
+}
+
 int TPicture::Width() const {
-    int w = 0;
-    int h = 0;
-    imagewindow::MeasureImage(m_data, w, h);
-    return w;
+    return size().width;
 }
 
 int TPicture::Height() const {
-    int w = 0;
-    int h = 0;
-    imagewindow::MeasureImage(m_data, w, h);
-    return h;
+    return size().height;
 }
 
 void TPicture::Assign(const TPersistent* source) {
     if (auto* other = dynamic_cast<const TPicture*>(source)) {
-        SetData(other->m_data);
+        if (other->m_size && imagewindow::HasWindowHooks()) {
+            // Measured bytes decode: SetData would measure them again to the same size.
+            m_data = other->m_data;
+            m_size = other->m_size;
+            OnChange(this);
+        } else {
+            SetData(other->m_data);
+        }
         return;
     }
     if (!source) {

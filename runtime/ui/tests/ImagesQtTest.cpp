@@ -1,6 +1,7 @@
 // Image lists and pictures: the KIL1 layout stream (accepted and refused input), images
 // decoded by the window system, and where they show (tool buttons, list views, TImage).
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "rt/ui/ComCtrls.h"
 #include "rt/ui/ExtCtrls.h"
@@ -195,6 +197,56 @@ TEST(ImageTest, APictureIsDrawnWhereStretchAndCenterPutIt) {
     EXPECT_THROW(image->Picture()->LoadFromFile(text), EInvalidGraphic);
     EXPECT_EQ(image->Picture()->Width(), 6);
     form.Hide();
+}
+
+struct ChangeCounter {
+    int changes = 0;
+    void changed(TObject*) { ++changes; }
+};
+
+TEST(PictureQtTest, KeptSizesAreTheDecodedSizes) {
+    // The window system's own decoding is the reference; a picture keeps the size it measured.
+    const auto decoded = [](const std::string& bytes) {
+        QImage image;
+        image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()),
+                           static_cast<int>(bytes.size()));
+        return std::pair(image.width(), image.height());
+    };
+    QImage wide(7, 3, QImage::Format_RGB32);
+    wide.fill(Qt::green);
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    wide.save(&buffer, "BMP");
+    const std::string images[] = {Png(4, 2, Qt::red), Png(1, 1, Qt::blue), bmp.toStdString(),
+                                  Png(32, 16, Qt::black), ""};
+    ChangeCounter counter;
+    TPicture copy;
+    copy.OnChange = TNotifyEvent::bind<&ChangeCounter::changed>(&counter);
+    TPicture previous;
+    for (const std::string& bytes : images) {
+        SCOPED_TRACE(bytes.size());
+        TPicture picture;
+        picture.SetData(bytes);
+        const std::pair<int, int> expected = decoded(bytes);
+        EXPECT_EQ(std::pair(picture.Width(), picture.Height()), expected);
+        // Asked twice, and passed on by Assign over a picture of another size.
+        EXPECT_EQ(std::pair(picture.Width(), picture.Height()), expected);
+        const int before = counter.changes;
+        copy.Assign(&picture);
+        EXPECT_EQ(counter.changes, before + 1);
+        EXPECT_EQ(copy.Data(), bytes);
+        EXPECT_EQ(std::pair(copy.Width(), copy.Height()), expected);
+        // Bytes that do not decode leave the bytes and the size as they were.
+        std::string broken = Png(5, 5, Qt::red);
+        broken.resize(24);
+        EXPECT_THROW(copy.SetData(broken), EInvalidGraphic);
+        EXPECT_EQ(copy.Data(), bytes);
+        EXPECT_EQ(std::pair(copy.Width(), copy.Height()), expected);
+        // A picture that measured other bytes before measures the new ones.
+        previous.SetData(bytes);
+        EXPECT_EQ(std::pair(previous.Width(), previous.Height()), expected);
+    }
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 // - Clients follow changes through AddChangeListener instead of TChangeLink objects.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -139,7 +140,15 @@ public:
     TNotifyEvent OnChange;
 
 private:
+    struct Size {
+        int width = 0;
+        int height = 0;
+    };
+    // The decoded size, kept once the window system measured the bytes (decoding is slow).
+    Size size() const;
+
     std::string m_data;
+    mutable std::optional<Size> m_size;
 };
 
 namespace imagewindow {
