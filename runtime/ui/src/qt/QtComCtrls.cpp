@@ -11,6 +11,7 @@
 #include <QTabBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <optional>
 
 #include "QtImages.h"
 #include "QtPeer.h"
@@ -119,11 +120,19 @@ protected:
         button().setText(captions ? WithoutAccelerator(ToQString(t, t.Caption())) : QString());
         button().setCheckable(t.Style() == tbsCheck);
         button().setChecked(t.Down());
-        button().setAutoRaise(bar && bar->Flat());
+        // QToolButton repaints on every set of these, changed or not.
+        if (button().autoRaise() != (bar && bar->Flat()))
+            button().setAutoRaise(bar && bar->Flat());
         button().setEnabled(!t.IsSeparator() && t.Enabled());
         button().setArrowType(Qt::NoArrow);
         TCustomImageList* images = bar ? bar->Images() : nullptr;
-        button().setIcon(images && t.ImageIndex() >= 0 ? IconOf(images, t.ImageIndex()) : QIcon());
+        const int index = images ? t.ImageIndex() : -1;
+        const IconKey key{images ? images->Serial() : 0u, images ? images->ChangeCount() : 0,
+                          index};
+        if (!m_icon || *m_icon != key) {
+            button().setIcon(index >= 0 ? IconOf(images, index) : QIcon());
+            m_icon = key;
+        }
         if (images)
             button().setIconSize(QSize(images->Width(), images->Height()));
         button().setToolButtonStyle(captions ? Qt::ToolButtonTextUnderIcon
@@ -143,6 +152,16 @@ protected:
         }
         return QtControlPeer::eventFilter(watched, event);
     }
+
+private:
+    // Which image the button shows: its list, the list's change and the index.
+    struct IconKey {
+        unsigned list;
+        int change;
+        int index;
+        bool operator==(const IconKey&) const = default;
+    };
+    std::optional<IconKey> m_icon;
 };
 
 class SpeedButtonPeer : public QtControlPeer {
