@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <optional>
+#include <string>
 
 #include "QtImages.h"
 #include "QtPeer.h"
@@ -188,8 +189,18 @@ protected:
         auto& b = static_cast<TSpeedButton&>(*Control());
         button().setCheckable(b.GroupIndex() != 0);
         button().setChecked(b.Down());
-        button().setAutoRaise(b.Flat());
-        button().setIcon(glyphIcon(b));
+        if (button().autoRaise() != b.Flat())
+            button().setAutoRaise(b.Flat());
+        // Decoding the glyph and setting the icon (a repaint) only when the glyph changed.
+        const TPicture* picture = b.GlyphPicture();
+        static const std::string none;
+        const std::string& bytes = picture ? picture->Data() : none;
+        if (!m_glyphSet || bytes != m_glyphBytes || b.GlyphCount() != m_glyphCount) {
+            button().setIcon(glyphIcon(b));
+            m_glyphSet = true;
+            m_glyphBytes = bytes;
+            m_glyphCount = b.GlyphCount();
+        }
     }
 
 private:
@@ -210,6 +221,11 @@ private:
                     image.setPixel(x, y, qRgba(0, 0, 0, 0));
         return QIcon(QPixmap::fromImage(image));
     }
+
+    // The glyph the icon shows.
+    bool m_glyphSet = false;
+    std::string m_glyphBytes;
+    int m_glyphCount = 0;
 };
 
 class StatusBarPeer : public QtControlPeer {

@@ -1,0 +1,139 @@
+// A widget shows its control's font and colours whether it inherits them from its parent's
+// widget (the control follows its parent and the values agree) or has them set.
+
+#include <QComboBox>
+#include <QPalette>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "rt/ui/ExtCtrls.h"
+#include "rt/ui/Forms.h"
+#include "rt/ui/StdCtrls.h"
+
+// Reaches the widget behind a control (the peer interface is internal to the library).
+#include "../src/ControlPeer.h"
+
+namespace rt {
+namespace {
+
+QWidget* widgetOf(TControl& c) {
+    c.PeerNeeded();
+    return c.Peer() ? static_cast<QWidget*>(c.Peer()->NativeWidget()) : nullptr;
+}
+
+QColor rgbOf(TColor colour) {
+    TColor rgb = ColorToRGB(colour);
+    return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+}
+
+// What the control says against what its widget shows, empty when they agree.
+std::string mismatch(TControl& control) {
+    QWidget* w = widgetOf(control);
+    if (!w)
+        return "no widget";
+    const TFont& font = *control.Font();
+    std::string out;
+    if (w->font().pixelSize() != std::abs(font.Height()))
+        out += " size " + std::to_string(w->font().pixelSize());
+    if (w->font().bold() != font.Style().Contains(fsBold))
+        out += " bold";
+    if (w->font().family().toStdString() != font.Name())
+        out += " family " + w->font().family().toStdString();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        for (QPalette::ColorRole role :
+             {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            if (w->palette().color(group, role) != rgbOf(font.Color()))
+                out += " text colour " + w->palette().color(group, role).name().toStdString();
+    }
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
+            if (w->palette().color(group, role) != rgbOf(control.Color()))
+                out += " colour " + w->palette().color(group, role).name().toStdString();
+    return out;
+}
+
+TEST(FontColourQtTest, WidgetsShowTheirControlsFontAndColourAsParentsChange) {
+    using Step = void (*)(TPanel & parent, TControl & child);
+    struct Case {
+        const char* name;
+        Step step;
+    };
+    const Case cases[] = {
+        {"follows", [](TPanel&, TControl&) {}},
+        {"parent's size", [](TPanel& p, TControl&) { p.Font()->SetHeight(-20); }},
+        {"parent's style", [](TPanel& p, TControl&) { p.Font()->SetStyle(TFontStyles{fsBold}); }},
+        {"parent's face", [](TPanel& p, TControl&) { p.Font()->SetName("Courier New"); }},
+        {"parent's font colour", [](TPanel& p, TControl&) { p.Font()->SetColor(clGreen); }},
+        {"parent's colour", [](TPanel& p, TControl&) { p.SetColor(clRed); }},
+        {"own font off, parent's size",
+         [](TPanel& p, TControl& c) {
+             c.SetParentFont(false);
+             p.Font()->SetHeight(-20);
+             p.Font()->SetColor(clGreen);
+         }},
+        {"own colour off, parent's colour",
+         [](TPanel& p, TControl& c) {
+             c.SetParentColor(false);
+             p.SetColor(clRed);
+         }},
+        {"own size, parent's sizes",
+         [](TPanel& p, TControl& c) {
+             c.Font()->SetHeight(-20);
+             p.Font()->SetHeight(-20);
+             p.Font()->SetHeight(-9);
+         }},
+        {"own size equal to the parent's, parent's size",
+         [](TPanel& p, TControl& c) {
+             c.Font()->SetHeight(p.Font()->Height());
+             p.Font()->SetHeight(-20);
+         }},
+        {"own colour equal to the parent's, parent's colour",
+         [](TPanel& p, TControl& c) {
+             c.SetColor(p.Color());
+             p.SetColor(clRed);
+         }},
+        {"own font colour, parent's font colour",
+         [](TPanel& p, TControl& c) {
+             c.Font()->SetColor(clBlue);
+             p.Font()->SetColor(clGreen);
+         }},
+        {"own then parent's again, parent's font and colour",
+         [](TPanel& p, TControl& c) {
+             c.Font()->SetHeight(-20);
+             c.SetColor(clYellow);
+             c.SetParentFont(true);
+             c.SetParentColor(true);
+             p.Font()->SetHeight(-15);
+             p.SetColor(clRed);
+         }},
+    };
+    for (const Case& c : cases)
+        for (int kind = 0; kind < 3; ++kind)
+            for (bool shownFirst : {true, false}) {
+                const std::string label = std::string(c.name) + ", child " + std::to_string(kind) +
+                                          (shownFirst ? ", shown first" : ", shown after");
+                TForm form;
+                form.SetBounds(0, 0, 300, 200);
+                auto* panel = new TPanel(&form);
+                panel->SetParent(&form);
+                panel->SetBounds(0, 0, 280, 180);
+                TControl* child = kind == 0   ? static_cast<TControl*>(new TEdit(&form))
+                                  : kind == 1 ? static_cast<TControl*>(new TLabel(&form))
+                                              : static_cast<TControl*>(new TComboBox(&form));
+                child->SetParent(panel);
+                child->SetBounds(10, 10, 120, 24);
+                if (shownFirst)
+                    form.Show();
+                c.step(*panel, *child);
+                if (!shownFirst)
+                    form.Show();
+                EXPECT_EQ(mismatch(*panel), "") << label << ": the parent";
+                EXPECT_EQ(mismatch(*child), "") << label;
+                form.Hide();
+            }
+}
+
+} // namespace
+} // namespace rt
