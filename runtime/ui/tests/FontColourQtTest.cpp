@@ -1,6 +1,7 @@
-// A widget shows its control's font and colours whether it inherits them from its parent's
-// widget (the control follows its parent and the values agree) or has them set.
+// A widget (and a combo box's list) shows its control's font and colours whether it inherits them
+// from its parent's widget (the control follows its parent and the values agree) or has them set.
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QPalette>
 #include <QWidget>
@@ -51,6 +52,9 @@ std::string mismatch(TControl& control) {
         for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
             if (w->palette().color(group, role) != rgbOf(control.Color()))
                 out += " colour " + w->palette().color(group, role).name().toStdString();
+    // A combo box's list, made when first needed, has the box's font.
+    if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->view()->font() != w->font())
+        out += " list font " + std::to_string(combo->view()->font().pixelSize());
     return out;
 }
 

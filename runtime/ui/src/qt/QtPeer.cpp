@@ -253,15 +253,19 @@ void stackUnderLaterSiblings(const TControl& control, QWidget& widget) {
 
 } // namespace
 
-QtControlPeer::QtControlPeer(TControl& control, QWidget* widget)
-    : m_control(&control), m_widget(widget) {
-    peerRegistry().live.insert(this);
-    QWidget* parent = nullptr;
+QWidget* QtControlPeer::ParentWidgetOf(const TControl& control) {
     if (TWinControl* p = control.Parent())
         if (ControlPeer* pp = p->Peer()) {
             auto* qp = dynamic_cast<QtControlPeer*>(pp);
-            parent = qp ? qp->ChildParent() : static_cast<QWidget*>(pp->NativeWidget());
+            return qp ? qp->ChildParent() : static_cast<QWidget*>(pp->NativeWidget());
         }
+    return nullptr;
+}
+
+QtControlPeer::QtControlPeer(TControl& control, QWidget* widget)
+    : m_control(&control), m_widget(widget) {
+    peerRegistry().live.insert(this);
+    QWidget* parent = ParentWidgetOf(control);
     if (parent) {
         widget->setParent(parent);
         stackUnderLaterSiblings(control, *widget);
