@@ -3,6 +3,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFont>
 #include <QPalette>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -15,6 +16,11 @@
 
 // Reaches the widget behind a control (the peer interface is internal to the library).
 #include "../src/ControlPeer.h"
+
+namespace rt::qt {
+// The font a widget is given for a control's font (internal to the library, exported).
+QFont ToQFont(const TFont& font);
+} // namespace rt::qt
 
 namespace rt {
 namespace {
@@ -137,6 +143,64 @@ TEST(FontColourQtTest, WidgetsShowTheirControlsFontAndColourAsParentsChange) {
                 EXPECT_EQ(mismatch(*child), "") << label;
                 form.Hide();
             }
+}
+
+TEST(FontColourQtTest, FontsMadeAgainOrSharedHaveTheDescribedValues) {
+    struct Case {
+        const char* name;
+        TFontCharset charset;
+        Integer height;
+        TFontStyles style;
+        TFontPitch pitch;
+    };
+    const Case cases[] = {
+        {"MS Sans Serif", DEFAULT_CHARSET, -11, {}, fpDefault},
+        {"MS Sans Serif", DEFAULT_CHARSET, -12, {}, fpDefault},
+        {"MS Sans Serif", DEFAULT_CHARSET, -11, TFontStyles{fsBold}, fpDefault},
+        {"MS Sans Serif", DEFAULT_CHARSET, -11, TFontStyles{fsItalic, fsUnderline}, fpDefault},
+        {"MS Sans Serif", DEFAULT_CHARSET, -11, TFontStyles{fsStrikeOut}, fpDefault},
+        {"MS Sans Serif", GB2312_CHARSET, -11, {}, fpDefault},
+        {"MS Sans Serif", CHINESEBIG5_CHARSET, -11, {}, fpDefault},
+        {"Courier New", DEFAULT_CHARSET, 13, {}, fpFixed},
+        {"Courier New", DEFAULT_CHARSET, 13, {}, fpVariable},
+    };
+    auto check = [](const Case& c, const QFont& q, const std::string& label) {
+        EXPECT_EQ(q.family().toStdString(), c.name) << label;
+        EXPECT_EQ(q.families().size(),
+                  c.charset == GB2312_CHARSET || c.charset == CHINESEBIG5_CHARSET ? 2 : 1)
+            << label;
+        EXPECT_EQ(q.pixelSize(), std::abs(c.height)) << label;
+        EXPECT_EQ(q.bold(), c.style.Contains(fsBold)) << label;
+        EXPECT_EQ(q.italic(), c.style.Contains(fsItalic)) << label;
+        EXPECT_EQ(q.underline(), c.style.Contains(fsUnderline)) << label;
+        EXPECT_EQ(q.strikeOut(), c.style.Contains(fsStrikeOut)) << label;
+        EXPECT_EQ(q.fixedPitch(), c.pitch == fpFixed) << label;
+    };
+    // Made, met again, changed by a holder, then pushed out by many other fonts and made again.
+    for (int round = 0; round < 3; ++round) {
+        for (const Case& c : cases) {
+            const std::string label = std::string(c.name) + " " + std::to_string(c.height) +
+                                      ", round " + std::to_string(round);
+            TFont font;
+            font.SetName(c.name);
+            font.SetCharset(c.charset);
+            font.SetHeight(c.height);
+            font.SetStyle(c.style);
+            font.SetPitch(c.pitch);
+            QFont q = qt::ToQFont(font);
+            check(c, q, label);
+            check(c, qt::ToQFont(font), label + ", again");
+            q.setBold(!q.bold());
+            q.setPixelSize(q.pixelSize() + 5);
+            check(c, qt::ToQFont(font), label + ", after a holder's change");
+        }
+        if (round == 1)
+            for (Integer h = 30; h < 60; ++h) {
+                TFont other;
+                other.SetHeight(-h);
+                EXPECT_EQ(qt::ToQFont(other).pixelSize(), h);
+            }
+    }
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include <QResizeEvent>
 #include <map>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "WindowSystem.h"
 #include "rt/CodePage.h"
@@ -97,7 +99,9 @@ QColor ToQColor(TColor color) {
     return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
 }
 
-QFont ToQFont(const TFont& font) {
+namespace {
+
+QFont makeQFont(const TFont& font) {
     WideString name = AnsiToWide(font.Name(), CodePageOfCharset(font.Charset()));
     QFont f(QString::fromUtf16(name.data(), static_cast<qsizetype>(name.size())));
     QStringList families{f.family()};
@@ -115,6 +119,44 @@ QFont ToQFont(const TFont& font) {
     if (font.Pitch() == fpFixed)
         f.setFixedPitch(true);
     return f;
+}
+
+// What ToQFont reads of a font (its colour is not part of a QFont).
+struct FontKey {
+    AnsiString name;
+    TFontCharset charset;
+    Integer height;
+    TFontStyles style;
+    bool fixed;
+    bool operator==(const FontKey&) const = default;
+};
+
+// The fonts made lately. Equal descriptions share one QFont, and with it the font engines
+// Qt looks up for it once (in every widget set to it and every text measured in it).
+std::vector<std::pair<FontKey, QFont>>& sharedFonts() {
+    static std::vector<std::pair<FontKey, QFont>> fonts;
+    static const bool cleared = [] {
+        // Fonts must not outlive the application.
+        qAddPostRoutine([] { sharedFonts().clear(); });
+        return true;
+    }();
+    (void)cleared;
+    return fonts;
+}
+
+} // namespace
+
+QFont ToQFont(const TFont& font) {
+    constexpr std::size_t kept = 16;
+    FontKey key{font.Name(), font.Charset(), font.Height(), font.Style(), font.Pitch() == fpFixed};
+    auto& fonts = sharedFonts();
+    for (const auto& [k, f] : fonts)
+        if (k == key)
+            return f;
+    if (fonts.size() >= kept)
+        fonts.erase(fonts.begin());
+    fonts.emplace_back(std::move(key), makeQFont(font));
+    return fonts.back().second;
 }
 
 Qt::CursorShape ToQtCursor(TCursor cursor) {
