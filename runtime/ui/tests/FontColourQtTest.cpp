@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFont>
+#include <QFontMetrics>
 #include <QPalette>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "rt/ui/ExtCtrls.h"
 #include "rt/ui/Forms.h"
 #include "rt/ui/StdCtrls.h"
+#include "rt/ui/TextMetrics.h"
 
 // Reaches the widget behind a control (the peer interface is internal to the library).
 #include "../src/ControlPeer.h"
@@ -201,6 +203,43 @@ TEST(FontColourQtTest, FontsMadeAgainOrSharedHaveTheDescribedValues) {
                 EXPECT_EQ(qt::ToQFont(other).pixelSize(), h);
             }
     }
+}
+
+TEST(FontColourQtTest, TextExtentsMeasuredAgainMatchFreshMeasures) {
+    struct Case {
+        Integer height;
+        TFontStyles style;
+        TFontCharset charset;
+        const char* text;
+        Cardinal codePage;
+    };
+    // Each differs from the one before it in one thing the extent depends on.
+    const Case cases[] = {
+        {-12, {}, DEFAULT_CHARSET, "Abc", 1252},
+        {-13, {}, DEFAULT_CHARSET, "Abc", 1252},
+        {-13, TFontStyles{fsBold}, DEFAULT_CHARSET, "Abc", 1252},
+        {-13, TFontStyles{fsBold}, DEFAULT_CHARSET, "Abcd", 1252},
+        {-13, TFontStyles{fsBold}, GB2312_CHARSET, "Abcd", 1252},
+        {-13, TFontStyles{fsBold}, GB2312_CHARSET, "\xB7\xD6\xC0\xE0", 936},
+        {-13, TFontStyles{fsBold}, GB2312_CHARSET, "\xB7\xD6\xC0\xE0", 1252},
+        {-13, {}, DEFAULT_CHARSET, "", 1252},
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const Case& c : cases) {
+            const std::string label = std::string(c.text) + " " + std::to_string(c.height) +
+                                      ", round " + std::to_string(round);
+            TFont font;
+            font.SetHeight(c.height);
+            font.SetStyle(c.style);
+            font.SetCharset(c.charset);
+            WideString w = AnsiToWide(c.text, c.codePage);
+            QFontMetrics fresh(qt::ToQFont(font));
+            TTextExtent e = TextExtent(font, c.text, c.codePage);
+            EXPECT_EQ(e.Width, fresh.horizontalAdvance(
+                                   QString::fromUtf16(w.data(), static_cast<qsizetype>(w.size()))))
+                << label;
+            EXPECT_EQ(e.Height, fresh.height()) << label;
+        }
 }
 
 } // namespace
