@@ -147,6 +147,15 @@ TEST(FontColourQtTest, WidgetsShowTheirControlsFontAndColourAsParentsChange) {
             }
 }
 
+void describe(TFont& font, const char* name, TFontCharset charset, Integer height,
+              TFontStyles style, TFontPitch pitch) {
+    font.SetName(name);
+    font.SetCharset(charset);
+    font.SetHeight(height);
+    font.SetStyle(style);
+    font.SetPitch(pitch);
+}
+
 TEST(FontColourQtTest, FontsMadeAgainOrSharedHaveTheDescribedValues) {
     struct Case {
         const char* name;
@@ -184,11 +193,7 @@ TEST(FontColourQtTest, FontsMadeAgainOrSharedHaveTheDescribedValues) {
             const std::string label = std::string(c.name) + " " + std::to_string(c.height) +
                                       ", round " + std::to_string(round);
             TFont font;
-            font.SetName(c.name);
-            font.SetCharset(c.charset);
-            font.SetHeight(c.height);
-            font.SetStyle(c.style);
-            font.SetPitch(c.pitch);
+            describe(font, c.name, c.charset, c.height, c.style, c.pitch);
             QFont q = qt::ToQFont(font);
             check(c, q, label);
             check(c, qt::ToQFont(font), label + ", again");
@@ -229,9 +234,7 @@ TEST(FontColourQtTest, TextExtentsMeasuredAgainMatchFreshMeasures) {
             const std::string label = std::string(c.text) + " " + std::to_string(c.height) +
                                       ", round " + std::to_string(round);
             TFont font;
-            font.SetHeight(c.height);
-            font.SetStyle(c.style);
-            font.SetCharset(c.charset);
+            describe(font, TFont::DefaultName, c.charset, c.height, c.style, fpDefault);
             WideString w = AnsiToWide(c.text, c.codePage);
             QFontMetrics fresh(qt::ToQFont(font));
             TTextExtent e = TextExtent(font, c.text, c.codePage);
