@@ -210,9 +210,12 @@ void TControl::FontChanged() {
 }
 
 void TControl::SetParentFont(bool v) {
+    const bool was = m_parentFont;
     m_parentFont = v;
     if (v)
         ParentFontChanged();
+    else if (was)
+        PeerChanged(PeerChange::Font); // the widget may have followed its parent's font
 }
 
 void TControl::ParentFontChanged() {
@@ -237,9 +240,12 @@ void TControl::ColorChanged() {
 }
 
 void TControl::SetParentColor(bool v) {
+    const bool was = m_parentColor;
     m_parentColor = v;
     if (v)
         ParentColorChanged();
+    else if (was)
+        PeerChanged(PeerChange::Color); // the widget may have followed its parent's colour
 }
 
 void TControl::ParentColorChanged() {

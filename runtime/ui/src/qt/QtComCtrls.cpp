@@ -11,6 +11,8 @@
 #include <QTabBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <optional>
+#include <string>
 
 #include "QtImages.h"
 #include "QtPeer.h"
@@ -119,11 +121,19 @@ protected:
         button().setText(captions ? WithoutAccelerator(ToQString(t, t.Caption())) : QString());
         button().setCheckable(t.Style() == tbsCheck);
         button().setChecked(t.Down());
-        button().setAutoRaise(bar && bar->Flat());
+        // QToolButton repaints on every set of these, changed or not.
+        if (button().autoRaise() != (bar && bar->Flat()))
+            button().setAutoRaise(bar && bar->Flat());
         button().setEnabled(!t.IsSeparator() && t.Enabled());
         button().setArrowType(Qt::NoArrow);
         TCustomImageList* images = bar ? bar->Images() : nullptr;
-        button().setIcon(images && t.ImageIndex() >= 0 ? IconOf(images, t.ImageIndex()) : QIcon());
+        const int index = images ? t.ImageIndex() : -1;
+        const IconKey key{images ? images->Serial() : 0u, images ? images->ChangeCount() : 0,
+                          index};
+        if (!m_icon || *m_icon != key) {
+            button().setIcon(index >= 0 ? IconOf(images, index) : QIcon());
+            m_icon = key;
+        }
         if (images)
             button().setIconSize(QSize(images->Width(), images->Height()));
         button().setToolButtonStyle(captions ? Qt::ToolButtonTextUnderIcon
@@ -143,6 +153,16 @@ protected:
         }
         return QtControlPeer::eventFilter(watched, event);
     }
+
+private:
+    // Which image the button shows: its list, the list's change and the index.
+    struct IconKey {
+        unsigned list;
+        int change;
+        int index;
+        bool operator==(const IconKey&) const = default;
+    };
+    std::optional<IconKey> m_icon;
 };
 
 class SpeedButtonPeer : public QtControlPeer {
@@ -169,8 +189,18 @@ protected:
         auto& b = static_cast<TSpeedButton&>(*Control());
         button().setCheckable(b.GroupIndex() != 0);
         button().setChecked(b.Down());
-        button().setAutoRaise(b.Flat());
-        button().setIcon(glyphIcon(b));
+        if (button().autoRaise() != b.Flat())
+            button().setAutoRaise(b.Flat());
+        // Decoding the glyph and setting the icon (a repaint) only when the glyph changed.
+        const TPicture* picture = b.GlyphPicture();
+        static const std::string none;
+        const std::string& bytes = picture ? picture->Data() : none;
+        if (!m_glyphSet || bytes != m_glyphBytes || b.GlyphCount() != m_glyphCount) {
+            button().setIcon(glyphIcon(b));
+            m_glyphSet = true;
+            m_glyphBytes = bytes;
+            m_glyphCount = b.GlyphCount();
+        }
     }
 
 private:
@@ -191,6 +221,11 @@ private:
                     image.setPixel(x, y, qRgba(0, 0, 0, 0));
         return QIcon(QPixmap::fromImage(image));
     }
+
+    // The glyph the icon shows.
+    bool m_glyphSet = false;
+    std::string m_glyphBytes;
+    int m_glyphCount = 0;
 };
 
 class StatusBarPeer : public QtControlPeer {

@@ -10,6 +10,8 @@
 #include <QResizeEvent>
 #include <map>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "WindowSystem.h"
 #include "rt/CodePage.h"
@@ -97,7 +99,9 @@ QColor ToQColor(TColor color) {
     return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
 }
 
-QFont ToQFont(const TFont& font) {
+namespace {
+
+QFont makeQFont(const TFont& font) {
     WideString name = AnsiToWide(font.Name(), CodePageOfCharset(font.Charset()));
     QFont f(QString::fromUtf16(name.data(), static_cast<qsizetype>(name.size())));
     QStringList families{f.family()};
@@ -115,6 +119,44 @@ QFont ToQFont(const TFont& font) {
     if (font.Pitch() == fpFixed)
         f.setFixedPitch(true);
     return f;
+}
+
+// What ToQFont reads of a font (its colour is not part of a QFont).
+struct FontKey {
+    AnsiString name;
+    TFontCharset charset;
+    Integer height;
+    TFontStyles style;
+    bool fixed;
+    bool operator==(const FontKey&) const = default;
+};
+
+// The fonts made lately. Equal descriptions share one QFont, and with it the font engines
+// Qt looks up for it once (in every widget set to it and every text measured in it).
+std::vector<std::pair<FontKey, QFont>>& sharedFonts() {
+    static std::vector<std::pair<FontKey, QFont>> fonts;
+    static const bool cleared = [] {
+        // Fonts must not outlive the application.
+        qAddPostRoutine([] { sharedFonts().clear(); });
+        return true;
+    }();
+    (void)cleared;
+    return fonts;
+}
+
+} // namespace
+
+QFont ToQFont(const TFont& font) {
+    constexpr std::size_t kept = 16;
+    FontKey key{font.Name(), font.Charset(), font.Height(), font.Style(), font.Pitch() == fpFixed};
+    auto& fonts = sharedFonts();
+    for (const auto& [k, f] : fonts)
+        if (k == key)
+            return f;
+    if (fonts.size() >= kept)
+        fonts.erase(fonts.begin());
+    fonts.emplace_back(std::move(key), makeQFont(font));
+    return fonts.back().second;
 }
 
 Qt::CursorShape ToQtCursor(TCursor cursor) {
@@ -253,15 +295,19 @@ void stackUnderLaterSiblings(const TControl& control, QWidget& widget) {
 
 } // namespace
 
-QtControlPeer::QtControlPeer(TControl& control, QWidget* widget)
-    : m_control(&control), m_widget(widget) {
-    peerRegistry().live.insert(this);
-    QWidget* parent = nullptr;
+QWidget* QtControlPeer::ParentWidgetOf(const TControl& control) {
     if (TWinControl* p = control.Parent())
         if (ControlPeer* pp = p->Peer()) {
             auto* qp = dynamic_cast<QtControlPeer*>(pp);
-            parent = qp ? qp->ChildParent() : static_cast<QWidget*>(pp->NativeWidget());
+            return qp ? qp->ChildParent() : static_cast<QWidget*>(pp->NativeWidget());
         }
+    return nullptr;
+}
+
+QtControlPeer::QtControlPeer(TControl& control, QWidget* widget)
+    : m_control(&control), m_widget(widget) {
+    peerRegistry().live.insert(this);
+    QWidget* parent = ParentWidgetOf(control);
     if (parent) {
         widget->setParent(parent);
         stackUnderLaterSiblings(control, *widget);
@@ -370,28 +416,53 @@ void QtControlPeer::UpdateVisible() {
     m_widget->setVisible(m_control->Visible());
 }
 
+namespace {
+
+// True when the widget takes its font and palette from a parent widget (not a window).
+bool inheritsFromParent(const QWidget& widget) {
+    return widget.parentWidget() && !widget.isWindow();
+}
+
+// Sets the roles in the groups to colour (all of them, so that each counts as the widget's
+// own) unless only differences count and none differs; true when the palette was set.
+bool setRoles(QWidget& widget, bool onlyDifferences,
+              std::initializer_list<QPalette::ColorGroup> groups,
+              std::initializer_list<QPalette::ColorRole> roles, const QColor& colour) {
+    QPalette pal = widget.palette();
+    bool differs = !onlyDifferences;
+    for (QPalette::ColorGroup group : groups)
+        for (QPalette::ColorRole role : roles)
+            differs = differs || pal.color(group, role) != colour;
+    if (!differs)
+        return false;
+    for (QPalette::ColorGroup group : groups)
+        for (QPalette::ColorRole role : roles)
+            pal.setColor(group, role, colour);
+    widget.setPalette(pal);
+    return true;
+}
+
+} // namespace
+
 void QtControlPeer::UpdateFont() {
+    // A control that follows its parent's font keeps the one its widget inherits when the
+    // values agree: setting it anyway costs a font change in the widget (a combo box makes
+    // its popup list for it). Every later change of the control's font comes here again.
+    const bool follows = m_control->ParentFont() && inheritsFromParent(*m_widget);
     QFont f = ToQFont(*m_control->Font());
-    m_widget->setFont(f);
-    QPalette pal = m_widget->palette();
+    if (!follows || m_widget->font() != f)
+        m_widget->setFont(f);
     // The font's colour is the text of an enabled control; a disabled one keeps the style's
     // greyed text, as the platform draws it whatever the font says.
-    QColor text = ToQColor(m_control->Font()->Color());
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        pal.setColor(group, QPalette::WindowText, text);
-        pal.setColor(group, QPalette::Text, text);
-        pal.setColor(group, QPalette::ButtonText, text);
-    }
-    m_widget->setPalette(pal);
+    setRoles(*m_widget, follows, {QPalette::Active, QPalette::Inactive},
+             {QPalette::WindowText, QPalette::Text, QPalette::ButtonText},
+             ToQColor(m_control->Font()->Color()));
 }
 
 void QtControlPeer::UpdateColor() {
-    QPalette pal = m_widget->palette();
-    QColor back = ToQColor(m_control->Color());
-    pal.setColor(QPalette::Window, back);
-    pal.setColor(QPalette::Base, back);
-    pal.setColor(QPalette::Button, back);
-    m_widget->setPalette(pal);
+    const bool follows = m_control->ParentColor() && inheritsFromParent(*m_widget);
+    setRoles(*m_widget, follows, {QPalette::Active, QPalette::Inactive, QPalette::Disabled},
+             {QPalette::Window, QPalette::Base, QPalette::Button}, ToQColor(m_control->Color()));
     m_widget->setAutoFillBackground(dynamic_cast<TWinControl*>(m_control) != nullptr);
 }
 

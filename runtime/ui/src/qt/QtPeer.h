@@ -47,6 +47,10 @@ class QtControlPeer : public QObject, public ControlPeer {
 public:
     // Takes ownership of widget and parents it under the control's parent's widget.
     QtControlPeer(TControl& control, QWidget* widget);
+    // The widget the control's widget goes in (null for a window). A widget made in it from
+    // the start takes its font and palette without a change event (a combo box would make
+    // its popup list for one).
+    static QWidget* ParentWidgetOf(const TControl& control);
     ~QtControlPeer() override;
 
     void Detach() override;

@@ -30,7 +30,7 @@ QStringList itemTexts(const TControl& c, const TStrings& items) {
 // The combo's popup does not exist as a real window offscreen; DroppedDown is the control's.
 class ComboPeer : public QtControlPeer {
 public:
-    explicit ComboPeer(TControl& c) : QtControlPeer(c, new QComboBox) {
+    explicit ComboPeer(TControl& c) : QtControlPeer(c, new QComboBox(ParentWidgetOf(c))) {
         QObject::connect(&combo(), &QComboBox::activated, this, [this](int index) {
             if (!Control() || m_syncing)
                 return;
