@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "QtCanvas.h"
+#include "QtHeaderSizes.h"
 #include "QtImages.h"
 #include "QtPeer.h"
 #include "rt/ui/DBCtrls.h"
@@ -252,9 +253,9 @@ public:
     }
 };
 
-class RowHeader : public CallsAfterPaint<QHeaderView> {
+class RowHeader : public CallsAfterPaint<KeepsSectionSizes<QHeaderView>> {
 public:
-    RowHeader() : CallsAfterPaint<QHeaderView>(Qt::Vertical) {
+    RowHeader() : CallsAfterPaint<KeepsSectionSizes<QHeaderView>>(Qt::Vertical) {
         // As the view's own headers are.
         setSectionsClickable(true);
         setHighlightSections(true);
@@ -263,10 +264,10 @@ public:
 
 // Column titles whose image goes where its attributes say: Margin pixels from the left or the
 // right edge, or centred; a caption beside it keeps clear of it.
-class TitleHeader : public QHeaderView {
+class TitleHeader : public KeepsSectionSizes<QHeaderView> {
 public:
     using ImageOf = std::function<QPixmap(int section, TTitleImageAttributes& attributes)>;
-    TitleHeader() : QHeaderView(Qt::Horizontal) {
+    TitleHeader() : KeepsSectionSizes<QHeaderView>(Qt::Horizontal) {
         setSectionsClickable(true);
         setHighlightSections(true);
     }
