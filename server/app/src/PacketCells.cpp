@@ -117,19 +117,20 @@ rt::PacketRow packetRowOf(const rt::PacketFieldDefs& defs, const store::RowView&
     const rt::Variant null = rt::Variant::Null();
     for (std::size_t i = 0; i < defs.size(); ++i) {
         const rt::PacketFieldDef& def = defs[i];
-        if (row.null(i)) {
+        bool isNull = false;
+        const std::optional<std::string_view> text = row.textOrNull(i, isNull);
+        if (isNull) {
             out.push_back(null);
             continue;
         }
         // A stored text goes to the client's bytes straight from the backend's row, without
         // the copy packetCell starts from.
-        if (holdsText(def.DataType))
-            if (const std::optional<std::string_view> text = row.text(i)) {
-                std::string client = border.toClient(*text);
-                cutToField(def, client, border.codePage());
-                out.emplace_back(std::move(client));
-                continue;
-            }
+        if (text && holdsText(def.DataType)) {
+            std::string client = border.toClient(*text);
+            cutToField(def, client, border.codePage());
+            out.emplace_back(std::move(client));
+            continue;
+        }
         store::Value v = row.value(i);
         out.push_back(packetCell(def, v, true, border));
     }
