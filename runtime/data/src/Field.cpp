@@ -79,7 +79,13 @@ void TField::SetParentComponent(TComponent* parent) {
 }
 
 void TField::Notification(TComponent* component, TOperation operation) {
-    TComponent::Notification(component, operation);
+    // A dataset tells each of its fields of every field made or freed beside it. The base has
+    // nothing to do for a field that owns nothing and where neither side ever asked for free
+    // notification (the flag stays once a link was made, so it covers every link), and is
+    // not called then.
+    if (ComponentCount() > 0 || ComponentState().Contains(csFreeNotification) ||
+        (component && component->ComponentState().Contains(csFreeNotification)))
+        TComponent::Notification(component, operation);
     if (operation == opRemove && component == m_lookupDataSet)
         m_lookupDataSet = nullptr;
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "DataTestSupport.h"
 #include "rt/CodePage.h"
@@ -212,6 +215,60 @@ TEST_F(FieldTest, PublishedPropertiesByName) {
     EXPECT_FALSE(name->ProviderFlags().Contains(pfInUpdate));
     EXPECT_EQ(GetPropString(cds->FieldByName("AMT"), "Alignment"), "taRightJustify");
     EXPECT_EQ(name->DisplayWidth(), 10);
+}
+
+// Records what an owner tells it.
+struct NotificationProbe : TComponent {
+    using TComponent::TComponent;
+    std::vector<std::pair<TComponent*, TOperation>> heard;
+    void Notification(TComponent* component, TOperation operation) override {
+        heard.emplace_back(component, operation);
+        TComponent::Notification(component, operation);
+    }
+};
+
+// A dataset's fields hear of each component made or freed beside them and pass it on to
+// what they own; a component linked to a field for free notification and taken out of the
+// form is forgotten on both sides, whether or not the field owns anything.
+TEST(FieldNotification, FieldsPassOnAndForgetAsTheBaseDoes) {
+    struct Case {
+        const char* name;
+        bool ownsProbe;
+        bool linked;
+    };
+    const Case cases[] = {
+        {"plain field", false, false},
+        {"plain field, linked", false, true},
+        {"field owning a probe", true, false},
+        {"field owning a probe, linked", true, true},
+    };
+    using Heard = std::vector<std::pair<TComponent*, TOperation>>;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TComponent root;
+        TClientDataSet* cds = MakePeople(&root);
+        TField* name = cds->FieldByName("NAME");
+        NotificationProbe* probe = c.ownsProbe ? Create<NotificationProbe>(name) : nullptr;
+        auto* other = Create<NotificationProbe>(&root);
+        if (c.linked)
+            name->FreeNotification(other);
+
+        if (probe)
+            probe->heard.clear();
+        auto* extra = Create<TIntegerField>(cds);
+        delete extra;
+        root.RemoveComponent(other);
+        const std::unique_ptr<NotificationProbe> owned(other);
+        if (probe) {
+            EXPECT_EQ((Heard{{extra, opInsert}, {extra, opRemove}, {other, opRemove}}),
+                      probe->heard);
+        }
+
+        // Freeing the field tells the component only through a link left behind.
+        other->heard.clear();
+        delete cds;
+        EXPECT_EQ(Heard{}, other->heard);
+    }
 }
 
 } // namespace

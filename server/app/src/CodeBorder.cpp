@@ -101,13 +101,15 @@ std::string convert(std::string_view text, const std::string& to, const std::str
 // names), by the table generated from iconv's CP936; false for anything else, which goes
 // through iconv. Spares an iconv call per value of a packet.
 bool cjkTo936(std::string_view text, std::string& out) {
-    out.clear();
-    out.reserve(text.size());
+    // Each character takes no more bytes in 936 than in UTF-8: the bytes are written into a
+    // buffer of the text's size, cut to what was written at the end.
+    out.resize(text.size());
+    char* to = out.data();
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const auto* end = p + text.size();
     while (p < end) {
         if (*p < 0x80) {
-            out.push_back(static_cast<char>(*p++));
+            *to++ = static_cast<char>(*p++);
             continue;
         }
         // The block U+4E00..U+9FA5 is three bytes E4 B8 80 .. E9 BE A5.
@@ -120,10 +122,11 @@ bool cjkTo936(std::string_view text, std::string& out) {
         const std::uint16_t bytes = rt::cp936::kCjk[c - rt::cp936::kCjkFirst];
         if (bytes <= 0xFF)
             return false;
-        out.push_back(static_cast<char>(bytes >> 8));
-        out.push_back(static_cast<char>(bytes & 0xFF));
+        *to++ = static_cast<char>(bytes >> 8);
+        *to++ = static_cast<char>(bytes & 0xFF);
         p += 3;
     }
+    out.resize(static_cast<std::size_t>(to - out.data()));
     return true;
 }
 

@@ -11,25 +11,11 @@ namespace kormel::app {
 
 namespace {
 
-// Packet fields whose values are converted as numbers or bytes; all others carry client text.
-bool holdsText(rt::PacketFieldType type) {
-    return type != rt::PacketFieldType::Integer && type != rt::PacketFieldType::Largeint &&
-           type != rt::PacketFieldType::Float && type != rt::PacketFieldType::Blob;
-}
-
-// Client text cut to the field's size.
-rt::AnsiString fieldText(const rt::PacketFieldDef& def, std::string text, unsigned codePage) {
-    if (def.DataType == rt::PacketFieldType::String && def.Size > 0)
-        text = cutToSize(std::move(text), static_cast<std::size_t>(def.Size), codePage);
-    return rt::AnsiString(std::move(text));
-}
-
-} // namespace
-
-// Cuts client bytes to at most size bytes without splitting a double-byte character.
-std::string cutToSize(std::string text, std::size_t size, unsigned codePage) {
+// Cuts client bytes to at most size bytes, where they stand, without splitting a double-byte
+// character.
+void cutInPlace(std::string& text, std::size_t size, unsigned codePage) {
     if (text.size() <= size)
-        return text;
+        return;
     std::size_t i = 0;
     const bool dbcs = codePage == 936 || codePage == 950;
     while (i < text.size()) {
@@ -40,6 +26,26 @@ std::string cutToSize(std::string text, std::size_t size, unsigned codePage) {
         i += len;
     }
     text.resize(i);
+}
+
+// Packet fields whose values are converted as numbers or bytes; all others carry client text.
+bool holdsText(rt::PacketFieldType type) {
+    return type != rt::PacketFieldType::Integer && type != rt::PacketFieldType::Largeint &&
+           type != rt::PacketFieldType::Float && type != rt::PacketFieldType::Blob;
+}
+
+// Client text cut to the field's size where it stands, so a cell's text is copied once: from
+// where it is stored into the string the cell keeps.
+void cutToField(const rt::PacketFieldDef& def, std::string& text, unsigned codePage) {
+    if (def.DataType == rt::PacketFieldType::String && def.Size > 0)
+        cutInPlace(text, static_cast<std::size_t>(def.Size), codePage);
+}
+
+} // namespace
+
+// Cuts client bytes to at most size bytes without splitting a double-byte character.
+std::string cutToSize(std::string text, std::size_t size, unsigned codePage) {
+    cutInPlace(text, size, codePage);
     return text;
 }
 
@@ -85,11 +91,11 @@ rt::Variant packetCell(const rt::PacketFieldDef& def, store::Value& v, bool cons
         return rt::Variant(rt::AnsiString(valueText(v)));
     default: {
         auto* stored = std::get_if<std::string>(&v);
-        return rt::Variant(fieldText(def,
-                                     !stored   ? border.toClient(valueText(v))
-                                     : consume ? border.intoClient(std::move(*stored))
-                                               : border.toClient(*stored),
-                                     border.codePage()));
+        std::string text = !stored   ? border.toClient(valueText(v))
+                           : consume ? border.intoClient(std::move(*stored))
+                                     : border.toClient(*stored);
+        cutToField(def, text, border.codePage());
+        return rt::Variant(std::move(text));
     }
     }
 }
@@ -111,17 +117,20 @@ rt::PacketRow packetRowOf(const rt::PacketFieldDefs& defs, const store::RowView&
     const rt::Variant null = rt::Variant::Null();
     for (std::size_t i = 0; i < defs.size(); ++i) {
         const rt::PacketFieldDef& def = defs[i];
-        if (row.null(i)) {
+        bool isNull = false;
+        const std::optional<std::string_view> text = row.textOrNull(i, isNull);
+        if (isNull) {
             out.push_back(null);
             continue;
         }
         // A stored text goes to the client's bytes straight from the backend's row, without
         // the copy packetCell starts from.
-        if (holdsText(def.DataType))
-            if (const std::optional<std::string_view> text = row.text(i)) {
-                out.emplace_back(fieldText(def, border.toClient(*text), border.codePage()));
-                continue;
-            }
+        if (text && holdsText(def.DataType)) {
+            std::string client = border.toClient(*text);
+            cutToField(def, client, border.codePage());
+            out.emplace_back(std::move(client));
+            continue;
+        }
         store::Value v = row.value(i);
         out.push_back(packetCell(def, v, true, border));
     }

@@ -98,6 +98,9 @@ TEST(PacketCells, RowReadInPlaceGivesTheFieldsOfTheStoredRow) {
         std::optional<std::string_view> text(std::size_t c) const override {
             return row.text(c + 1);
         }
+        std::optional<std::string_view> textOrNull(std::size_t c, bool& isNull) const override {
+            return row.textOrNull(c + 1, isNull);
+        }
     };
 
     const store::ResultSet stored = db->query(select);

@@ -66,8 +66,14 @@ public:
         return columnValue(m_stmt, static_cast<int>(column));
     }
     std::optional<std::string_view> text(std::size_t column) const override {
+        bool isNull = false;
+        return textOrNull(column, isNull);
+    }
+    std::optional<std::string_view> textOrNull(std::size_t column, bool& isNull) const override {
         const int c = static_cast<int>(column);
-        if (sqlite3_column_type(m_stmt, c) != SQLITE_TEXT)
+        const int type = sqlite3_column_type(m_stmt, c);
+        isNull = type == SQLITE_NULL;
+        if (type != SQLITE_TEXT)
             return std::nullopt;
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, c));
         return std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, c)));

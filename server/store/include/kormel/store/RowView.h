@@ -19,6 +19,12 @@ public:
     virtual Value value(std::size_t column) const = 0;
     // The column's text without a copy when its value is text; nothing for any other value.
     virtual std::optional<std::string_view> text(std::size_t column) const = 0;
+    // text() and null() together, from one look at the column where a backend can give both:
+    // the text when the value is text, and isNull set when it is NULL.
+    virtual std::optional<std::string_view> textOrNull(std::size_t column, bool& isNull) const {
+        isNull = null(column);
+        return isNull ? std::nullopt : text(column);
+    }
 
 protected:
     ~RowView() = default;
