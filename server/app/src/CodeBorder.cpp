@@ -1,6 +1,8 @@
 #include "kormel/app/CodeBorder.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <iconv.h>
 
 #include <map>
@@ -97,16 +99,45 @@ std::string convert(std::string_view text, const std::string& to, const std::str
     }
 }
 
+// The length of a text's leading ASCII bytes, eight at a time.
+std::size_t asciiPrefix(std::string_view text) {
+    const char* p = text.data();
+    const std::size_t size = text.size();
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        if (word & 0x8080808080808080u)
+            break;
+    }
+    while (i < size && static_cast<unsigned char>(p[i]) < 0x80)
+        ++i;
+    return i;
+}
+
+bool isAscii(std::string_view text) {
+    return asciiPrefix(text) == text.size();
+}
+
 // UTF-8 to code page 936 for texts of ASCII and the unified CJK block only (most stored
 // names), by the table generated from iconv's CP936; false for anything else, which goes
-// through iconv. Spares an iconv call per value of a packet.
-bool cjkTo936(std::string_view text, std::string& out) {
+// through iconv. Spares an iconv call per value of a packet. The first `ascii` bytes are known
+// to be ASCII.
+bool cjkTo936(std::string_view text, std::size_t ascii, std::string& out) {
     // Each character takes no more bytes in 936 than in UTF-8: the bytes are written into a
-    // buffer of the text's size, cut to what was written at the end.
-    out.resize(text.size());
-    char* to = out.data();
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* end = p + text.size();
+    // buffer of the text's size (on the stack for most texts), and the string is made once, of
+    // the size written.
+    char small[256];
+    std::string large;
+    char* begin = small;
+    if (text.size() > sizeof small) {
+        large.resize(text.size());
+        begin = large.data();
+    }
+    std::memcpy(begin, text.data(), ascii);
+    char* to = begin + ascii;
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data()) + ascii;
+    const auto* end = reinterpret_cast<const unsigned char*>(text.data()) + text.size();
     while (p < end) {
         if (*p < 0x80) {
             *to++ = static_cast<char>(*p++);
@@ -126,14 +157,13 @@ bool cjkTo936(std::string_view text, std::string& out) {
         *to++ = static_cast<char>(bytes & 0xFF);
         p += 3;
     }
-    out.resize(static_cast<std::size_t>(to - out.data()));
-    return true;
-}
-
-bool isAscii(std::string_view text) {
-    for (unsigned char c : text)
-        if (c >= 0x80)
-            return false;
+    const auto written = static_cast<std::size_t>(to - begin);
+    if (begin == small) {
+        out.assign(small, written);
+    } else {
+        large.resize(written);
+        out = std::move(large);
+    }
     return true;
 }
 
@@ -159,11 +189,12 @@ std::string CodeBorder::toStore(std::string_view clientText) const {
 }
 
 std::string CodeBorder::toClient(std::string_view storedText) const {
-    if (isAscii(storedText))
+    const std::size_t ascii = asciiPrefix(storedText);
+    if (ascii == storedText.size())
         return std::string(storedText);
     if (m_codePage == 936) {
         std::string out;
-        if (cjkTo936(storedText, out))
+        if (cjkTo936(storedText, ascii, out))
             return out;
     }
     return convert(storedText, iconvName(m_codePage), "UTF-8", false);

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -117,21 +116,20 @@ rt::PacketRow packetRowOf(const rt::PacketFieldDefs& defs, const store::RowView&
     const rt::Variant null = rt::Variant::Null();
     for (std::size_t i = 0; i < defs.size(); ++i) {
         const rt::PacketFieldDef& def = defs[i];
-        bool isNull = false;
-        const std::optional<std::string_view> text = row.textOrNull(i, isNull);
-        if (isNull) {
+        const store::CellView cell = row.cell(i);
+        if (cell.type == store::ColumnType::Null) {
             out.push_back(null);
             continue;
         }
         // A stored text goes to the client's bytes straight from the backend's row, without
         // the copy packetCell starts from.
-        if (text && holdsText(def.DataType)) {
-            std::string client = border.toClient(*text);
+        if (cell.type == store::ColumnType::Text && holdsText(def.DataType)) {
+            std::string client = border.toClient(cell.bytes);
             cutToField(def, client, border.codePage());
             out.emplace_back(std::move(client));
             continue;
         }
-        store::Value v = row.value(i);
+        store::Value v = store::valueOf(cell);
         out.push_back(packetCell(def, v, true, border));
     }
     return out;

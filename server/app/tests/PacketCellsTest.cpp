@@ -93,14 +93,7 @@ TEST(PacketCells, RowReadInPlaceGivesTheFieldsOfTheStoredRow) {
         const store::RowView& row;
         explicit Shifted(const store::RowView& r) : row(r) {}
         std::size_t size() const override { return row.size() - 1; }
-        bool null(std::size_t c) const override { return row.null(c + 1); }
-        Value value(std::size_t c) const override { return row.value(c + 1); }
-        std::optional<std::string_view> text(std::size_t c) const override {
-            return row.text(c + 1);
-        }
-        std::optional<std::string_view> textOrNull(std::size_t c, bool& isNull) const override {
-            return row.textOrNull(c + 1, isNull);
-        }
+        store::CellView cell(std::size_t c) const override { return row.cell(c + 1); }
     };
 
     const store::ResultSet stored = db->query(select);

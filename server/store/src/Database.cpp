@@ -37,15 +37,7 @@ class StoredRow final : public RowView {
 public:
     explicit StoredRow(const std::vector<Value>& row) : m_row(row) {}
     std::size_t size() const override { return m_row.size(); }
-    bool null(std::size_t column) const override {
-        return std::holds_alternative<std::monostate>(m_row[column]);
-    }
-    Value value(std::size_t column) const override { return m_row[column]; }
-    std::optional<std::string_view> text(std::size_t column) const override {
-        if (const auto* s = std::get_if<std::string>(&m_row[column]))
-            return std::string_view(*s);
-        return std::nullopt;
-    }
+    CellView cell(std::size_t column) const override { return cellOf(m_row[column]); }
 
 private:
     const std::vector<Value>& m_row;

@@ -4,6 +4,7 @@
 #include "rt/CallerGone.h"
 
 #include <filesystem>
+#include <new>
 #include <string_view>
 #include <system_error>
 
@@ -33,25 +34,47 @@ std::string notNullColumn(std::string_view message) {
     return std::string(dot == std::string_view::npos ? message : message.substr(dot + 1));
 }
 
-// A column of the statement's current row as a value.
-Value columnValue(sqlite3_stmt* stmt, int c) {
-    switch (sqlite3_column_type(stmt, c)) {
+// A column of the statement's current row where SQLite holds it. The column's value is
+// looked up once and read through the value API: each sqlite3_column_* call looks the column
+// up again.
+CellView cellAt(sqlite3_stmt* stmt, int c) {
+    sqlite3_value* value = sqlite3_column_value(stmt, c);
+    CellView cell;
+    switch (sqlite3_value_type(value)) {
     case SQLITE_INTEGER:
-        return std::int64_t{sqlite3_column_int64(stmt, c)};
+        cell.type = ColumnType::Integer;
+        cell.integer = sqlite3_value_int64(value);
+        break;
     case SQLITE_FLOAT:
-        return sqlite3_column_double(stmt, c);
+        cell.type = ColumnType::Real;
+        cell.real = sqlite3_value_double(value);
+        break;
     case SQLITE_TEXT: {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-        return std::string(text, sqlite3_column_bytes(stmt, c));
+        // Text comes before its length, which it may change.
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        if (text == nullptr)
+            throw std::bad_alloc();
+        cell.type = ColumnType::Text;
+        cell.bytes = std::string_view(text, static_cast<std::size_t>(sqlite3_value_bytes(value)));
+        break;
     }
     case SQLITE_BLOB: {
-        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, c));
-        const int size = sqlite3_column_bytes(stmt, c);
-        return Blob{bytes ? std::string(bytes, size) : std::string()};
+        const auto* bytes = static_cast<const char*>(sqlite3_value_blob(value));
+        const int size = sqlite3_value_bytes(value);
+        cell.type = ColumnType::Blob;
+        if (bytes != nullptr)
+            cell.bytes = std::string_view(bytes, static_cast<std::size_t>(size));
+        break;
     }
     default:
-        return std::monostate{};
+        break;
     }
+    return cell;
+}
+
+// A column of the statement's current row as a value.
+Value columnValue(sqlite3_stmt* stmt, int c) {
+    return valueOf(cellAt(stmt, c));
 }
 
 // The statement's current row, read where SQLite holds it.
@@ -59,24 +82,8 @@ class StatementRow final : public RowView {
 public:
     StatementRow(sqlite3_stmt* stmt, int count) : m_stmt(stmt), m_count(count) {}
     std::size_t size() const override { return static_cast<std::size_t>(m_count); }
-    bool null(std::size_t column) const override {
-        return sqlite3_column_type(m_stmt, static_cast<int>(column)) == SQLITE_NULL;
-    }
-    Value value(std::size_t column) const override {
-        return columnValue(m_stmt, static_cast<int>(column));
-    }
-    std::optional<std::string_view> text(std::size_t column) const override {
-        bool isNull = false;
-        return textOrNull(column, isNull);
-    }
-    std::optional<std::string_view> textOrNull(std::size_t column, bool& isNull) const override {
-        const int c = static_cast<int>(column);
-        const int type = sqlite3_column_type(m_stmt, c);
-        isNull = type == SQLITE_NULL;
-        if (type != SQLITE_TEXT)
-            return std::nullopt;
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, c));
-        return std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, c)));
+    CellView cell(std::size_t column) const override {
+        return cellAt(m_stmt, static_cast<int>(column));
     }
 
 private:
