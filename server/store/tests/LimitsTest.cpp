@@ -263,5 +263,59 @@ TEST(SqliteLike, PatternKeptOverRowsAnswersAsReadForEachRow) {
     std::filesystem::remove_all(config.folder, ec);
 }
 
+// "%text%" of ASCII text, the grid's "contains", is looked for byte by byte in ASCII values;
+// it answers as the same pattern read character by character (which a pattern with an escape
+// character always is), for values of every kind: ASCII in either case, other characters, and
+// bytes that are no UTF-8 but decode to ASCII characters.
+TEST(SqliteLike, ContainsOfAsciiTextAnswersAsReadCharacterByCharacter) {
+    const StoreConfig config = freshStore(Backend::Sqlite);
+    auto db = Database::open(config);
+    db->ensureCompany("demo");
+    db->execute("CREATE TABLE \"c_demo\".\"L\" (\"ID\" INTEGER PRIMARY KEY, \"V\")");
+    const std::vector<Value> values = {
+        Value("abc"),
+        Value("xABCx"),
+        Value("ab"),
+        Value(""),
+        Value("aab"),
+        Value("abab"),
+        Value("0001"),
+        Value("1"),
+        Value("中abc"),
+        Value("ab中c"),
+        Value("a%_c"),
+        Value("x\xC1\xA1y"),   // an overlong "a"
+        Value("b\xE0\xA1"),    // a cut sequence that reads as "!"
+        Value("\xF1\x81\x62"), // a cut sequence that reads as "A", then "b"
+        Value(std::int64_t{121}),
+        Value(2.5),
+        Value(),
+    };
+    int id = 0;
+    for (const Value& v : values)
+        db->execute("INSERT INTO \"c_demo\".\"L\" VALUES (?1, ?2)", {std::int64_t{++id}, v});
+    const std::vector<std::string> patterns = {
+        "%a%", "%A%",  "%abc%", "%b%", "%ba%", "%abcd%",     "%1%",  "%2.%",
+        "%!%", "%ab%", "%%a%%", "%y%", "%%%",  "%\xC1\xA1%", "%%_%", "%c%",
+    };
+    auto answers = [&](const std::string& sql, const std::string& pattern) {
+        std::vector<Value> out;
+        for (auto& row : db->query(sql, {pattern}).rows)
+            out.push_back(std::move(row.at(0)));
+        return out;
+    };
+    const std::string table = " FROM \"c_demo\".\"L\" ORDER BY \"ID\"";
+    for (const std::string& pattern : patterns) {
+        SCOPED_TRACE("pattern " + pattern);
+        const std::vector<Value> read =
+            answers("SELECT \"V\" LIKE ?1 ESCAPE '\\'" + table, pattern);
+        EXPECT_EQ(answers("SELECT \"V\" LIKE ?1" + table, pattern), read);
+        EXPECT_EQ(values.size(), read.size());
+    }
+    db.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(config.folder, ec);
+}
+
 } // namespace
 } // namespace kormel::store::tests
