@@ -115,10 +115,6 @@ std::size_t asciiPrefix(std::string_view text) {
     return i;
 }
 
-bool isAscii(std::string_view text) {
-    return asciiPrefix(text) == text.size();
-}
-
 // UTF-8 to code page 936 for texts of ASCII and the unified CJK block only (most stored
 // names), by the table generated from iconv's CP936; false for anything else, which goes
 // through iconv. Spares an iconv call per value of a packet. The first `ascii` bytes are known
@@ -143,11 +139,14 @@ bool cjkTo936(std::string_view text, std::size_t ascii, std::string& out) {
             *to++ = static_cast<char>(*p++);
             continue;
         }
-        // The block U+4E00..U+9FA5 is three bytes E4 B8 80 .. E9 BE A5.
-        if (end - p < 3 || (*p & 0xF0) != 0xE0 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80)
+        // The block U+4E00..U+9FA5 is three bytes E4 B8 80 .. E9 BE A5: 1110xxxx 10xxxxxx
+        // 10xxxxxx, told with one comparison.
+        if (end - p < 3)
             return false;
-        const char32_t c =
-            (char32_t{*p & 0x0Fu} << 12) | (char32_t{p[1] & 0x3Fu} << 6) | char32_t{p[2] & 0x3Fu};
+        const std::uint32_t three = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+        if ((three & 0xF0C0C0u) != 0xE08080u)
+            return false;
+        const char32_t c = ((three >> 4) & 0xF000u) | ((three >> 2) & 0x0FC0u) | (three & 0x3Fu);
         if (c < rt::cp936::kCjkFirst || c > rt::cp936::kCjkLast)
             return false;
         const std::uint16_t bytes = rt::cp936::kCjk[c - rt::cp936::kCjkFirst];
@@ -169,6 +168,10 @@ bool cjkTo936(std::string_view text, std::size_t ascii, std::string& out) {
 
 } // namespace
 
+bool isAsciiText(std::string_view text) {
+    return asciiPrefix(text) == text.size();
+}
+
 CodeBorder::CodeBorder(unsigned codePage) : m_codePage(codePage == 0 ? 936 : codePage) {
     // Fail early on a code page this machine cannot convert. The thread's descriptor is
     // opened here and kept: a border is made for every call, and opening one loads the code
@@ -177,7 +180,7 @@ CodeBorder::CodeBorder(unsigned codePage) : m_codePage(codePage == 0 ? 936 : cod
 }
 
 std::string CodeBorder::toStore(std::string_view clientText) const {
-    if (isAscii(clientText)) {
+    if (isAsciiText(clientText)) {
         if (clientText.find('\0') != std::string_view::npos)
             throw BorderError("text holds a NUL byte");
         return std::string(clientText);
@@ -201,13 +204,13 @@ std::string CodeBorder::toClient(std::string_view storedText) const {
 }
 
 std::string CodeBorder::intoClient(std::string&& storedText) const {
-    if (isAscii(storedText))
+    if (isAsciiText(storedText))
         return std::move(storedText);
     return toClient(std::string_view(storedText));
 }
 
 std::size_t CodeBorder::clientLength(std::string_view storedText) const {
-    return isAscii(storedText) ? storedText.size() : toClient(storedText).size();
+    return isAsciiText(storedText) ? storedText.size() : toClient(storedText).size();
 }
 
 std::string wideToStore(std::u16string_view text) {

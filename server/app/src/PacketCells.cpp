@@ -1,5 +1,6 @@
 #include "kormel/app/PacketCells.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +32,13 @@ void cutInPlace(std::string& text, std::size_t size, unsigned codePage) {
 bool holdsText(rt::PacketFieldType type) {
     return type != rt::PacketFieldType::Integer && type != rt::PacketFieldType::Largeint &&
            type != rt::PacketFieldType::Float && type != rt::PacketFieldType::Blob;
+}
+
+// How many bytes of an ASCII text of size bytes the field keeps.
+std::size_t asciiKept(const rt::PacketFieldDef& def, std::size_t size) {
+    return def.DataType == rt::PacketFieldType::String && def.Size > 0
+               ? std::min(size, static_cast<std::size_t>(def.Size))
+               : size;
 }
 
 // Client text cut to the field's size where it stands, so a cell's text is copied once: from
@@ -122,8 +130,13 @@ rt::PacketRow packetRowOf(const rt::PacketFieldDefs& defs, const store::RowView&
             continue;
         }
         // A stored text goes to the client's bytes straight from the backend's row, without
-        // the copy packetCell starts from.
+        // the copy packetCell starts from; an ASCII one (most) is copied once, into its field,
+        // cut where it stands (a byte is a character).
         if (cell.type == store::ColumnType::Text && holdsText(def.DataType)) {
+            if (isAsciiText(cell.bytes)) {
+                out.emplace_back(cell.bytes.substr(0, asciiKept(def, cell.bytes.size())));
+                continue;
+            }
             std::string client = border.toClient(cell.bytes);
             cutToField(def, client, border.codePage());
             out.emplace_back(std::move(client));

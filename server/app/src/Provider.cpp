@@ -485,12 +485,13 @@ std::vector<rt::PacketRow> Provider::fetch(std::uint64_t count) {
         const auto onRow = [&](const store::RowView& row) {
             if (read++ >= want)
                 return;
+            // Each row's sort values are read into the last row's, texts into their room.
             last.resize(sortCount);
             for (std::size_t i = 0; i < sortCount; ++i)
-                last[i] = row.value(row.size() - sortCount + i);
+                store::assign(last[i], row.cell(row.size() - sortCount + i));
             if (!m_cursor.written.empty()) {
                 for (std::size_t k = 0; k < m_keys.size(); ++k)
-                    key[k] = row.value(m_keys[k]);
+                    store::assign(key[k], row.cell(m_keys[k]));
                 if (m_cursor.written.count(keyTextOf(key)))
                     return;
             }

@@ -54,7 +54,7 @@ TEST(CodeBorder, EveryUnifiedIdeographConvertsAsIconvDoes) {
 
 TEST(CodeBorder, MixedTextsConvertAsIconvDoes) {
     const CodeBorder border(936);
-    const std::vector<std::string> texts = {
+    std::vector<std::string> texts = {
         "",
         "plain ASCII 123",
         "\xE4\xB8\xAD\xE6\x96\x87", // two ideographs
@@ -69,7 +69,19 @@ TEST(CodeBorder, MixedTextsConvertAsIconvDoes) {
         "\xE4\xB8\xAD\xFF\xE6\x96\x87",  // a byte that starts nothing
         "\xE4\x41\x42",                  // a lead byte without continuation bytes
         "\xED\xA0\x80",                  // an encoded surrogate
+        "12345678\xE4\xB8\xAD",          // ideographs after a run of ASCII read eight at a time
+        "1234567\xE4\xB8\xAD",
+        "ASCII past sixteen bytes \xE6\x96\x87",
     };
+    // Texts past the conversion's buffer on the stack.
+    std::string ideographs, mixed;
+    for (int i = 0; i < 100; ++i) {
+        ideographs += "\xE4\xB8\xAD";
+        mixed += "ab\xE6\x96\x87";
+    }
+    texts.push_back(ideographs);
+    texts.push_back(mixed);
+    texts.push_back(mixed + "\xE2\x82\xAC");
     for (const std::string& text : texts) {
         EXPECT_EQ(border.toClient(text), iconvTo936(text)) << text;
         std::string moved = text;

@@ -25,6 +25,13 @@ rt::PacketFieldDef field(const char* name, rt::PacketFieldType type, int size = 
     return def;
 }
 
+std::string repeated(const std::string& part, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += part;
+    return out;
+}
+
 // A field as the client reads it: its variant type and bytes.
 std::string shown(const rt::Variant& v) {
     return std::to_string(v.Type()) + ":" + (v.IsNull() ? std::string("NULL") : v.AsString());
@@ -69,6 +76,10 @@ TEST(PacketCells, RowReadInPlaceGivesTheFieldsOfTheStoredRow) {
         Value("中文字符"),
         Value("a中文"),
         Value("€ and \xF0\x9F\x98\x80"),
+        Value("ASCII past sixteen bytes"),
+        Value("12345678中文"),
+        Value(std::string(300, 'a')),
+        Value("x" + repeated("中", 100)), // past the stack buffer of the conversion
         Value(" 12.6 "),
         Value("x"),
         Value(std::int64_t{7}),

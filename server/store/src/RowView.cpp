@@ -34,4 +34,11 @@ CellView cellOf(const Value& value) {
     return cell;
 }
 
+void assign(Value& value, const CellView& cell) {
+    if (auto* text = std::get_if<std::string>(&value); text && cell.type == ColumnType::Text)
+        text->assign(cell.bytes);
+    else
+        value = valueOf(cell);
+}
+
 } // namespace kormel::store

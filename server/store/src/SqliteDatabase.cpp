@@ -36,8 +36,8 @@ std::string notNullColumn(std::string_view message) {
 
 // A column of the statement's current row where SQLite holds it. The column's value is
 // looked up once and read through the value API: each sqlite3_column_* call looks the column
-// up again.
-CellView cellAt(sqlite3_stmt* stmt, int c) {
+// up again. In line: it is called for every cell of every row read.
+[[gnu::always_inline]] inline CellView cellAt(sqlite3_stmt* stmt, int c) {
     sqlite3_value* value = sqlite3_column_value(stmt, c);
     CellView cell;
     switch (sqlite3_value_type(value)) {

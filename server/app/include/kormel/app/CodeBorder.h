@@ -42,6 +42,10 @@ private:
     unsigned m_codePage;
 };
 
+// Whether a text is all ASCII, which every client code page holds as UTF-8 does: such a text
+// crosses the border unchanged.
+bool isAsciiText(std::string_view text);
+
 // UTF-16 to UTF-8, refusing unpaired surrogates with BorderError.
 std::string wideToStore(std::u16string_view text);
 

@@ -22,6 +22,8 @@ struct CellView {
 Value valueOf(const CellView& cell);
 // A value seen as a cell; its bytes are the value's own.
 CellView cellOf(const Value& value);
+// A value set to the one a cell stands for; a text goes into the room the value's text has.
+void assign(Value& value, const CellView& cell);
 
 // One row of a query read in place (Database::queryEach): valid only during the call that
 // receives it, so a caller keeps what it needs without the backend's row being copied first.
