@@ -555,6 +555,8 @@ std::vector<std::string> SqliteDatabase::companySchemas() const {
 bool SqliteDatabase::recycle() {
     if (m_unfit || m_timedOut || m_stopReason.load() != StopReason::None)
         return false;
+    // The checks below run under the default bounds, not the ones the session left.
+    setLimits(StatementLimits{});
     rollback();
     // Nothing but the attached files, and nothing in the main and temporary databases.
     const ResultSet objects = query("SELECT (SELECT count(*) FROM main.sqlite_schema) + "
