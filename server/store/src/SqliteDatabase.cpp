@@ -566,21 +566,19 @@ bool SqliteDatabase::recycle() {
         objects.rows.empty() ? nullptr : std::get_if<std::int64_t>(&objects.rows[0][0]);
     if (!count || *count != 0)
         return false;
+    // Asked through the API: these pragmas are compiled again on every run.
     std::size_t attached = 0;
-    for (const auto& row : query("PRAGMA database_list", {}).rows) {
-        const auto* name = std::get_if<std::string>(&row.at(1));
-        if (!name)
-            return false;
-        if (m_attached.count(*name) != 0)
+    for (int i = 0; const char* name = sqlite3_db_name(m_db.get(), i); ++i) {
+        if (m_attached.count(name) != 0)
             ++attached;
-        else if (*name != "main" && *name != "temp")
+        else if (std::string_view(name) != "main" && std::string_view(name) != "temp")
             return false;
     }
     if (attached != m_attached.size())
         return false;
-    const ResultSet keys = query("PRAGMA foreign_keys", {});
-    const auto* on = keys.rows.empty() ? nullptr : std::get_if<std::int64_t>(&keys.rows[0][0]);
-    if (!on || *on != 1)
+    int foreignKeys = 0;
+    if (sqlite3_db_config(m_db.get(), SQLITE_DBCONFIG_ENABLE_FKEY, -1, &foreignKeys) != SQLITE_OK ||
+        foreignKeys != 1)
         return false;
     m_deadline = Deadline();
     return !m_unfit && m_stopReason.load() == StopReason::None;
