@@ -1,10 +1,9 @@
 // Sessions one after another on the connections the server keeps: each sees its own company
 // only, and the rows and columns as they are now, whoever changed them in between.
-#include <sqlite3.h>
-
 #include <functional>
 
 #include "AppFixture.h"
+#include "kormel/store/ApartConnection.h"
 #include "kormel/store/ConnectionPool.h"
 
 namespace kormel::app::tests {
@@ -27,18 +26,9 @@ struct Writer {
 
 // A plain SQLite connection's run of one statement, the company's file attached as c_demo.
 void runApart(const std::string& file, const std::string& sql) {
-    sqlite3* raw = nullptr;
-    sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE, nullptr);
-    std::unique_ptr<sqlite3, decltype(&sqlite3_close_v2)> db(raw, &sqlite3_close_v2);
-    sqlite3_busy_timeout(raw, 5000);
-    for (const std::string& text : {"ATTACH DATABASE '" + file + "' AS c_demo", sql}) {
-        char* error = nullptr;
-        const int rc = sqlite3_exec(raw, text.c_str(), nullptr, nullptr, &error);
-        const std::string message = error ? error : "";
-        sqlite3_free(error);
-        if (rc != SQLITE_OK)
-            throw std::runtime_error(text + ": " + message);
-    }
+    store::testing::ApartConnection apart(":memory:");
+    apart.run("ATTACH DATABASE '" + file + "' AS c_demo");
+    apart.run(sql);
 }
 
 } // namespace

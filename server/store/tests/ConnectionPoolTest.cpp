@@ -1,13 +1,12 @@
 // Connections kept between sessions, and what a kept SQLite connection remembers: each must be
 // as good as a new connection whatever the session before left or another writer changed.
-#include <sqlite3.h>
-
 #include <atomic>
 #include <functional>
 #include <set>
 #include <thread>
 
 #include "StoreFixture.h"
+#include "kormel/store/ApartConnection.h"
 #include "kormel/store/ConnectionPool.h"
 
 namespace kormel::store::tests {
@@ -34,40 +33,7 @@ std::vector<std::string> columnNames(const std::vector<ColumnInfo>& columns) {
     return names;
 }
 
-// A connection of its own to one of the store's files, as another process would have.
-class RawConnection {
-public:
-    explicit RawConnection(const std::string& file) {
-        if (sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                            nullptr) != SQLITE_OK)
-            throw std::runtime_error("cannot open " + file);
-        sqlite3_busy_timeout(m_db, 5000);
-    }
-    ~RawConnection() { sqlite3_close_v2(m_db); }
-    RawConnection(const RawConnection&) = delete;
-    RawConnection& operator=(const RawConnection&) = delete;
-
-    void run(const std::string& sql) {
-        char* error = nullptr;
-        const int rc = sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &error);
-        const std::string message = error ? error : "";
-        sqlite3_free(error);
-        if (rc != SQLITE_OK)
-            throw std::runtime_error(sql + ": " + message);
-    }
-
-    std::int64_t count(const std::string& table) {
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(m_db, ("SELECT COUNT(*) FROM " + table).c_str(), -1, &stmt, nullptr);
-        const std::int64_t n =
-            sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
-        sqlite3_finalize(stmt);
-        return n;
-    }
-
-private:
-    sqlite3* m_db = nullptr;
-};
+using RawConnection = testing::ApartConnection;
 
 class SqlitePoolTest : public ::testing::Test {
 protected:
