@@ -22,6 +22,7 @@
 #include "kormel/services/ServerConfig.h"
 #include "kormel/services/ServerLog.h"
 #include "kormel/services/SessionFactory.h"
+#include "kormel/store/ConnectionPool.h"
 #include "kormel/store/Database.h"
 #include "rt/automation/SocketServer.h"
 
@@ -98,6 +99,9 @@ int serve(const services::ServerConfig& config, int signalFd) {
     }
     log.write(std::string("stopping on ") + (signal == SIGTERM ? "SIGTERM" : "SIGINT"));
     server.Stop();
+    // The sessions have ended; the connections they handed back close now, while the log is
+    // still there for what closing them reports.
+    store::ConnectionPool::shared()->closeIdle();
     log.write("kormel-server stopped");
     app::setErrorLog(nullptr);
     rt::SetServerLog(nullptr);

@@ -595,8 +595,11 @@ std::int64_t Provider::recordCount() {
     select.items.push_back(std::move(item));
     select.orderBy.clear();
     select.top.reset();
-    const store::ResultSet r =
-        b::query(*m_env.db, sql::Statement(std::move(select)), m_spec.policy, m_env.target);
+    // The same count is asked for whenever a window opens; the store answers it again while
+    // no table it can reach was written.
+    const sql::Rendered rendered =
+        b::checked(sql::Statement(std::move(select)), m_spec.policy, m_env.target);
+    const store::ResultSet r = m_env.db->queryStable(rendered.sql, store::parametersOf(rendered));
     std::int64_t count = r.rows.empty() ? 0 : static_cast<std::int64_t>(valueNumber(r.rows[0][0]));
     if (m_spec.obeysTopRows && m_env.topRows > 0)
         count = std::min<std::int64_t>(count, static_cast<std::int64_t>(m_env.topRows));

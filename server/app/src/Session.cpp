@@ -45,7 +45,7 @@ TKormelSession::TKormelSession(SessionContext context)
     rawMethod("AS_GetParams", &TKormelSession::asGetParams);
     rawMethod("AS_RowRequest", &TKormelSession::asRowRequest);
     rawMethod("AS_Execute", &TKormelSession::asExecute);
-    m_env->db = store::Database::open(m_context.store);
+    m_env->db = store::PooledConnection(store::ConnectionPool::shared(), m_context.store);
     m_env->border = std::make_unique<CodeBorder>(936);
     m_env->preparedInserts = m_context.preparedInserts;
 }

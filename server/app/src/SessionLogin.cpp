@@ -70,6 +70,9 @@ int TKormelSession::Connect(const rt::Variant& loginArray) {
         return ConnectResult::BadLoginArray;
     m_env->loggedIn = false;
     m_providers.clear();
+    // Before the first statement: a connection kept for the company the login names (or one
+    // without a company), never one that holds another company's tables.
+    m_env->db.forCompany(companyDb);
     // User IDs are exact: "ds" is another user than "DS".
     if (!m_context.trusted && user != m_context.authenticatedUser)
         return ConnectResult::UnknownUser;

@@ -9,6 +9,7 @@
 #include "kormel/sql/Ascii.h"
 #include "kormel/sql/Policy.h"
 #include "kormel/sql/Renderer.h"
+#include "kormel/store/ConnectionPool.h"
 #include "kormel/store/Database.h"
 
 namespace kormel::app {
@@ -44,7 +45,9 @@ struct LoginInfo {
 
 // The connection to the store and the session company's border, shared by the providers.
 struct SessionEnv {
-    std::unique_ptr<store::Database> db;
+    // Taken from the server's pool when Connect names the company, handed back when the session
+    // ends.
+    store::PooledConnection db;
     std::unique_ptr<CodeBorder> border;
     sql::RenderTarget target;
     LoginInfo login;

@@ -11,6 +11,7 @@
 #include "kormel/schema/Login.h"
 #include "kormel/services/KormelLogin.h"
 #include "kormel/services/KormelServices.h"
+#include "kormel/store/ConnectionPool.h"
 #include "kormel/store/Database.h"
 #include "rt/Exceptions.h"
 #include "rt/Log.h"
@@ -36,7 +37,7 @@ constexpr std::string_view kLookupProgID = "F2WindowS.Class1";
 // own answers reach the client without their details, which go to the server's log.
 class TicketBound : public rt::IDispatch {
 public:
-    TicketBound(rt::DispatchRef inner, std::unique_ptr<store::Database> db, std::string ticket,
+    TicketBound(rt::DispatchRef inner, store::PooledConnection db, std::string ticket,
                 schema::TicketOwner owner)
         : m_inner(std::move(inner)), m_db(std::move(db)), m_ticket(std::move(ticket)),
           m_owner(std::move(owner)) {}
@@ -72,7 +73,7 @@ private:
 
     rt::DispatchRef m_inner;
     std::mutex m_lock;
-    std::unique_ptr<store::Database> m_db; // the ticket checks' own connection
+    store::PooledConnection m_db; // the ticket checks' own connection, without a company
     std::string m_ticket;
     schema::TicketOwner m_owner;
 };
@@ -90,7 +91,8 @@ rt::DispatchRef createFor(const ServerContext& context, const rt::HandshakeInfo&
     if (info.Ticket.empty())
         refuse(context, info, "a login ticket is required for " + info.ServerName);
 
-    auto db = store::Database::open(context.store);
+    // A kept connection of the store without a company: the ticket reads system tables only.
+    store::PooledConnection db(store::ConnectionPool::shared(), context.store);
     schema::LoginService login(*db);
     auto owner = login.verify(info.Ticket);
     if (!owner)

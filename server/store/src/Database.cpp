@@ -16,12 +16,14 @@ std::unique_ptr<Database> Database::open(const StoreConfig& config) {
     return std::make_unique<PgDatabase>(config);
 }
 
+bool Database::isCompanyName(std::string_view company) {
+    return !company.empty() && company.size() <= 60 &&
+           std::all_of(company.begin(), company.end(),
+                       [](unsigned char c) { return std::isalnum(c) != 0 || c == '_'; });
+}
+
 std::string Database::companySchema(std::string_view company) {
-    const bool valid = !company.empty() && company.size() <= 60 &&
-                       std::all_of(company.begin(), company.end(), [](unsigned char c) {
-                           return std::isalnum(c) != 0 || c == '_';
-                       });
-    if (!valid)
+    if (!isCompanyName(company))
         throw StoreError(Backend::Sqlite, ErrorKind::Usage, "",
                          "invalid company name '" + std::string(company) + "'", "");
     std::string schema = "c_";

@@ -3,10 +3,13 @@
 #include "SqliteLike.h"
 #include "rt/CallerGone.h"
 
+#include <cstring>
 #include <filesystem>
 #include <new>
 #include <string_view>
 #include <system_error>
+
+#include <sys/stat.h>
 
 namespace kormel::store {
 
@@ -14,6 +17,57 @@ namespace {
 
 // Statements kept prepared per connection; past this the cache starts over.
 constexpr std::size_t kCachedStatements = 256;
+// Tables whose columns, and queryStable answers, a connection keeps; past this it starts over.
+constexpr std::size_t kKeptColumns = 256;
+constexpr std::size_t kKeptAnswers = 64;
+// Rows an answer may have to be kept.
+constexpr std::size_t kKeptAnswerRows = 16;
+
+// Primary result codes after which a connection is not handed to another session: the file or
+// memory failed, or a statement was stopped halfway.
+bool hurts(int primary) {
+    switch (primary) {
+    case SQLITE_IOERR:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOMEM:
+    case SQLITE_FULL:
+    case SQLITE_NOTADB:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PROTOCOL:
+    case SQLITE_INTERRUPT:
+    case SQLITE_MISUSE:
+    case SQLITE_INTERNAL:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A text and its values as one key: each value tagged by its type, texts and blobs by length.
+std::string answerKey(std::string_view sql, const Params& params) {
+    std::string key(sql);
+    for (const Value& v : params) {
+        key += '\x1f';
+        if (const auto* n = std::get_if<std::int64_t>(&v)) {
+            key += 'i';
+            key += std::to_string(*n);
+        } else if (const auto* d = std::get_if<double>(&v)) {
+            char bytes[sizeof(double)];
+            std::memcpy(bytes, d, sizeof bytes);
+            key += 'r';
+            key.append(bytes, sizeof bytes);
+        } else if (const auto* t = std::get_if<std::string>(&v)) {
+            key += 't' + std::to_string(t->size()) + ':';
+            key += *t;
+        } else if (const auto* b = std::get_if<Blob>(&v)) {
+            key += 'b' + std::to_string(b->bytes.size()) + ':';
+            key += b->bytes;
+        } else {
+            key += 'n';
+        }
+    }
+    return key;
+}
 
 bool isBlank(const char* text) {
     for (; *text != '\0'; ++text) {
@@ -190,6 +244,8 @@ void SqliteDatabase::fail(int code, std::string_view sql) {
     } else if ((used & 0xff) == SQLITE_CONSTRAINT) {
         kind = ErrorKind::Constraint;
     }
+    if (hurts(used & 0xff))
+        m_unfit = true;
     std::string column =
         constraint == ConstraintKind::NotNull ? notNullColumn(message) : std::string();
     throw StoreError(Backend::Sqlite, kind, std::to_string(used), std::move(message),
@@ -379,6 +435,11 @@ void SqliteDatabase::attach(const std::string& schema, const std::string& file) 
     execute("ATTACH DATABASE ?1 AS " + quoteName(schema), {file});
     plain("PRAGMA " + quoteName(schema) + ".journal_mode = WAL");
     m_attached.insert(schema);
+    struct stat info {};
+    if (::stat(file.c_str(), &info) == 0)
+        m_files[schema] = FileId{file, info.st_dev, info.st_ino};
+    else
+        m_files[schema] = FileId{file, 0, 0};
 }
 
 void SqliteDatabase::ensureCompany(std::string_view company) {
@@ -416,8 +477,18 @@ bool SqliteDatabase::tableExists(std::string_view schema, std::string_view table
 
 std::vector<ColumnInfo> SqliteDatabase::columns(std::string_view schema, std::string_view table) {
     std::vector<ColumnInfo> out;
-    if (m_attached.count(std::string(schema)) == 0)
+    const std::string schemaName(schema);
+    if (m_attached.count(schemaName) == 0)
         return out;
+    // Read before the columns: a change in between moves the next reading, so they are read
+    // again then.
+    const std::int64_t version = pragmaNumber(schemaName, "schema_version");
+    std::string key = schemaName;
+    key += '\0';
+    key += table;
+    if (const auto kept = m_keptColumns.find(key);
+        kept != m_keptColumns.end() && kept->second.schemaVersion == version)
+        return kept->second.columns;
     const ResultSet r =
         query("SELECT name, type, \"notnull\", pk FROM pragma_table_info(?1, ?2) ORDER BY cid",
               {std::string(table), std::string(schema)});
@@ -430,7 +501,104 @@ std::vector<ColumnInfo> SqliteDatabase::columns(std::string_view schema, std::st
         info.primaryKey = std::get<std::int64_t>(row[3]) != 0;
         out.push_back(std::move(info));
     }
+    if (m_keptColumns.size() >= kKeptColumns)
+        m_keptColumns.clear();
+    m_keptColumns[std::move(key)] = KeptColumns{version, out};
     return out;
+}
+
+std::int64_t SqliteDatabase::pragmaNumber(const std::string& schema, std::string_view pragma) {
+    std::string sql = "PRAGMA " + quoteName(schema) + ".";
+    sql += pragma;
+    sqlite3_stmt* stmt = prepare(sql);
+    const int rc = sqlite3_step(stmt);
+    const std::int64_t value = rc == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : 0;
+    sqlite3_reset(stmt);
+    if (rc != SQLITE_ROW)
+        fail(rc, sql);
+    return value;
+}
+
+std::vector<std::int64_t> SqliteDatabase::versions() {
+    std::vector<std::int64_t> out;
+    out.reserve(m_attached.size() * 2 + 1);
+    for (const std::string& schema : m_attached) {
+        out.push_back(pragmaNumber(schema, "data_version"));
+        out.push_back(pragmaNumber(schema, "schema_version"));
+    }
+    out.push_back(sqlite3_total_changes64(m_db.get()));
+    return out;
+}
+
+ResultSet SqliteDatabase::queryStable(std::string_view sql, const Params& params) {
+    // Rows this transaction wrote may yet be rolled back, which moves no version.
+    if (inTransaction())
+        return query(sql, params);
+    // Read before the query, as in columns().
+    std::vector<std::int64_t> now = versions();
+    std::string key = answerKey(sql, params);
+    const std::uint64_t maxRows = limits().maxRows;
+    if (const auto kept = m_keptAnswers.find(key);
+        kept != m_keptAnswers.end() && kept->second.versions == now &&
+        (maxRows == 0 || kept->second.rows.rows.size() <= maxRows))
+        return kept->second.rows;
+    ResultSet rows = query(sql, params);
+    if (rows.rows.size() <= kKeptAnswerRows) {
+        if (m_keptAnswers.size() >= kKeptAnswers)
+            m_keptAnswers.clear();
+        m_keptAnswers[std::move(key)] = KeptAnswer{std::move(now), rows};
+    }
+    return rows;
+}
+
+std::vector<std::string> SqliteDatabase::companySchemas() const {
+    std::vector<std::string> out;
+    for (const std::string& schema : m_attached)
+        if (schema != systemSchema)
+            out.push_back(schema);
+    return out;
+}
+
+bool SqliteDatabase::recycle() {
+    if (m_unfit || m_timedOut || m_stopReason.load() != StopReason::None)
+        return false;
+    // The checks below run under the default bounds, not the ones the session left.
+    setLimits(StatementLimits{});
+    rollback();
+    // Nothing but the attached files, and nothing in the main and temporary databases.
+    const ResultSet objects = query("SELECT (SELECT count(*) FROM main.sqlite_schema) + "
+                                    "(SELECT count(*) FROM temp.sqlite_schema)",
+                                    {});
+    const auto* count =
+        objects.rows.empty() ? nullptr : std::get_if<std::int64_t>(&objects.rows[0][0]);
+    if (!count || *count != 0)
+        return false;
+    // Asked through the API: these pragmas are compiled again on every run.
+    std::size_t attached = 0;
+    for (int i = 0; const char* name = sqlite3_db_name(m_db.get(), i); ++i) {
+        if (m_attached.count(name) != 0)
+            ++attached;
+        else if (std::string_view(name) != "main" && std::string_view(name) != "temp")
+            return false;
+    }
+    if (attached != m_attached.size())
+        return false;
+    int foreignKeys = 0;
+    if (sqlite3_db_config(m_db.get(), SQLITE_DBCONFIG_ENABLE_FKEY, -1, &foreignKeys) != SQLITE_OK ||
+        foreignKeys != 1)
+        return false;
+    m_deadline = Deadline();
+    return !m_unfit && m_stopReason.load() == StopReason::None;
+}
+
+bool SqliteDatabase::filesCurrent() const {
+    for (const auto& [schema, file] : m_files) {
+        struct stat info {};
+        if (::stat(file.path.c_str(), &info) != 0 || info.st_dev != file.device ||
+            info.st_ino != file.inode)
+            return false;
+    }
+    return true;
 }
 
 } // namespace kormel::store

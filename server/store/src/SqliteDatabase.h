@@ -7,6 +7,9 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
+
+#include <sys/types.h>
 
 #include "Deadline.h"
 #include "StatementWatchdog.h"
@@ -36,6 +39,10 @@ public:
     std::optional<ChangeStamp> changeStamp(std::string_view schema) override;
     bool tableExists(std::string_view schema, std::string_view table) override;
     std::vector<ColumnInfo> columns(std::string_view schema, std::string_view table) override;
+    ResultSet queryStable(std::string_view sql, const Params& params) override;
+    std::vector<std::string> companySchemas() const override;
+    bool recycle() override;
+    bool filesCurrent() const override;
 
 private:
     struct CloseDb {
@@ -57,11 +64,39 @@ private:
     [[noreturn]] void fail(int code, std::string_view sql);
     void attach(const std::string& schema, const std::string& file);
     void plain(const std::string& sql);
+    // A number PRAGMA of an attached schema (data_version, schema_version), read now.
+    std::int64_t pragmaNumber(const std::string& schema, std::string_view pragma);
+    // What moves when anything is written to an attached schema: by another connection or
+    // process (data_version), by this one (its total of changed rows), or to a table's shape
+    // (schema_version), per schema.
+    std::vector<std::int64_t> versions();
 
     std::string m_folder;
     std::unique_ptr<sqlite3, CloseDb> m_db;
     std::map<std::string, StmtPtr, std::less<>> m_statements; // prepared, by text
     std::set<std::string> m_attached;
+    // The file behind each attached schema, as it was when attached.
+    struct FileId {
+        std::string path;
+        dev_t device = 0;
+        ino_t inode = 0;
+    };
+    std::map<std::string, FileId> m_files;
+    // columns() answers by schema and table, with the schema_version they were read at.
+    struct KeptColumns {
+        std::int64_t schemaVersion = 0;
+        std::vector<ColumnInfo> columns;
+    };
+    std::map<std::string, KeptColumns, std::less<>> m_keptColumns;
+    // queryStable() answers by text and values, with the versions they were read at.
+    struct KeptAnswer {
+        std::vector<std::int64_t> versions;
+        ResultSet rows;
+    };
+    std::map<std::string, KeptAnswer, std::less<>> m_keptAnswers;
+    // A statement failed in a way that may have left the connection hurt, or was stopped: it is
+    // not handed to another session.
+    bool m_unfit = false;
     Deadline m_deadline;
     bool m_timedOut = false;
     std::atomic<StopReason> m_stopReason{StopReason::None};

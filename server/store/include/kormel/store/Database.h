@@ -47,6 +47,8 @@ public:
     // The schema of a company's tables: "c_" + the name in lower case. Names hold ASCII
     // letters, digits and '_' only (at most 60); anything else throws a Usage error.
     static std::string companySchema(std::string_view company);
+    // Whether companySchema accepts the name.
+    static bool isCompanyName(std::string_view company);
     static constexpr std::string_view systemSchema = "sys";
 
     virtual Backend backend() const = 0;
@@ -100,6 +102,28 @@ public:
         (void)schema;
         return std::nullopt;
     }
+
+    // Runs a query whose answer depends on the stored rows and table shapes alone (no clock,
+    // no chance) as query() would, giving an earlier answer to the same text and values again
+    // while nothing was written to any reachable schema since, by this connection or another
+    // (SQLite; it checks each schema's data and schema versions). Inside a transaction, and on
+    // backends that cannot tell, it runs the query.
+    virtual ResultSet queryStable(std::string_view sql, const Params& params) {
+        return query(sql, params);
+    }
+
+    // Connection reuse (ConnectionPool). The company schemas this connection reaches, sorted
+    // (SQLite: attached; other backends reach every schema and are not kept).
+    virtual std::vector<std::string> companySchemas() const { return {}; }
+    // Readies a connection one session handed back for the next: an open transaction rolled
+    // back, stop and time-out marks cleared. False when it cannot be made as clean as a new one
+    // (a statement failed in a way that may have hurt it, or was stopped; temporary or extra
+    // objects or files remain; another setting) or the backend keeps none: it must be closed
+    // then. Its limits are set again by whoever takes it.
+    virtual bool recycle() { return false; }
+    // Whether the files it reads are still those at its store's names (none replaced or
+    // removed since it opened them).
+    virtual bool filesCurrent() const { return true; }
 
     virtual bool tableExists(std::string_view schema, std::string_view table) = 0;
     virtual std::vector<ColumnInfo> columns(std::string_view schema, std::string_view table) = 0;
