@@ -104,4 +104,8 @@ void ForgetShapedTexts() {
     store().clear();
 }
 
+qsizetype KeptShapedTexts() {
+    return store().texts;
+}
+
 } // namespace rt::qt

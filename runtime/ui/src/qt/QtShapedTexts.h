@@ -24,5 +24,7 @@ ShapedText ShapeText(const QString& text, const QFont& font);
 
 // Forgets every text laid out.
 void ForgetShapedTexts();
+// How many texts are kept (their elided forms counted too).
+qsizetype KeptShapedTexts();
 
 } // namespace rt::qt
