@@ -348,18 +348,18 @@ private:
         return background.style() == Qt::SolidPattern && background.color() == colour;
     }
 
-    void paintPlain(QPainter& painter, const QStyleOptionViewItem& viewOption,
+    void paintPlain(QPainter& painter, const QStyleOptionViewItem& option,
                     const GridModel::CellLook& look) const {
-        QStyleOptionViewItem option(viewOption);
-        option.backgroundBrush = look.brush;
         const QWidget* widget = option.widget;
         QStyle* style = widget ? widget->style() : QApplication::style();
         // The background, and the view's selection over it, as the style draws them. A cell
         // that is not selected is only its brush: filled here, without the style working out
         // its palette's shades for every cell.
-        if (option.state & (QStyle::State_Selected | QStyle::State_MouseOver))
-            style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, &painter, widget);
-        else if (!filledWith(painter, option, look.brush))
+        if (option.state & (QStyle::State_Selected | QStyle::State_MouseOver)) {
+            QStyleOptionViewItem panel(option);
+            panel.backgroundBrush = look.brush;
+            style->drawPrimitive(QStyle::PE_PanelItemViewItem, &panel, &painter, widget);
+        } else if (!filledWith(painter, option, look.brush))
             painter.fillRect(option.rect, look.brush);
         if (!look.text.isEmpty()) {
             const QPalette::ColorGroup group =
