@@ -377,12 +377,16 @@ private:
             else if (look.alignment & Qt::AlignHCenter)
                 x = textRect.left() + (textRect.width() - shown.width) / 2;
             const qreal y = textRect.top() + (textRect.height() - lineHeight) / 2;
-            painter.save();
-            painter.setClipRect(option.rect, Qt::IntersectClip);
-            painter.setFont(look.font);
+            // Font and pen stay set for the next cell (the view sets its own pen for its rules,
+            // the grid's drawing sets both): cells mostly share a font, and setting one works
+            // out its size on the device each time.
+            if (painter.font() != look.font)
+                painter.setFont(look.font);
             painter.setPen(option.state & QStyle::State_Selected
                                ? option.palette.color(group, QPalette::HighlightedText)
                                : look.textColor);
+            painter.save();
+            painter.setClipRect(option.rect, Qt::IntersectClip);
             painter.drawStaticText(QPointF(x, y), shown.text);
             painter.restore();
         }
