@@ -387,17 +387,18 @@ void TDBGrid::invalidateRows() {
 }
 
 void TDBGrid::readRow(int row) {
-    TDataSet* ds = m_link->DataSet();
-    std::vector<AnsiString> texts(m_shown.size());
-    if (ds->State() != dsBrowse)
+    if (m_link->DataSet()->State() != dsBrowse)
         return; // moving would post the edit: keep the cached text
     // Reading is not a scroll: no events, no data links told, Eof kept.
-    atRecordOf(row, [&] {
-        m_rowMarks[row] = ds->GetBookmark();
-        for (std::size_t c = 0; c < texts.size(); ++c)
-            if (TField* f = Fields(static_cast<int>(c)))
-                texts[c] = f->DisplayText();
-    });
+    atRecordOf(row, [&] { keepRowTexts(row); });
+}
+
+void TDBGrid::keepRowTexts(int row) {
+    std::vector<AnsiString> texts(m_shown.size());
+    m_rowMarks[row] = m_link->DataSet()->GetBookmark();
+    for (std::size_t c = 0; c < texts.size(); ++c)
+        if (TField* f = Fields(static_cast<int>(c)))
+            texts[c] = f->DisplayText();
     m_rowCache[row] = std::move(texts);
 }
 
@@ -543,6 +544,9 @@ void TDBGrid::colorRow(PaintedRow& painted, int row) {
     painted.brushes.resize(count);
     while (painted.fonts.size() < count)
         painted.fonts.push_back(std::make_unique<TFont>());
+    // At another row's record (not the current one, no edit in progress).
+    const TDataSet* ds = m_link->DataSet();
+    const bool visiting = ds && row != CurrentRow() && ds->State() == dsBrowse;
     atRecordOf(row, [&] {
         for (std::size_t c = 0; c < count; ++c) {
             const int col = static_cast<int>(c);
@@ -553,6 +557,9 @@ void TDBGrid::colorRow(PaintedRow& painted, int row) {
             baseCellColors(row, col, font, brush, state, highlight);
             OnCalcCellColors(this, Fields(col), state, highlight, font, brush);
         }
+        // The cells' texts are read at the same visit, once: the row is painted next.
+        if (visiting && m_rowCache.find(row) == m_rowCache.end())
+            keepRowTexts(row);
     });
     painted.row = row;
 }

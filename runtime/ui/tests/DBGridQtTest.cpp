@@ -2,9 +2,12 @@
 // title images, and the current index kept in step with the dataset.
 
 #include <QAbstractItemModel>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHeaderView>
 #include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QTableView>
 #include <gtest/gtest.h>
 
@@ -24,6 +27,7 @@
 
 // Reaches the widget behind a control (the peer interface is internal to the library).
 #include "../src/ControlPeer.h"
+#include "../src/qt/QtShapedTexts.h"
 
 namespace rt {
 namespace {
@@ -147,6 +151,158 @@ TEST_F(DBGridQtTest, PaintedRowsShowTheirOwnRecordsColours) {
     testdriver::ProcessMessages();
     for (int row : {0, 1, 2, 3})
         EXPECT_EQ(paintedRed(row), row == 1 || row == 3) << "row " << row << " after the change";
+}
+
+// Colours ID 2 red and ID 4 in the cells' own background colour; the NAME cell of ID 3 bold.
+struct MixedLook {
+    void CalcCellColors(TObject*, TField* field, TGridDrawState, bool, TFont* font, TColor& brush) {
+        const int id = field->DataSet()->FieldByName("ID")->AsInteger();
+        if (id == 2)
+            brush = clRed;
+        if (id == 4)
+            brush = clWindow;
+        if (id == 3 && field->FieldName() == "NAME")
+            font->SetStyle({fsBold});
+    }
+};
+
+// The pixels of the view's cells as the window shows them.
+QImage cellsOnScreen(QTableView& view) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    const QWidget& port = *view.viewport();
+    const QPoint origin = port.mapTo(port.window(), QPoint(0, 0));
+    return view.screen()
+        ->grabWindow(port.window()->winId(), origin.x(), origin.y(), port.width(), port.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// The cells painted afresh, as a picture: no text laid out before, the background filled
+// under every cell.
+QImage cellsPaintedAfresh(QTableView& view) {
+    qt::ForgetShapedTexts();
+    return view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// On the screen the cells draw texts laid out before and leave a cell whose colour the
+// viewport's background already is unfilled: what the window shows is what painting them
+// afresh gives, through changes of the data, the colours, the fonts and the column widths.
+TEST_F(DBGridQtTest, CellsOnTheScreenAreTheCellsPaintedAfresh) {
+    MixedLook look;
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"as first shown", [] {}},
+        {"colour events",
+         [&] {
+             grid->OnCalcCellColors = TCalcCellColorsEvent::bind<&MixedLook::CalcCellColors>(&look);
+         }},
+        {"a text changed",
+         [&] {
+             cds->SetRecNo(3);
+             cds->Edit();
+             cds->FieldByName("NAME")->SetAsString("changed");
+             cds->Post();
+             cds->First();
+         }},
+        {"a record added",
+         [&] {
+             cds->AppendRecord({5, "n1"});
+         }},
+        {"the grid's colour", [&] { grid->SetColor(clYellow); }},
+        {"a narrow column", [&] { view->horizontalHeader()->resizeSection(1, 16); }},
+        {"a larger font",
+         [&] {
+             TFont& f = *grid->Font();
+             f.SetHeight(f.Height() < 0 ? f.Height() - 3 : f.Height() + 3);
+         }},
+        {"another current row", [&] { cds->SetRecNo(2); }},
+        {"whole rows selected",
+         [&] {
+             TDBGridOptions options = grid->Options();
+             options.Include(dgRowSelect);
+             grid->SetOptions(options);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        testdriver::ProcessMessages();
+        view->viewport()->update();
+        const QImage shown = cellsOnScreen(*view);
+        ASSERT_FALSE(shown.isNull());
+        // Each NAME cell of another row than the current one shows its brush (at its top
+        // right, clear of its text). Not the selected column's cells, nor with whole rows
+        // selected: while its colour events run, a painted row counts as the current one.
+        for (int row = 0; row < model->rowCount() && !grid->Options().Contains(dgRowSelect);
+             ++row) {
+            const QModelIndex index = model->index(row, 1);
+            if (row == grid->CurrentRow())
+                continue;
+            const QRect cell = view->visualRect(index);
+            const QColor brush = model->data(index, Qt::BackgroundRole).value<QBrush>().color();
+            EXPECT_EQ(shown.pixelColor(cell.right() - 1, cell.top() + 1), brush) << "row " << row;
+        }
+        EXPECT_EQ(shown, cellsPaintedAfresh(*view));
+    }
+}
+
+// With colour events a painted row's texts are read in the visit that works out its colours;
+// they are the texts a grid without colour events reads alone, through changes of the records.
+TEST_F(DBGridQtTest, TextsReadWithARowsColoursAreTheRowsTexts) {
+    Painter painter;
+    grid->OnCalcCellColors = TCalcCellColorsEvent::bind<&Painter::CalcCellColors>(&painter);
+    auto* plain = new TDBGrid(form);
+    plain->SetParent(form);
+    plain->SetBounds(0, 205, 380, 90);
+    plain->SetDataSource(source);
+    testdriver::ProcessMessages();
+    auto* plainView = static_cast<QTableView*>(plain->Peer()->NativeWidget());
+    const auto texts = [](QTableView& shown) {
+        shown.viewport()->repaint();
+        const QAbstractItemModel& m = *shown.model();
+        std::vector<QString> all;
+        for (int row = 0; row < m.rowCount(); ++row)
+            for (int col = 0; col < m.columnCount(); ++col)
+                all.push_back(m.data(m.index(row, col)).toString());
+        return all;
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"as first shown", [] {}},
+        {"a record edited",
+         [&] {
+             cds->SetRecNo(2);
+             cds->Edit();
+             cds->FieldByName("NAME")->SetAsString("edited");
+             cds->Post();
+             cds->First();
+         }},
+        {"a record added",
+         [&] {
+             cds->AppendRecord({5, "n5"});
+         }},
+        {"a record deleted",
+         [&] {
+             cds->SetRecNo(3);
+             cds->Delete();
+         }},
+        {"the current record moved", [&] { cds->Last(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        testdriver::ProcessMessages();
+        painter.calls.clear();
+        const std::vector<QString> coloured = texts(*view);
+        EXPECT_FALSE(painter.calls.empty());
+        EXPECT_EQ(coloured, texts(*plainView));
+    }
+    ASSERT_EQ(model->rowCount(), 4);
+    EXPECT_EQ(model->data(model->index(1, 1)).toString(), QStringLiteral("edited"));
 }
 
 // Counts the paint events a widget gets.

@@ -121,5 +121,74 @@ TEST(HeaderSizesQtTest, KeptSizesAreTheSizesQtMeasures) {
     }
 }
 
+// Counts the sections Qt measures.
+class Counting : public QHeaderView {
+public:
+    using QHeaderView::QHeaderView;
+    mutable int measured = 0;
+
+protected:
+    QSize sectionSizeFromContents(int section) const override {
+        ++measured;
+        return QHeaderView::sectionSizeFromContents(section);
+    }
+};
+
+class KeepingCounted : public qt::KeepsSectionSizes<Counting> {
+public:
+    using KeepsSectionSizes::KeepsSectionSizes;
+    QSize contents(int section) const { return sectionSizeFromContents(section); }
+};
+
+// The sizes are kept for every header: another header over the same titles (the grid of a
+// window opened again) measures nothing anew and gives Qt's sizes; one in another font or
+// style measures its own, and a style gone takes its sizes with it.
+TEST(HeaderSizesQtTest, AnotherHeaderTakesTheSizesOneMeasured) {
+    qt::ForgetSectionSizes();
+    QStandardItemModel model(1, 4);
+    for (int i = 0; i < 4; ++i)
+        model.setHeaderData(i, Qt::Horizontal, QStringLiteral("Title %1").arg(i));
+    Plain plain(Qt::Horizontal);
+    plain.setModel(&model);
+    KeepingCounted first(Qt::Horizontal);
+    first.setModel(&model);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(first.contents(i), plain.contents(i));
+    EXPECT_GT(first.measured, 0);
+
+    KeepingCounted second(Qt::Horizontal);
+    second.setModel(&model);
+    second.measured = 0;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(second.contents(i), plain.contents(i)) << "column " << i;
+    EXPECT_EQ(second.measured, 0);
+
+    QFont large = QApplication::font();
+    large.setPointSize(large.pointSize() + 6);
+    second.setFont(large);
+    plain.setFont(large);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(second.contents(i), plain.contents(i)) << "column " << i << " in a large font";
+    EXPECT_GT(second.measured, 0);
+
+    std::unique_ptr<QStyle> windows(QStyleFactory::create(QStringLiteral("Windows")));
+    ASSERT_TRUE(windows);
+    const QStyle* gone = windows.get();
+    {
+        KeepingCounted styled(Qt::Horizontal);
+        styled.setModel(&model);
+        styled.setStyle(windows.get());
+        styled.contents(0);
+    }
+    qt::SectionInputs inputs;
+    inputs.text = QStringLiteral("Title 0");
+    inputs.font = QApplication::font();
+    inputs.style = gone;
+    inputs.enabled = true;
+    ASSERT_TRUE(qt::KeptSectionSize(inputs).has_value());
+    windows.reset();
+    EXPECT_FALSE(qt::KeptSectionSize(inputs).has_value());
+}
+
 } // namespace
 } // namespace rt

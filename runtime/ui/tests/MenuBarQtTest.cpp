@@ -43,11 +43,12 @@ constexpr const char* layout = R"(object frmBar: TForm
 end
 )";
 
-// Counts the actions a widget gains and loses.
+// Counts the actions a widget gains, loses and sees changed.
 class ActionCounter : public QObject {
 public:
     int added = 0;
     int removed = 0;
+    int changed = 0;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
@@ -55,6 +56,8 @@ protected:
             ++added;
         if (event->type() == QEvent::ActionRemoved)
             ++removed;
+        if (event->type() == QEvent::ActionChanged)
+            ++changed;
         return false;
     }
 };
@@ -123,6 +126,26 @@ TEST_F(MenuBarQtTest, ItemChangesUpdateTheBarInPlace) {
     item("miHelp")->SetVisible(true);
     EXPECT_EQ(barTexts(), (QStringList{"&Data", "&Help", "&Tools"}));
     EXPECT_GT(counter.added, 0);
+}
+
+// Showing a form pushes its visibility to the window twice (with the window's making and
+// after it): the push of the visibility the window already has leaves the bar alone, and a
+// hidden and shown window shows the bar as it was.
+TEST_F(MenuBarQtTest, AVisibilityPushedAgainLeavesTheBarAlone) {
+    const QList<QAction*> actions = bar->actions();
+    form->Peer()->Changed(PeerChange::Visible);
+    EXPECT_EQ(counter.changed, 0);
+    form->Hide();
+    EXPECT_FALSE(window->isVisible());
+    form->Show();
+    testdriver::ProcessMessages();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->actions(), actions);
+    EXPECT_EQ(barTexts(), (QStringList{"&File", "&Tools"}));
+    counter.changed = 0;
+    form->Peer()->Changed(PeerChange::Visible);
+    EXPECT_EQ(counter.changed, 0);
 }
 
 TEST_F(MenuBarQtTest, AnOpenMenuFollowsItsItems) {

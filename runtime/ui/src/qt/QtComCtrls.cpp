@@ -16,6 +16,7 @@
 
 #include "QtImages.h"
 #include "QtPeer.h"
+#include "QtTabStrip.h"
 #include "rt/ui/Buttons.h"
 #include "rt/ui/ComCtrls.h"
 #include "rt/ui/Forms.h"
@@ -28,7 +29,7 @@ namespace {
 class PageControlPeer : public QtControlPeer {
 public:
     explicit PageControlPeer(TControl& c) : QtControlPeer(c, new QWidget) {
-        m_tabs = new QTabBar(Widget());
+        m_tabs = new TabStrip(Widget());
         m_tabs->setFocusPolicy(Qt::NoFocus);
         WatchWidget(m_tabs);
         QObject::connect(m_tabs, &QTabBar::tabBarClicked, this, [this](int index) {
@@ -74,13 +75,7 @@ protected:
         int current = pc.ActivePage() ? pc.ActivePage()->TabIndex() : -1;
         if (current >= 0)
             m_tabs->setCurrentIndex(current);
-        // A style sheet polishes the strip anew, even an unchanged one.
-        if (pc.TabWidth() > 0) {
-            const QString sheet =
-                QStringLiteral("QTabBar::tab { width: %1px; }").arg(pc.TabWidth());
-            if (m_tabs->styleSheet() != sheet)
-                m_tabs->setStyleSheet(sheet);
-        }
+        m_tabs->SetTabWidth(std::max(0, pc.TabWidth()));
         layoutTabs();
     }
 
@@ -91,7 +86,7 @@ private:
         m_tabs->setGeometry(0, 0, pc.ClientWidth(), std::max(h, 1));
     }
 
-    QTabBar* m_tabs;
+    TabStrip* m_tabs;
 };
 
 class ToolButtonPeer : public QtControlPeer {

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <optional>
 #include <utility>
 
 #include "QtMenuBar.h"
@@ -129,8 +130,15 @@ protected:
 
     void UpdateVisible() override {
         m_barDeferred = false;
+        // Told again of the visibility the window has (showing a form makes its widget, which
+        // shows it, and then tells the widget it is shown): the state and the bar, brought in
+        // line then, are kept in line by their own changes.
+        const bool visible = form().Visible();
+        if (m_visiblePushed && *m_visiblePushed == visible && Widget()->isVisible() == visible)
+            return;
+        m_visiblePushed = visible;
         // A window going away is hidden in the state it was shown in (its modality).
-        if (!form().Visible())
+        if (!visible)
             QtControlPeer::UpdateVisible();
         UpdateState();
         QtControlPeer::UpdateVisible();
@@ -153,6 +161,8 @@ private:
     std::unique_ptr<FormMenuBar> m_menuBar;
     int m_barHeight = 0;
     bool m_barDeferred = false;
+    // The visibility last pushed to the window (none before the first push).
+    std::optional<bool> m_visiblePushed;
 };
 
 class LabelPeer : public QtControlPeer {

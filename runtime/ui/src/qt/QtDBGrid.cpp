@@ -5,18 +5,15 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
-#include <QHash>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QSignalBlocker>
-#include <QStaticText>
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
 #include <QTableView>
-#include <deque>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -25,6 +22,7 @@
 #include "QtHeaderSizes.h"
 #include "QtImages.h"
 #include "QtPeer.h"
+#include "QtShapedTexts.h"
 #include "rt/ui/DBCtrls.h"
 #include "rt/ui/DBGrids.h"
 
@@ -333,24 +331,35 @@ public:
     }
 
 private:
-    // A text laid out once in the cells' font: cells mostly repeat their column's texts.
-    struct ShapedText {
-        QStaticText text;
-        qreal width = 0;
-    };
+    // True when the cell already shows colour: the view's viewport, painting itself, filled
+    // its background in that colour under every cell before the view drew them (nothing of
+    // the view's own goes under a cell that is not selected, alternate or under the mouse).
+    static bool filledWith(const QPainter& painter, const QStyleOptionViewItem& option,
+                           const QColor& colour) {
+        const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+        if (!view || painter.device() != view->viewport() ||
+            (option.features & QStyleOptionViewItem::Alternate))
+            return false;
+        const QWidget& port = *view->viewport();
+        if (!port.autoFillBackground() || port.testAttribute(Qt::WA_OpaquePaintEvent) ||
+            port.testAttribute(Qt::WA_NoSystemBackground))
+            return false;
+        const QBrush& background = port.palette().brush(port.backgroundRole());
+        return background.style() == Qt::SolidPattern && background.color() == colour;
+    }
 
-    void paintPlain(QPainter& painter, const QStyleOptionViewItem& viewOption,
+    void paintPlain(QPainter& painter, const QStyleOptionViewItem& option,
                     const GridModel::CellLook& look) const {
-        QStyleOptionViewItem option(viewOption);
-        option.backgroundBrush = look.brush;
         const QWidget* widget = option.widget;
         QStyle* style = widget ? widget->style() : QApplication::style();
         // The background, and the view's selection over it, as the style draws them. A cell
         // that is not selected is only its brush: filled here, without the style working out
         // its palette's shades for every cell.
-        if (option.state & (QStyle::State_Selected | QStyle::State_MouseOver))
-            style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, &painter, widget);
-        else
+        if (option.state & (QStyle::State_Selected | QStyle::State_MouseOver)) {
+            QStyleOptionViewItem panel(option);
+            panel.backgroundBrush = look.brush;
+            style->drawPrimitive(QStyle::PE_PanelItemViewItem, &panel, &painter, widget);
+        } else if (!filledWith(painter, option, look.brush))
             painter.fillRect(option.rect, look.brush);
         if (!look.text.isEmpty()) {
             const QPalette::ColorGroup group =
@@ -361,19 +370,23 @@ private:
                 style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
             const QRect textRect = option.rect.adjusted(margin, 0, -margin, 0);
             int lineHeight = 0;
-            const ShapedText& shown = fitted(look.text, look.font, textRect.width(), lineHeight);
+            const ShapedText shown = FittedText(look.text, look.font, textRect.width(), lineHeight);
             qreal x = textRect.left();
             if (look.alignment & Qt::AlignRight)
                 x = textRect.right() + 1 - shown.width;
             else if (look.alignment & Qt::AlignHCenter)
                 x = textRect.left() + (textRect.width() - shown.width) / 2;
             const qreal y = textRect.top() + (textRect.height() - lineHeight) / 2;
-            painter.save();
-            painter.setClipRect(option.rect, Qt::IntersectClip);
-            painter.setFont(look.font);
+            // Font and pen stay set for the next cell (the view sets its own pen for its rules,
+            // the grid's drawing sets both): cells mostly share a font, and setting one works
+            // out its size on the device each time.
+            if (painter.font() != look.font)
+                painter.setFont(look.font);
             painter.setPen(option.state & QStyle::State_Selected
                                ? option.palette.color(group, QPalette::HighlightedText)
                                : look.textColor);
+            painter.save();
+            painter.setClipRect(option.rect, Qt::IntersectClip);
             painter.drawStaticText(QPointF(x, y), shown.text);
             painter.restore();
         }
@@ -389,67 +402,8 @@ private:
         }
     }
 
-    // The texts laid out in one font. A grid's cells use a few fonts, often in turn within a
-    // row (a link column is underlined): each keeps its own texts.
-    struct FontTexts {
-        QFont font;
-        int lineHeight = 0;
-        QHash<QString, ShapedText> shaped;
-        QHash<std::pair<QString, int>, QString> elided;
-    };
-
-    // text laid out in font, elided to width when it is wider; lineHeight is the font's.
-    const ShapedText& fitted(const QString& text, const QFont& font, int width,
-                             int& lineHeight) const {
-        FontTexts& texts = textsIn(font);
-        lineHeight = texts.lineHeight;
-        const ShapedText& whole = shaped(texts, text);
-        if (whole.width <= width)
-            return whole;
-        const auto key = std::make_pair(text, width);
-        auto elided = texts.elided.find(key);
-        if (elided == texts.elided.end())
-            elided = texts.elided.insert(
-                key, QFontMetrics(font).elidedText(text, Qt::ElideRight, width));
-        return shaped(texts, *elided);
-    }
-
-    FontTexts& textsIn(const QFont& font) const {
-        qsizetype count = 0;
-        for (FontTexts& texts : m_texts) {
-            if (texts.font == font)
-                return texts;
-            count += texts.shaped.size();
-        }
-        if (count > kShapedLimit || m_texts.size() >= kFontLimit)
-            m_texts.clear();
-        FontTexts& made = m_texts.emplace_back();
-        made.font = font;
-        made.lineHeight = QFontMetrics(font).height();
-        return made;
-    }
-
-    static const ShapedText& shaped(FontTexts& texts, const QString& text) {
-        auto found = texts.shaped.find(text);
-        if (found == texts.shaped.end()) {
-            ShapedText laid;
-            laid.text.setText(text);
-            laid.text.setTextFormat(Qt::PlainText);
-            laid.text.setPerformanceHint(QStaticText::AggressiveCaching);
-            laid.text.prepare(QTransform(), texts.font);
-            laid.width = laid.text.size().width();
-            found = texts.shaped.insert(text, std::move(laid));
-        }
-        return *found;
-    }
-
-    static constexpr qsizetype kShapedLimit = 4096;
-    static constexpr std::size_t kFontLimit = 16;
-
     const GridModel* m_model;
     DrawCell m_draw;
-    // A deque: a font's texts stay where they are while others are added.
-    mutable std::deque<FontTexts> m_texts;
 };
 
 class DBGridPeer : public QtControlPeer {
@@ -607,7 +561,7 @@ private:
     QPoint originOf(const QWidget& target) const { return target.mapTo(&view(), QPoint(0, 0)); }
 
     void drawCell(QPainter& painter, const QRect& rect, int row, int col) {
-        if (!Control())
+        if (!Control() || !grid().DrawsOverCell(col))
             return;
         const QPoint origin = originOf(*view().viewport());
         QtCanvas canvas(painter, origin, grid().CodePage());

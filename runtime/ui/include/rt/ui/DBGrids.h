@@ -260,6 +260,11 @@ public:
     TCanvas* Canvas() const { return m_canvas; }
     // The window drew data cell (row, col) in rect (rules excluded): the grid draws over it.
     void DrawCellByWindow(TCanvas& canvas, int row, int col, const TRect& rect);
+    // Whether DrawCellByWindow draws anything in column col: where it does not, the window
+    // skips the call and the canvas it would make for it.
+    bool DrawsOverCell(int col) const {
+        return col >= 0 && col < FieldCount() && DrawsColumnCell(col);
+    }
     // The window painted the grid: the grid draws the area below the last row.
     void DrawEmptyAreaByWindow(TCanvas& canvas, const TGridEmptyArea& area);
     // The window starts (true) or ends (false) painting the cells. While it paints, the colour
@@ -341,6 +346,8 @@ private:
     void moveRow(int distance);
     void deleteRecord();
     void readRow(int row);
+    // Keeps the texts and the bookmark of row, read at its record.
+    void keepRowTexts(int row);
     // The state a cell is drawn in, and whether it shows highlighted.
     TGridDrawState cellState(int row, int col) const;
     bool cellHighlighted(int row, TGridDrawState state) const;
