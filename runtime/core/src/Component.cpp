@@ -7,7 +7,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "AsciiChars.h"
+#include "IdentHash.h"
 #include "ListIndexError.h"
 
 namespace rt {
@@ -83,21 +83,6 @@ public:
     }
 
 private:
-    struct IdentHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view name) const {
-            std::size_t h = 14695981039346656037ull;
-            for (char c : name)
-                h = (h ^ static_cast<unsigned char>(upperAscii(c))) * 1099511628211ull;
-            return h;
-        }
-    };
-
-    struct IdentEqual {
-        using is_transparent = void;
-        bool operator()(std::string_view a, std::string_view b) const { return SameIdent(a, b); }
-    };
-
     // Points name at its first component in the list other than skip.
     void refresh(std::string_view name, const std::vector<TComponent*>& components,
                  const TComponent* skip) {
