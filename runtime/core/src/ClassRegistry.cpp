@@ -11,17 +11,11 @@ namespace rt {
 
 namespace {
 
-AnsiString upperKey(std::string_view name) {
-    AnsiString key(name);
-    for (char& c : key)
-        c = upperAscii(c);
-    return key;
-}
-
 struct Registry {
     std::mutex lock;
     std::vector<std::unique_ptr<TClassInfo>> classes;
-    std::unordered_map<AnsiString, const TClassInfo*> byName;
+    // Looked up by the name as written, in any case.
+    std::unordered_map<AnsiString, const TClassInfo*, IdentHash, IdentEqual> byName;
 };
 
 // Function-local so classes can register from any library's static initialisers.
@@ -154,7 +148,7 @@ TCollectionItem* TClassInfo::CreateItem(TCollection* collection) const {
 const TClassInfo* FindClass(std::string_view name) {
     Registry& r = registry();
     std::lock_guard guard(r.lock);
-    auto it = r.byName.find(upperKey(name));
+    auto it = r.byName.find(name);
     return it == r.byName.end() ? nullptr : it->second;
 }
 
@@ -180,7 +174,7 @@ const TClassInfo& AddClass(std::unique_ptr<TClassInfo> info) {
     std::lock_guard guard(r.lock);
     const TClassInfo* cls = info.get();
     r.classes.push_back(std::move(info));
-    r.byName.emplace(upperKey(cls->ClassName()), cls); // a taken name keeps its first class
+    r.byName.emplace(cls->ClassName(), cls); // a taken name keeps its first class
     return *cls;
 }
 
