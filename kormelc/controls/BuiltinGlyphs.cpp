@@ -3,6 +3,7 @@
 #include "controls/BuiltinGlyphs.h"
 
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "controls/DisabledGlyph.h"
@@ -55,14 +56,29 @@ constexpr TMap tree = {
     "..g.......g.....", "..g.......ggkkkk", "..g.........kbbk", "..g.........kkkk",
     "..g.............", "..ggggkkkk......", "......kyyk......", "......kkkk......"};
 
-const TMap* mapOf(int index) {
+std::string encode(const TMap& map) {
+    TGlyphImage image;
+    image.Width = 16;
+    image.Height = 16;
+    image.Pixels.resize(256);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            image.Set(x, y,
+                      colourOf(map[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]));
+    return EncodeBmp(image);
+}
+
+// The BMP file of a glyph; nullptr for an index without one. The maps are constants: each is
+// encoded once, for all the buttons after.
+const std::string* bmpOf(int index) {
+    static const std::array<std::string, 3> files = {encode(lookup), encode(phrases), encode(tree)};
     switch (index) {
     case 8:
-        return &lookup;
+        return &files[0];
     case 11:
-        return &phrases;
+        return &files[1];
     case 84:
-        return &tree;
+        return &files[2];
     default:
         return nullptr;
     }
@@ -75,18 +91,10 @@ int TBuiltinGlyphs::GetMaxBmpID() const {
 }
 
 bool TBuiltinGlyphs::LoadBmp(rt::TPicture& bitmap, int index) const {
-    const TMap* map = mapOf(index);
-    if (!map)
+    const std::string* file = bmpOf(index);
+    if (!file)
         return false;
-    TGlyphImage image;
-    image.Width = 16;
-    image.Height = 16;
-    image.Pixels.resize(256);
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x)
-            image.Set(x, y,
-                      colourOf((*map)[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]));
-    bitmap.SetData(EncodeBmp(image));
+    bitmap.SetData(*file);
     return true;
 }
 

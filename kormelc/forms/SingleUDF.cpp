@@ -159,6 +159,9 @@ void TfrmSingle::LabelUDFButtons() {
         return;
     const TMT_Doc* settings = SettingsDocument();
     rt::TClientDataSet* main = module->cdsMain;
+    // Each text is looked up once, for the first edit that needs it.
+    std::optional<AnsiString> queryPattern;
+    std::optional<AnsiString> phraseHint;
     for (int i = 0; i < main->FieldCount(); ++i) {
         const AnsiString name = main->Fields()->Fields(i)->FieldName();
         auto* edit =
@@ -167,11 +170,17 @@ void TfrmSingle::LabelUDFButtons() {
             continue;
         const AnsiString source =
             settings ? settings->GetComponentValue(edit->Name(), "DataSource") : AnsiString();
-        const AnsiString hint =
-            !source.empty() && source != "Custom"
-                ? rt::Format(GetLangMessage(dtClient, "TfrmSingle", "sQuery", "%s查询"_cp936),
-                             edit->Caption())
-                : GetLangMessage(dtClient, "TfrmSingle", "sHINT_PHRASE", "常用语查询"_cp936);
+        AnsiString hint;
+        if (!source.empty() && source != "Custom") {
+            if (!queryPattern)
+                queryPattern = GetLangMessage(dtClient, "TfrmSingle", "sQuery", "%s查询"_cp936);
+            hint = rt::Format(*queryPattern, edit->Caption());
+        } else {
+            if (!phraseHint)
+                phraseHint =
+                    GetLangMessage(dtClient, "TfrmSingle", "sHINT_PHRASE", "常用语查询"_cp936);
+            hint = *phraseHint;
+        }
         edit->SetButtonHint(hint);
         edit->SetHint("[F2]" + hint);
     }

@@ -1,8 +1,12 @@
 #include "lang/LangController.h"
 
+#include <mutex>
+#include <optional>
+
 #include "config/VantorIniC.h"
 #include "config/VantorIniS.h"
 #include "lib/AlertLog.h"
+#include "lib/FileStamp.h"
 #include "rt/FileUtils.h"
 #include "rt/Format.h"
 #include "rt/TypInfo.h"
@@ -28,24 +32,75 @@ RT_REGISTER_CLASS(TZvLangController, [](rt::ClassBuilder<TZvLangController>& b) 
         .SetDefault(dtClient);
 })
 
-rt::AnsiString LangPackageFolder(TDesignType designType) {
+namespace {
+
+// The folder last found for a design type and what it was found from: the launcher settings'
+// sources and the stamp of the folder looked for.
+struct FolderFound {
+    TLauncherSources sources;
+    rt::AnsiString candidate;
+    FileStamp candidateStamp;
+    rt::AnsiString folder;
+
+    bool Current() const {
+        return sources.Current() &&
+               (candidate.empty() || FileStamp::Of(candidate).SameFile(candidateStamp));
+    }
+};
+
+struct FoldersFound {
+    std::mutex lock;
+    std::optional<FolderFound> client;
+    std::optional<FolderFound> server;
+};
+
+FoldersFound& foldersFound() {
+    static FoldersFound found;
+    return found;
+}
+
+FolderFound findFolder(TDesignType designType) {
+    FolderFound found;
     rt::AnsiString root;
     rt::AnsiString codePage;
     if (designType == dtServer) {
         TVantorIniS ini;
         root = ini.ServerPath();
         codePage = ini.UICodePage();
+        found.sources = ini.Sources();
     } else {
         TVantorIniC ini;
         root = ini.ClientPath();
         codePage = ini.UICodePage();
+        found.sources = ini.Sources();
     }
     const rt::AnsiString language = LanguageCodeOf(codePage);
     if (language.empty() || root.empty())
-        return {};
-    const rt::AnsiString folder =
-        rt::IncludeTrailingBackslash(root) + "MultiLanguage\\" + language + "\\";
-    return rt::DirectoryExists(folder) ? folder : rt::AnsiString();
+        return found;
+    found.candidate = rt::IncludeTrailingBackslash(root) + "MultiLanguage\\" + language + "\\";
+    found.candidateStamp = FileStamp::Of(found.candidate);
+    if (rt::DirectoryExists(found.candidate))
+        found.folder = found.candidate;
+    return found;
+}
+
+} // namespace
+
+rt::AnsiString LangPackageFolder(TDesignType designType) {
+    // Windows look the folder up for every package and message: the last answer serves while
+    // the launcher settings and the folder are as they were.
+    FoldersFound& all = foldersFound();
+    const std::lock_guard guard(all.lock);
+    std::optional<FolderFound>& last = designType == dtServer ? all.server : all.client;
+    if (last && last->Current())
+        return last->folder;
+    FolderFound found = findFolder(designType);
+    rt::AnsiString folder = found.folder;
+    if (found.sources.Settled())
+        last = std::move(found);
+    else
+        last.reset();
+    return folder;
 }
 
 rt::AnsiString GetLangMessage(TDesignType designType, std::string_view packageName,

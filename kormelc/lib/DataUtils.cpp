@@ -127,18 +127,24 @@ void ColorControlsByFields(rt::TComponent* owner, std::string_view fieldNames,
                            std::string_view separator, rt::TColor color) {
     if (!owner)
         return;
+    // The list ends at its first empty entry.
+    std::vector<AnsiString> names;
     for (const AnsiString& entry : splitEntries(fieldNames, separator)) {
         AnsiString name = rt::Trim(entry);
         if (name.empty())
             break;
-        for (int i = 0; i < owner->ComponentCount(); ++i) {
-            rt::TComponent* c = owner->Components(i);
-            if (!boundToOneOf(c, {name}))
-                continue;
-            if (keepsOwnColor(c) && color != RequiredFieldColor)
-                continue;
-            SetPropOrdinal(c, "Color", color);
-        }
+        names.push_back(std::move(name));
+    }
+    if (names.empty())
+        return;
+    // One visit per control, whatever the number of names.
+    for (int i = 0; i < owner->ComponentCount(); ++i) {
+        rt::TComponent* c = owner->Components(i);
+        if (!boundToOneOf(c, names))
+            continue;
+        if (keepsOwnColor(c) && color != RequiredFieldColor)
+            continue;
+        SetPropOrdinal(c, "Color", color);
     }
 }
 

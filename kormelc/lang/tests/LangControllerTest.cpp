@@ -2,6 +2,13 @@
 // message lookup.
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "kc/testing/LangControllerTestSupport.h"
@@ -54,6 +61,86 @@ TEST(LangControllerTest, PackageFolderFollowsDesignTypeAndInterfaceCodePage) {
         }
         EXPECT_EQ(OsPath(LangPackageFolder(c.designType)), expected);
     }
+}
+
+// Once the launcher files have settled the folder found is kept; a change of the settings or of
+// the folder is seen at the next lookup.
+TEST(LangControllerTest, PackageFolderFollowsEveryChangeOfItsSources) {
+    namespace fs = std::filesystem;
+    using Folders = const TLauncherFolders&;
+    struct Case {
+        const char* name;
+        std::function<void(Folders)> prepare;
+        std::function<void(Folders)> change;
+        // The folder before and after the change, relative to the client root ("" for none).
+        const char* before;
+        const char* after;
+    };
+    const auto writeIni = [](Folders f, const std::string& text) {
+        std::ofstream(f.Client() / "VantorC.ini") << text;
+    };
+    const Case cases[] = {
+        {"folder removed", [](Folders f) { f.LanguageDir(f.Client(), "CHS"); },
+         [](Folders f) { fs::remove_all(f.Client() / "MultiLanguage"); }, "MultiLanguage/CHS", ""},
+        {"folder created", [](Folders) {}, [](Folders f) { f.LanguageDir(f.Client(), "CHS"); }, "",
+         "MultiLanguage/CHS"},
+        {"INI rewritten with another code page",
+         [](Folders f) {
+             f.LanguageDir(f.Client(), "CHS");
+             f.LanguageDir(f.Client(), "CHT");
+         },
+         [&](Folders f) { writeIni(f, "[CodePage]\nUICodePage=950\nDBCodePage=936\n"); },
+         "MultiLanguage/CHS", "MultiLanguage/CHT"},
+        {"system code page, the INI naming none",
+         [&](Folders f) {
+             f.LanguageDir(f.Client(), "CHS");
+             f.LanguageDir(f.Client(), "CHT");
+             writeIni(f, "[CodePage]\nDBCodePage=936\n");
+         },
+         [](Folders) { ::setenv("KORMEL_ACP", "950", 1); }, "MultiLanguage/CHS",
+         "MultiLanguage/CHT"},
+        {"registry moves the client folder",
+         [](Folders f) {
+             f.LanguageDir(f.Client(), "CHS");
+             f.LanguageDir(f.Client() / "moved", "CHS");
+             std::ofstream(f.Client() / "moved" / "VantorC.ini") << "[CodePage]\nUICodePage=936\n";
+         },
+         [](Folders f) {
+             std::ofstream(f.Client().parent_path() / "registry.ini")
+                 << "[HKEY_LOCAL_MACHINE\\Software\\ZEV\\Vantor]\nClientPath="
+                 << (f.Client() / "moved").string() << "/\n";
+         },
+         "MultiLanguage/CHS", "moved/MultiLanguage/CHS"},
+    };
+    std::vector<std::unique_ptr<TLauncherFolders>> folders;
+    for (const Case& c : cases) {
+        folders.push_back(std::make_unique<TLauncherFolders>("936", "936", "950"));
+        c.prepare(*folders.back());
+    }
+    // A stamp younger than a second is not trusted.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const TLauncherFolders& f = *folders[i];
+        ::setenv("KORMEL_REGISTRY", (f.Client().parent_path() / "registry.ini").c_str(), 1);
+        ::setenv("KORMEL_ACP", "936", 1);
+        const auto expected = [&](const char* relative) {
+            return *relative ? (f.Client() / relative).string() + "/" : std::string();
+        };
+        EXPECT_EQ(OsPath(LangPackageFolder(dtClient)), expected(c.before));
+        EXPECT_EQ(OsPath(LangPackageFolder(dtClient)), expected(c.before));
+        // The server's folder is a lookup of its own.
+        f.LanguageDir(f.Server(), "CHT");
+        EXPECT_EQ(OsPath(LangPackageFolder(dtServer)),
+                  (f.Server() / "MultiLanguage/CHT").string() + "/");
+        c.change(f);
+        EXPECT_EQ(OsPath(LangPackageFolder(dtClient)), expected(c.after));
+        EXPECT_EQ(OsPath(LangPackageFolder(dtClient)), expected(c.after));
+    }
+    // The last made puts its environment back first.
+    while (!folders.empty())
+        folders.pop_back();
 }
 
 TEST(LangControllerTest, PackageNameSetsTheFileNameInTheDesignTypesFolder) {

@@ -4,23 +4,18 @@
 #include <unordered_map>
 
 #include "AsciiChars.h"
+#include "IdentHash.h"
 #include "rt/TypInfo.h"
 
 namespace rt {
 
 namespace {
 
-AnsiString upperKey(std::string_view name) {
-    AnsiString key(name);
-    for (char& c : key)
-        c = upperAscii(c);
-    return key;
-}
-
 struct Registry {
     std::mutex lock;
     std::vector<std::unique_ptr<TClassInfo>> classes;
-    std::unordered_map<AnsiString, const TClassInfo*> byName;
+    // Looked up by the name as written, in any case.
+    std::unordered_map<AnsiString, const TClassInfo*, IdentHash, IdentEqual> byName;
 };
 
 // Function-local so classes can register from any library's static initialisers.
@@ -58,8 +53,29 @@ bool IntToIdent(Int64 value, AnsiString& ident, TIdentMap map) {
     return false;
 }
 
+// Each name's property as the walk from the class up through its ancestors finds it first.
+class TClassInfo::PropertyIndex {
+public:
+    explicit PropertyIndex(const TClassInfo& cls) {
+        for (const TClassInfo* c = &cls; c; c = c->m_parent)
+            for (const TPropInfo& p : c->m_props)
+                m_byName.try_emplace(p.Name, &p);
+    }
+
+    const TPropInfo* find(std::string_view name) const {
+        const auto it = m_byName.find(name);
+        return it == m_byName.end() ? nullptr : it->second;
+    }
+
+private:
+    // Keys view the names held by the properties, which never move.
+    std::unordered_map<std::string_view, const TPropInfo*, IdentHash, IdentEqual> m_byName;
+};
+
 TClassInfo::TClassInfo(AnsiString name, const TClassInfo* parent, const std::type_info& type)
     : m_name(std::move(name)), m_parent(parent), m_type(&type) {}
+
+TClassInfo::~TClassInfo() = default;
 
 bool TClassInfo::InheritsFrom(const TClassInfo& cls) const {
     for (const TClassInfo* c = this; c; c = c->m_parent)
@@ -69,11 +85,9 @@ bool TClassInfo::InheritsFrom(const TClassInfo& cls) const {
 }
 
 const TPropInfo* TClassInfo::FindProperty(std::string_view name) const {
-    for (const TClassInfo* c = this; c; c = c->m_parent)
-        for (const TPropInfo& p : c->m_props)
-            if (SameIdent(p.Name, name))
-                return &p;
-    return nullptr;
+    std::call_once(m_propertyIndexOnce,
+                   [this] { m_propertyIndex = std::make_unique<const PropertyIndex>(*this); });
+    return m_propertyIndex->find(name);
 }
 
 std::vector<const TPropInfo*> TClassInfo::Properties() const {
@@ -134,7 +148,7 @@ TCollectionItem* TClassInfo::CreateItem(TCollection* collection) const {
 const TClassInfo* FindClass(std::string_view name) {
     Registry& r = registry();
     std::lock_guard guard(r.lock);
-    auto it = r.byName.find(upperKey(name));
+    auto it = r.byName.find(name);
     return it == r.byName.end() ? nullptr : it->second;
 }
 
@@ -160,7 +174,7 @@ const TClassInfo& AddClass(std::unique_ptr<TClassInfo> info) {
     std::lock_guard guard(r.lock);
     const TClassInfo* cls = info.get();
     r.classes.push_back(std::move(info));
-    r.byName.emplace(upperKey(cls->ClassName()), cls); // a taken name keeps its first class
+    r.byName.emplace(cls->ClassName(), cls); // a taken name keeps its first class
     return *cls;
 }
 

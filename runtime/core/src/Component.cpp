@@ -3,7 +3,11 @@
 #include "rt/Component.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <string>
+#include <unordered_map>
 
+#include "IdentHash.h"
 #include "ListIndexError.h"
 
 namespace rt {
@@ -22,7 +26,77 @@ bool isAlphaNum(char c) {
     return isAlpha(c) || (c >= '0' && c <= '9');
 }
 
+// Owners with fewer components are searched by walking the list.
+constexpr std::size_t kIndexedFrom = 16;
+
 } // namespace
+
+// The first owned component of each name, in list order, as the walk would find it. Names are
+// unique among an owner's components, but a descendant's ValidateRename may allow a second one:
+// once that happened, changes look the list up again instead of trusting the index alone.
+class TComponent::NameIndex {
+public:
+    explicit NameIndex(const std::vector<TComponent*>& components) {
+        for (TComponent* c : components)
+            added(c);
+    }
+
+    TComponent* find(std::string_view name) const {
+        const auto it = m_byName.find(name);
+        return it == m_byName.end() ? nullptr : it->second;
+    }
+
+    // component was appended to the list.
+    void added(TComponent* component) {
+        if (!component->m_name.empty() &&
+            !m_byName.try_emplace(component->m_name, component).second)
+            m_duplicates = true;
+    }
+
+    // component no longer goes by name (it left the list or was renamed).
+    void left(TComponent* component, std::string_view name,
+              const std::vector<TComponent*>& components) {
+        if (name.empty())
+            return;
+        const auto it = m_byName.find(name);
+        if (it == m_byName.end() || it->second != component)
+            return;
+        m_byName.erase(it);
+        if (m_duplicates)
+            refresh(name, components, component);
+    }
+
+    // component, still in the list, now goes by its new name.
+    void joined(TComponent* component, const std::vector<TComponent*>& components) {
+        if (component->m_name.empty())
+            return;
+        if (m_byName.try_emplace(component->m_name, component).second)
+            return;
+        m_duplicates = true;
+        refresh(component->m_name, components, nullptr);
+    }
+
+    // component moved within the list: with one name twice, the first of them may change.
+    void moved(TComponent* component, const std::vector<TComponent*>& components) {
+        if (m_duplicates && !component->m_name.empty())
+            refresh(component->m_name, components, nullptr);
+    }
+
+private:
+    // Points name at its first component in the list other than skip.
+    void refresh(std::string_view name, const std::vector<TComponent*>& components,
+                 const TComponent* skip) {
+        m_byName.erase(std::string(name));
+        for (TComponent* c : components)
+            if (c != skip && SameIdent(c->m_name, name)) {
+                m_byName.emplace(c->m_name, c);
+                return;
+            }
+    }
+
+    std::unordered_map<std::string, TComponent*, IdentHash, IdentEqual> m_byName;
+    bool m_duplicates = false;
+};
 
 bool IsValidIdent(std::string_view name) {
     if (name.empty() || !isAlpha(name[0]))
@@ -57,7 +131,16 @@ void TComponent::SetName(std::string_view newName) {
         m_owner->ValidateRename(this, m_name, newName);
     else
         ValidateRename(nullptr, m_name, newName);
-    m_name = AnsiString(newName);
+    const AnsiString oldName = std::exchange(m_name, AnsiString(newName));
+    if (m_owner)
+        m_owner->renamed(this, oldName);
+}
+
+void TComponent::renamed(TComponent* component, std::string_view oldName) {
+    if (!m_names)
+        return;
+    m_names->left(component, oldName, m_components);
+    m_names->joined(component, m_components);
 }
 
 void TComponent::ValidateRename(TComponent* component, std::string_view curName,
@@ -93,11 +176,17 @@ void TComponent::SetComponentIndex(int index) {
     index = std::clamp(index, 0, static_cast<int>(list.size()) - 1);
     list.erase(list.begin() + cur);
     list.insert(list.begin() + index, this);
+    if (m_owner->m_names)
+        m_owner->m_names->moved(this, list);
 }
 
 TComponent* TComponent::FindComponent(std::string_view name) const {
     if (name.empty())
         return nullptr;
+    if (!m_names && m_components.size() >= kIndexedFrom)
+        m_names = std::make_unique<NameIndex>(m_components);
+    if (m_names)
+        return m_names->find(name);
     for (TComponent* c : m_components)
         if (SameIdent(c->m_name, name))
             return c;
@@ -129,6 +218,8 @@ void TComponent::RemoveComponent(TComponent* component) {
 void TComponent::insert(TComponent* component) {
     m_components.push_back(component);
     component->m_owner = this;
+    if (m_names)
+        m_names->added(component);
 }
 
 void TComponent::remove(TComponent* component) {
@@ -136,6 +227,8 @@ void TComponent::remove(TComponent* component) {
     if (it != m_components.end())
         m_components.erase(it);
     component->m_owner = nullptr;
+    if (m_names)
+        m_names->left(component, component->m_name, m_components);
 }
 
 void TComponent::DestroyComponents() {

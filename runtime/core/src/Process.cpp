@@ -227,7 +227,14 @@ AnsiString GetModuleFileName(const void* addressInModule) {
     }
     Dl_info info{};
     link_map* map = nullptr;
-    if (::dladdr1(addressInModule, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) == 0) {
+    // The loaded object holding the address, found without the symbol search of dladdr; an
+    // address it does not place is left to dladdr.
+    dl_find_object found{};
+    if (::_dl_find_object(const_cast<void*>(addressInModule), &found) == 0 &&
+        found.dlfo_link_map != nullptr) {
+        map = found.dlfo_link_map;
+    } else if (::dladdr1(addressInModule, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) ==
+               0) {
         return {};
     }
     // The main program's entry in the link map has an empty name.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,114 @@ TEST(ComponentNames, FindComponentIgnoresCaseAndEmptyNames) {
     EXPECT_EQ(owner.FindComponent("edtcode"), edit);
     EXPECT_EQ(owner.FindComponent(""), nullptr);
     EXPECT_EQ(owner.FindComponent("edtName"), nullptr);
+}
+
+// An owner that lets its components share a name, as a descendant may.
+class TPermissiveOwner : public TComponent {
+    RT_CLASS(TPermissiveOwner, TComponent)
+public:
+    using TComponent::TComponent;
+
+protected:
+    void ValidateRename(TComponent*, std::string_view, std::string_view) override {}
+};
+
+RT_REGISTER_CLASS(TPermissiveOwner)
+
+// What FindComponent answers by walking the list: the first component of that name.
+TComponent* walkFind(const TComponent& owner, std::string_view name) {
+    if (name.empty())
+        return nullptr;
+    for (int i = 0; i < owner.ComponentCount(); ++i)
+        if (SameIdent(owner.Components(i)->Name(), name))
+            return owner.Components(i);
+    return nullptr;
+}
+
+// Large owners are searched through an index of names; after every change it must answer as
+// the walk does, with a name given twice too.
+TEST(ComponentNames, LargeOwnerFindsAsTheWalkDoes) {
+    struct Case {
+        const char* what;
+        std::function<void(TComponent& owner, std::vector<TComponent*>& c, TComponent& other,
+                           const std::function<void()>& check)>
+            steps;
+    };
+    const Case cases[] = {
+        {"renamed",
+         [](auto&, auto& c, auto&, auto& check) {
+             c[3]->SetName("Renamed");
+             check();
+             c[3]->SetName("c3");
+         }},
+        {"case of the name changed", [](auto&, auto& c, auto&, auto&) { c[4]->SetName("C4"); }},
+        {"name cleared", [](auto&, auto& c, auto&, auto&) { c[11]->SetName(""); }},
+        {"freed", [](auto&, auto& c, auto&, auto&) { delete c[5]; }},
+        {"moved to another owner and back",
+         [](auto& owner, auto& c, auto& other, auto& check) {
+             owner.RemoveComponent(c[6]);
+             other.InsertComponent(c[6]);
+             check();
+             owner.InsertComponent(c[6]);
+         }},
+        {"second of a name, first freed",
+         [](auto&, auto& c, auto&, auto& check) {
+             c[7]->SetName("c2");
+             check();
+             delete c[2];
+         }},
+        {"second of a name moved to the front",
+         [](auto&, auto& c, auto&, auto& check) {
+             c[9]->SetName("C1");
+             check();
+             c[9]->SetComponentIndex(0);
+             check();
+             c[9]->SetComponentIndex(19);
+         }},
+        {"first of a name renamed away",
+         [](auto&, auto& c, auto&, auto&) {
+             c[10]->SetName("c1");
+             c[1]->SetName("x");
+         }},
+        {"second of a name removed",
+         [](auto& owner, auto& c, auto&, auto&) {
+             c[12]->SetName("c0");
+             owner.RemoveComponent(c[12]);
+             delete c[12];
+         }},
+        {"components added after the first search",
+         [](auto& owner, auto&, auto&, auto& check) {
+             Create<TComponent>(&owner)->SetName("Later");
+             check();
+             Create<TComponent>(&owner)->SetName("later");
+         }},
+        {"all freed, new ones made",
+         [](auto& owner, auto&, auto&, auto& check) {
+             owner.DestroyComponents();
+             check();
+             Create<TComponent>(&owner)->SetName("c0");
+         }},
+    };
+    const std::vector<std::string> probes = {"c0", "C1", "c2", "c3",    "c4",      "C4",
+                                             "c5", "c6", "c7", "c9",    "c11",     "c19",
+                                             "x",  "X",  "",   "Later", "Renamed", "nothing"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TPermissiveOwner owner;
+        TComponent other;
+        std::vector<TComponent*> owned;
+        for (int i = 0; i < 20; ++i) {
+            owned.push_back(Create<TComponent>(&owner));
+            owned.back()->SetName("c" + std::to_string(i));
+        }
+        const auto check = [&] {
+            for (const std::string& name : probes)
+                EXPECT_EQ(owner.FindComponent(name), walkFind(owner, name)) << name;
+        };
+        check();
+        c.steps(owner, owned, other, check);
+        check();
+    }
 }
 
 TEST(ComponentNames, NameAndTagArePublished) {

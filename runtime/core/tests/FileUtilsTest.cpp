@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -297,6 +298,8 @@ TEST(Environment, ModuleFileNames) {
 
     int onStack = 0;
     EXPECT_EQ(GetModuleFileName(&onStack), "");
+    const auto onHeap = std::make_unique<int>(0);
+    EXPECT_EQ(GetModuleFileName(onHeap.get()), "");
 }
 
 TEST_F(FileSystemTest, ShellExecuteVerbs) {

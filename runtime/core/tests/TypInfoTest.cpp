@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
 #include <string>
 #include <vector>
@@ -211,6 +212,35 @@ TEST(ClassRegistry, PropertiesAreInheritedAndRedeclarationsReplaceInPlace) {
     EXPECT_FALSE(TProbe::StaticClass().FindProperty("WIDTH")->ReadOnly());
     EXPECT_EQ(child.FindProperty("Tag"), TComponent::StaticClass().FindProperty("Tag"));
     EXPECT_EQ(child.OwnProperties().size(), 2u);
+}
+
+// FindProperty answers from an index; every class must answer as the walk up its ancestors does.
+TEST(ClassRegistry, FindPropertyMatchesTheWalkInEveryClass) {
+    const auto walk = [](const TClassInfo& cls, std::string_view name) -> const TPropInfo* {
+        for (const TClassInfo* c = &cls; c; c = c->ClassParent())
+            for (const TPropInfo* p : c->OwnProperties())
+                if (SameIdent(p->Name, name))
+                    return p;
+        return nullptr;
+    };
+    const auto variants = [](const AnsiString& name) {
+        AnsiString upper = name, lower = name;
+        for (char& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return std::vector<AnsiString>{name, upper, lower, name + "X", name.substr(1)};
+    };
+    for (const TClassInfo* cls : RegisteredClasses()) {
+        SCOPED_TRACE(cls->ClassName());
+        std::vector<AnsiString> names = {"", "Missing"};
+        for (const TClassInfo* c = cls; c; c = c->ClassParent())
+            for (const TPropInfo* p : c->OwnProperties())
+                for (const AnsiString& v : variants(p->Name))
+                    names.push_back(v);
+        for (const AnsiString& name : names)
+            EXPECT_EQ(cls->FindProperty(name), walk(*cls, name)) << name;
+    }
 }
 
 // ---- Property values by text ------------------------------------------------------------------

@@ -124,6 +124,11 @@ private:
     void insert(TComponent* component);
     void remove(TComponent* component);
     void removeNotification(TComponent* component);
+    // Keeps the name index, if any, in step with component's new name.
+    void renamed(TComponent* component, std::string_view oldName);
+
+    // Owned components by name; made once a large owner is searched (see FindComponent).
+    class NameIndex;
 
     AnsiString m_name;
     Integer m_tag = 0;
@@ -133,6 +138,7 @@ private:
     std::vector<TComponent*> m_components;
     // Observers in both directions; not owned.
     std::vector<TComponent*> m_freeNotifies;
+    mutable std::unique_ptr<NameIndex> m_names;
 };
 
 // Creates a component of class T owned by owner (the caller owns it when owner is nullptr).

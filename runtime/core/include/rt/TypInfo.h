@@ -20,6 +20,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -164,6 +165,7 @@ public:
     TClassInfo(AnsiString name, const TClassInfo* parent, const std::type_info& type);
     TClassInfo(const TClassInfo&) = delete;
     TClassInfo& operator=(const TClassInfo&) = delete;
+    ~TClassInfo();
 
     const AnsiString& ClassName() const { return m_name; }
     const TClassInfo* ClassParent() const { return m_parent; }
@@ -203,6 +205,11 @@ private:
     std::deque<TMethodInfo> m_methods;
     std::function<TComponent*(TComponent*)> m_createComponent;
     std::function<TCollectionItem*(TCollection*)> m_createItem;
+    // FindProperty's answers by name, made at the first search: a class's information is
+    // complete before anyone can search it.
+    class PropertyIndex;
+    mutable std::once_flag m_propertyIndexOnce;
+    mutable std::unique_ptr<const PropertyIndex> m_propertyIndex;
 };
 
 // The registered class with that name (case-insensitive), or nullptr.
