@@ -1,6 +1,7 @@
 // TClientDataSet's provider part: its published provider properties, fetching packets (at open,
 // on demand and through GetNextPacket), data requests, and Data as a packet.
 #include <algorithm>
+#include <iterator>
 
 #include "rt/data/AppServer.h"
 #include "rt/data/ClientDataSet.h"
@@ -163,7 +164,7 @@ DataPacket TClientDataSet::fetchRecords(int count, int options, TEncodedRows& en
     bool decided = false;
     bool asBlocks = false;
     DataPacket packet =
-        client.GetRecords(count, options, [&](const PacketFieldDefs& defs, PacketRow& row) {
+        client.GetRecords(count, options, [&](const PacketFieldDefs& defs, std::span<Variant> row) {
             if (!decided) {
                 std::vector<TColumnInfo> columns;
                 asBlocks = blockColumns(defs, columns);
@@ -174,7 +175,8 @@ DataPacket TClientDataSet::fetchRecords(int count, int options, TEncodedRows& en
             if (asBlocks)
                 encoded.Blocks.push_back(encoded.Layout.Encode(row));
             else
-                rows.push_back(std::move(row));
+                rows.emplace_back(std::make_move_iterator(row.begin()),
+                                  std::make_move_iterator(row.end()));
         });
     packet.Rows = std::move(rows);
     return packet;

@@ -427,15 +427,53 @@ bool decodeRowList(Ctx& ctx, const PacketFieldDefs& defs, const Variant& v,
     return true;
 }
 
-// The top-level rows as decodeRowList reads them, each handed to sink in one reused row.
+// A top-level data row of a packet the decoder owns (see ownTopRows), decoded where it lies:
+// a value already in its canonical type stays in place (a text only has its length checked),
+// any other is replaced by what decodeValue makes of it.
+bool decodeRowInPlace(Ctx& ctx, const PacketFieldDefs& defs, const Variant& v,
+                      std::span<Variant>& out) {
+    ArrayView a;
+    if (!needArray(ctx, v, a, "a row"))
+        return false;
+    if (static_cast<std::size_t>(a.count) != defs.size())
+        return ctx.fail(PacketError::FieldCount, "a row has " + std::to_string(a.count) +
+                                                     " values for " + std::to_string(defs.size()) +
+                                                     " fields");
+    // Owned by the decoder alone: written in place.
+    out = std::span<Variant>(const_cast<Variant*>(a.items.data()), a.items.size());
+    Variant decoded;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        Variant& value = out[i];
+        const PacketFieldDef& def = defs[i];
+        const TVarType type = value.Type();
+        if (type == varNull)
+            continue;
+        if (type == varString && sizedType(def.DataType) &&
+            def.DataType != PacketFieldType::WideString) {
+            if (VarStringView(value).size() > static_cast<std::size_t>(def.Size))
+                return tooLong(ctx, def, VarStringView(value).size(),
+                               static_cast<std::size_t>(def.Size)) ||
+                       ctx.at(static_cast<int>(i));
+            continue;
+        }
+        if (type == varDouble && def.DataType == PacketFieldType::Float)
+            continue;
+        if (!decodeValue(ctx, def, value, decoded, RowMode::Data, 0))
+            return ctx.at(static_cast<int>(i));
+        value = std::move(decoded);
+    }
+    return true;
+}
+
+// The top-level rows as decodeRowList reads them, each handed to sink where it lies.
 bool decodeRowsInto(Ctx& ctx, const PacketFieldDefs& defs, const Variant& v,
                     const PacketRowSink& sink) {
     ArrayView a;
     if (!needArray(ctx, v, a, "the rows"))
         return false;
-    PacketRow row;
+    std::span<Variant> row;
     for (int i = 0; i < a.count; ++i) {
-        if (!decodeRow(ctx, defs, a[i], row, RowMode::Data, 0))
+        if (!decodeRowInPlace(ctx, defs, a[i], row))
             return ctx.at(i);
         sink(defs, row);
     }

@@ -206,11 +206,11 @@ TEST(DataPacket, DecodingAGivenAwayPacketMatchesDecode) {
         // Rows handed out one at a time: the same refusals, the same rows on success.
         std::vector<PacketRow> sunk;
         const auto streamed = DecodeDataPacketTaking(
-            Variant(packet), [&](const PacketFieldDefs& defs, PacketRow& row) {
+            Variant(packet), [&](const PacketFieldDefs& defs, std::span<Variant> row) {
                 if (expected.Ok()) {
                     EXPECT_TRUE(defs == expected.Packet.Defs);
                 }
-                sunk.push_back(row);
+                sunk.emplace_back(row.begin(), row.end());
             });
         EXPECT_EQ(streamed.Error, expected.Error);
         EXPECT_EQ(streamed.Description(), expected.Description());
