@@ -26,6 +26,31 @@ void addDefs(TFieldDefs* target, const PacketFieldDefs& defs) {
     }
 }
 
+// Whether target holds exactly the definitions addDefs makes of defs.
+bool sameDefs(TFieldDefs* target, const PacketFieldDefs& defs) {
+    if (target->Count() != static_cast<int>(defs.size()))
+        return false;
+    for (std::size_t i = 0; i < defs.size(); ++i) {
+        TFieldDef* def = target->Items(static_cast<int>(i));
+        const PacketFieldDef& d = defs[i];
+        TFieldAttributes attributes;
+        if (d.Required)
+            attributes.Include(faRequired);
+        if (d.ReadOnly)
+            attributes.Include(faReadonly);
+        if (d.Hidden)
+            attributes.Include(faHiddenCol);
+        if (def->Name() != d.Name || def->DataType() != static_cast<TFieldType>(d.DataType) ||
+            def->Size() != d.Size || def->Precision() != d.Precision ||
+            def->Attributes() != attributes)
+            return false;
+        const bool children = def->HasChildDefs() && def->ChildDefs()->Count() > 0;
+        if (d.Nested.empty() ? children : !children || !sameDefs(def->ChildDefs(), d.Nested))
+            return false;
+    }
+    return true;
+}
+
 TProviderFlags flagsFromBits(int bits) {
     TProviderFlags flags;
     if (bits & PacketProviderFlags::InUpdate)
@@ -130,8 +155,21 @@ bool TClientDataSet::providerBacked() const {
 // ---- fetching ----
 
 void TClientDataSet::defsFromPacket(const PacketFieldDefs& defs) {
+    // A refetch mostly brings the definitions the dataset already holds.
+    if (sameDefs(FieldDefs(), defs))
+        return;
     FieldDefs()->Clear();
     addDefs(FieldDefs(), defs);
+}
+
+TField* TClientDataSet::packetField(std::size_t index, const PacketFieldDef& def) const {
+    // Default fields made from the packet's definitions (unique names) stand in their order.
+    if (DefaultFields() && index < static_cast<std::size_t>(FieldCount())) {
+        TField* f = *(Fields()->begin() + static_cast<std::ptrdiff_t>(index));
+        if (f->FieldName() == def.Name)
+            return f;
+    }
+    return FindField(def.Name);
 }
 
 void TClientDataSet::bindPacketColumns(const PacketFieldDefs& defs) {
@@ -145,8 +183,9 @@ void TClientDataSet::bindPacketColumns(const PacketFieldDefs& defs) {
             }
         return;
     }
-    for (const PacketFieldDef& d : defs) {
-        TField* f = FindField(d.Name);
+    for (std::size_t i = 0; i < defs.size(); ++i) {
+        const PacketFieldDef& d = defs[i];
+        TField* f = packetField(i, d);
         if (!f || f->FieldKind() != fkData || f->BufferIndex() < 0)
             continue;
         // Dynamic fields take the provider's flags; persistent ones keep their own.
@@ -189,7 +228,7 @@ void TClientDataSet::appendPacketRows(const PacketFieldDefs& defs, std::vector<P
         // Nested rows are not carried into the nested tables (see the header).
         if (defs[i].DataType == PacketFieldType::DataSet)
             continue;
-        if (TField* f = FindField(defs[i].Name); f && f->FieldKind() == fkData)
+        if (TField* f = packetField(i, defs[i]); f && f->FieldKind() == fkData)
             slots[i] = f->BufferIndex();
     }
     // Slots no packet column fills stay Null. The others are filled from each row; they are

@@ -156,6 +156,8 @@ private:
     bool providerBacked() const;
     // Takes a packet's definitions as FieldDefs.
     void defsFromPacket(const PacketFieldDefs& defs);
+    // The field of packet column index (FindField of its name).
+    TField* packetField(std::size_t index, const PacketFieldDef& def) const;
     // After the fields are bound: the packet columns the dataset keeps and their slots.
     void bindPacketColumns(const PacketFieldDefs& defs);
     // Adds fetched rows, placing each packet column in the slot of the field of its name; the
