@@ -202,8 +202,9 @@ DataPacket TClientDataSet::fetchRecords(int count, int options, TEncodedRows& en
     std::vector<PacketRow> rows;
     bool decided = false;
     bool asBlocks = false;
-    DataPacket packet =
-        client.GetRecords(count, options, [&](const PacketFieldDefs& defs, std::span<Variant> row) {
+    DataPacket packet = client.GetRecords(
+        count, options,
+        [&](const PacketFieldDefs& defs, std::span<Variant> row) {
             if (!decided) {
                 std::vector<TColumnInfo> columns;
                 asBlocks = blockColumns(defs, columns);
@@ -216,7 +217,8 @@ DataPacket TClientDataSet::fetchRecords(int count, int options, TEncodedRows& en
             else
                 rows.emplace_back(std::make_move_iterator(row.begin()),
                                   std::make_move_iterator(row.end()));
-        });
+        },
+        m_defsMemo);
     packet.Rows = std::move(rows);
     return packet;
 }
@@ -234,7 +236,6 @@ void TClientDataSet::appendPacketRows(const PacketFieldDefs& defs, std::vector<P
     // Slots no packet column fills stay Null. The others are filled from each row; they are
     // set to Null first only when a row may leave one unfilled (a short row, or two columns of
     // one slot).
-    std::vector<Variant> values(static_cast<std::size_t>(StoredSlotCount()), Variant::Null());
     std::vector<int> filled;
     for (int slot : slots)
         if (slot >= 0)
@@ -243,7 +244,7 @@ void TClientDataSet::appendPacketRows(const PacketFieldDefs& defs, std::vector<P
     const bool shared = std::adjacent_find(filled.begin(), filled.end()) != filled.end();
     // Column i of the packet is slot i and every slot is filled (default fields of the
     // packet's own definitions): the rows are encoded as they are.
-    bool inOrder = slots.size() == values.size();
+    bool inOrder = slots.size() == static_cast<std::size_t>(StoredSlotCount());
     for (std::size_t i = 0; inOrder && i < slots.size(); ++i)
         inOrder = slots[i] == static_cast<int>(i);
     if (encoded && !encoded->Blocks.empty()) {
@@ -265,6 +266,7 @@ void TClientDataSet::appendPacketRows(const PacketFieldDefs& defs, std::vector<P
             decoded.push_back(std::move(row));
         rows = std::move(decoded);
     }
+    std::vector<Variant> values(static_cast<std::size_t>(StoredSlotCount()), Variant::Null());
     for (PacketRow& row : rows) {
         if (inOrder && row.size() == slots.size()) {
             m_ownData->AppendFetched(row);

@@ -22,6 +22,8 @@ struct Ctx {
     // The top-level rows are owned by the decoder alone (see DecodeDataPacketTaking): their
     // texts may be moved out.
     bool takeTopRows = false;
+    // The definitions of the receiver's last data packet (DecodeDataPacketTaking).
+    PacketDefsMemo* memo = nullptr;
     PacketError error = PacketError::None;
     AnsiString reason;
     AnsiString path;
@@ -560,6 +562,21 @@ bool decodeErrorEntry(Ctx& ctx, const PacketFieldDefs& defs, const Variant& v,
     return true;
 }
 
+// Whether memo holds definitions encoded as encoded, decoded under limits that check them as
+// limits do. One array (a sender that keeps its encoded definitions, in process) is itself.
+bool memoHolds(const PacketDefsMemo& memo, const Variant& encoded, const PacketLimits& limits) {
+    if (!memo.Valid || memo.Limits.MaxNesting != limits.MaxNesting ||
+        memo.Limits.MaxFields != limits.MaxFields ||
+        memo.Limits.MaxFieldSize != limits.MaxFieldSize)
+        return false;
+    const std::span<const Variant> mine = VarArrayElements(memo.Encoded);
+    const std::span<const Variant> theirs = VarArrayElements(encoded);
+    if (!mine.empty() && mine.data() == theirs.data() && mine.size() == theirs.size() &&
+        VarArrayLowBound(memo.Encoded, 1) == VarArrayLowBound(encoded, 1))
+        return true;
+    return VarTreeEqual(memo.Encoded, encoded);
+}
+
 // Checks the envelope and hands out its definitions and body.
 bool decodeEnvelope(Ctx& ctx, const Variant& v, PacketKind kind, int allowedFlags, int& flags,
                     PacketFieldDefs& defs, const Variant*& body) {
@@ -602,8 +619,18 @@ bool decodeEnvelope(Ctx& ctx, const Variant& v, PacketKind kind, int allowedFlag
     if (!needInt(ctx, a[3], 0, allowedFlags, n, "the packet flags"))
         return ctx.at("flags");
     flags = static_cast<int>(n);
-    if (!decodeDefs(ctx, a[4], defs, 0))
-        return ctx.at("defs");
+    if (ctx.memo && memoHolds(*ctx.memo, a[4], ctx.limits)) {
+        defs = ctx.memo->Decoded;
+    } else {
+        if (!decodeDefs(ctx, a[4], defs, 0))
+            return ctx.at("defs");
+        if (ctx.memo) {
+            ctx.memo->Encoded = a[4];
+            ctx.memo->Decoded = defs;
+            ctx.memo->Limits = ctx.limits;
+            ctx.memo->Valid = true;
+        }
+    }
     body = &a[5];
     return true;
 }
@@ -658,22 +685,34 @@ PacketDecodeResult<DataPacket> DataPacket::Decode(const Variant& packet,
     return decodeData(ctx, packet);
 }
 
-PacketDecodeResult<DataPacket> DecodeDataPacketTaking(Variant&& packet,
-                                                      const PacketLimits& limits) {
+namespace {
+
+PacketDecodeResult<DataPacket> decodeTaking(Variant&& packet, const PacketRowSink* sink,
+                                            PacketDefsMemo* memo, const PacketLimits& limits) {
     Variant owned = std::move(packet);
     ownTopRows(owned);
     Ctx ctx(limits);
     ctx.takeTopRows = true;
-    return decodeData(ctx, owned);
+    ctx.memo = memo;
+    return decodeData(ctx, owned, sink);
+}
+
+} // namespace
+
+PacketDecodeResult<DataPacket> DecodeDataPacketTaking(Variant&& packet,
+                                                      const PacketLimits& limits) {
+    return decodeTaking(std::move(packet), nullptr, nullptr, limits);
 }
 
 PacketDecodeResult<DataPacket> DecodeDataPacketTaking(Variant&& packet, const PacketRowSink& sink,
                                                       const PacketLimits& limits) {
-    Variant owned = std::move(packet);
-    ownTopRows(owned);
-    Ctx ctx(limits);
-    ctx.takeTopRows = true;
-    return decodeData(ctx, owned, &sink);
+    return decodeTaking(std::move(packet), &sink, nullptr, limits);
+}
+
+PacketDecodeResult<DataPacket> DecodeDataPacketTaking(Variant&& packet, const PacketRowSink& sink,
+                                                      PacketDefsMemo& memo,
+                                                      const PacketLimits& limits) {
+    return decodeTaking(std::move(packet), &sink, &memo, limits);
 }
 
 PacketDecodeResult<DeltaPacket> DeltaPacket::Decode(const Variant& packet,

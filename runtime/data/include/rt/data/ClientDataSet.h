@@ -28,6 +28,7 @@
 
 #include "rt/data/ClientData.h"
 #include "rt/data/DataPacket.h"
+#include "rt/data/DataPacketTaking.h"
 #include "rt/data/DataSet.h"
 #include "rt/data/Reconcile.h"
 #include "rt/data/RemoteServer.h"
@@ -206,6 +207,8 @@ private:
     TEncodedRows m_pendingEncoded;
     // Opened from the provider (not from SetData or CreateDataSet).
     bool m_fromProvider = false;
+    // The definitions of the last packet fetched (a refetch mostly brings the same).
+    PacketDefsMemo m_defsMemo;
     // The columns the dataset exchanges in packets, and the slot of each.
     PacketFieldDefs m_packetDefs;
     std::vector<int> m_packetSlots;

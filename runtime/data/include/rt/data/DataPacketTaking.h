@@ -26,4 +26,20 @@ using PacketRowSink = std::function<void(const PacketFieldDefs& defs, std::span<
 PacketDecodeResult<DataPacket> DecodeDataPacketTaking(Variant&& packet, const PacketRowSink& sink,
                                                       const PacketLimits& limits = {});
 
+// The field definitions of the last data packet a receiver decoded: as the packet held them,
+// as decoded, and under which limits. A receiver whose packets mostly bring the same
+// definitions (every refetch of one provider) keeps one and hands it to each decode.
+struct PacketDefsMemo {
+    Variant Encoded;
+    PacketFieldDefs Decoded;
+    PacketLimits Limits;
+    bool Valid = false;
+};
+
+// As above; definitions equal to memo's (compared as Variant trees) are taken from it instead
+// of being decoded again, and definitions decoded anew replace its own.
+PacketDecodeResult<DataPacket> DecodeDataPacketTaking(Variant&& packet, const PacketRowSink& sink,
+                                                      PacketDefsMemo& memo,
+                                                      const PacketLimits& limits = {});
+
 } // namespace rt
