@@ -286,8 +286,7 @@ TEST(DataPacket, RowsDecodedInPlaceMatchDecodeForEveryFieldKind) {
         const auto expected = DataPacket::Decode(packet);
         std::vector<PacketRow> sunk;
         const auto streamed = DecodeDataPacketTaking(
-            Variant(packet),
-            [&](const PacketFieldDefs&, std::span<Variant> row) {
+            Variant(packet), [&](const PacketFieldDefs&, std::span<Variant> row) {
                 sunk.emplace_back(std::make_move_iterator(row.begin()),
                                   std::make_move_iterator(row.end()));
             });
@@ -328,7 +327,8 @@ TEST(DataPacket, DefinitionsTakenFromTheMemoMatchDecodingThem) {
         {"required", packetWith([](PacketFieldDefs& d) { d[0].Required = true; }), {}},
         {"flags", packetWith([](PacketFieldDefs& d) { d[1].ProviderFlags = 0; }), {}},
         {"nested retyped",
-         packetWith([](PacketFieldDefs& d) { d[2].Nested[0].DataType = FT::Integer; }), {}},
+         packetWith([](PacketFieldDefs& d) { d[2].Nested[0].DataType = FT::Integer; }),
+         {}},
         {"duplicate names", packetWith([](PacketFieldDefs& d) { d[1].Name = "id"; }), {}},
         {"back to the first", base, {}},
         {"narrower limits", base, narrow},
