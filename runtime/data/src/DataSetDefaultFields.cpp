@@ -69,8 +69,9 @@ void TDataSet::BindFields() {
                 field->SetSize(def->Size());
             field->SetRequired(def->Required());
             field->SetReadOnly(def->Attributes().Contains(faReadonly));
-            if (auto* f = dynamic_cast<TFloatField*>(field); f && def->Precision() > 0)
-                f->SetPrecision(def->Precision());
+            if (def->Precision() > 0)
+                if (auto* f = dynamic_cast<TFloatField*>(field))
+                    f->SetPrecision(def->Precision());
             field->SetDataSet(this);
             kept.Made.push_back(field);
             kept.Defs.emplace_back(*def);
