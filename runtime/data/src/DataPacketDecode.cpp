@@ -390,15 +390,22 @@ bool decodeValue(Ctx& ctx, const PacketFieldDef& def, const Variant& v, Variant&
     }
 }
 
-bool decodeRow(Ctx& ctx, const PacketFieldDefs& defs, const Variant& v, PacketRow& out,
-               RowMode mode, int depth) {
-    ArrayView a;
+// A row's array, with one value per definition.
+bool viewRow(Ctx& ctx, const PacketFieldDefs& defs, const Variant& v, ArrayView& a) {
     if (!needArray(ctx, v, a, "a row"))
         return false;
     if (static_cast<std::size_t>(a.count) != defs.size())
         return ctx.fail(PacketError::FieldCount, "a row has " + std::to_string(a.count) +
                                                      " values for " + std::to_string(defs.size()) +
                                                      " fields");
+    return true;
+}
+
+bool decodeRow(Ctx& ctx, const PacketFieldDefs& defs, const Variant& v, PacketRow& out,
+               RowMode mode, int depth) {
+    ArrayView a;
+    if (!viewRow(ctx, defs, v, a))
+        return false;
     out.resize(defs.size());
     for (int i = 0; i < a.count; ++i)
         if (!decodeValue(ctx, defs[static_cast<std::size_t>(i)], a[i],
@@ -435,12 +442,8 @@ bool decodeRowList(Ctx& ctx, const PacketFieldDefs& defs, const Variant& v,
 bool decodeRowInPlace(Ctx& ctx, const PacketFieldDefs& defs, const Variant& v,
                       std::span<Variant>& out) {
     ArrayView a;
-    if (!needArray(ctx, v, a, "a row"))
+    if (!viewRow(ctx, defs, v, a))
         return false;
-    if (static_cast<std::size_t>(a.count) != defs.size())
-        return ctx.fail(PacketError::FieldCount, "a row has " + std::to_string(a.count) +
-                                                     " values for " + std::to_string(defs.size()) +
-                                                     " fields");
     // Owned by the decoder alone: written in place.
     out = std::span<Variant>(const_cast<Variant*>(a.items.data()), a.items.size());
     Variant decoded;
