@@ -117,8 +117,9 @@ void streamedRows(const rt::Variant& tree) {
     const auto whole = rt::DataPacket::Decode(tree);
     std::vector<rt::PacketRow> rows;
     const auto streamed = rt::DecodeDataPacketTaking(
-        rt::Variant(tree),
-        [&](const rt::PacketFieldDefs&, rt::PacketRow& row) { rows.push_back(row); });
+        rt::Variant(tree), [&](const rt::PacketFieldDefs&, std::span<rt::Variant> row) {
+            rows.emplace_back(row.begin(), row.end());
+        });
     check(streamed.Error == whole.Error);
     check(streamed.Description() == whole.Description());
     if (whole.Ok())

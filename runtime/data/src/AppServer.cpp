@@ -91,10 +91,16 @@ DataPacket TAppServerClient::GetRecords(int count, int options) {
 }
 
 DataPacket TAppServerClient::GetRecords(int count, int options, const PacketRowSink& sink) {
+    PacketDefsMemo memo;
+    return GetRecords(count, options, sink, memo);
+}
+
+DataPacket TAppServerClient::GetRecords(int count, int options, const PacketRowSink& sink,
+                                        PacketDefsMemo& memo) {
     int recsOut = 0;
     Variant packet = AppServerGetRecords(m_appServer, m_providerName, count, recsOut, options, {},
                                          m_params, m_ownerData);
-    auto decoded = DecodeDataPacketTaking(std::move(packet), sink);
+    auto decoded = DecodeDataPacketTaking(std::move(packet), sink, memo);
     if (!decoded)
         throw EPacketError("Invalid data packet from provider " + m_providerName + ": " +
                            decoded.Description());

@@ -19,6 +19,13 @@ bool isText(TVarType t) {
     return t == varString || t == varOleStr;
 }
 
+static_assert(varEmpty == 0 && varNull == 1);
+
+// Empty or Null, read inline: Encode asks twice for every value of every row.
+bool isNullish(const Variant& v) {
+    return v.Type() <= varNull;
+}
+
 template <class T> void put(unsigned char* p, T v) {
     std::memcpy(p, &v, sizeof(T));
 }
@@ -60,7 +67,7 @@ TRowData TRowStore::Encode(std::span<const Variant> values) const {
     std::size_t tail = 0;
     for (std::size_t i = 0; i < n && i < values.size(); ++i) {
         const Variant& v = values[i];
-        if (VarIsEmptyOrNull(v) || m_columns[i].Nested)
+        if (isNullish(v) || m_columns[i].Nested)
             continue;
         if (m_columns[i].ValueType == varOleStr) {
             tail += wide.emplace_back(v.AsWideString()).size() * 2;
@@ -88,7 +95,7 @@ TRowData TRowStore::Encode(std::span<const Variant> values) const {
     std::size_t nextWide = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const Variant* v = i < values.size() ? &values[i] : nullptr;
-        if (!v || VarIsEmptyOrNull(*v) || m_columns[i].Nested) {
+        if (!v || isNullish(*v) || m_columns[i].Nested) {
             bitmap[i / 8] |= static_cast<unsigned char>(1u << (i % 8));
             continue;
         }

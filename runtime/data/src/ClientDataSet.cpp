@@ -167,7 +167,8 @@ void TClientDataSet::InternalOpen() {
 
 void TClientDataSet::InternalClose() {
     for (TField* f : *Fields())
-        if (auto* ds = dynamic_cast<TDataSetField*>(f); ds && ds->NestedDataSet())
+        if (auto* ds = f->DataType() == ftDataSet ? dynamic_cast<TDataSetField*>(f) : nullptr;
+            ds && ds->NestedDataSet())
             ds->NestedDataSet()->Close();
     m_view.clear();
     m_position.clear();

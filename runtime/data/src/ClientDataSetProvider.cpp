@@ -1,6 +1,7 @@
 // TClientDataSet's provider part: its published provider properties, fetching packets (at open,
 // on demand and through GetNextPacket), data requests, and Data as a packet.
 #include <algorithm>
+#include <iterator>
 
 #include "rt/data/AppServer.h"
 #include "rt/data/ClientDataSet.h"
@@ -23,6 +24,31 @@ void addDefs(TFieldDefs* target, const PacketFieldDefs& defs) {
         if (!d.Nested.empty())
             addDefs(def->ChildDefs(), d.Nested);
     }
+}
+
+// Whether target holds exactly the definitions addDefs makes of defs.
+bool sameDefs(TFieldDefs* target, const PacketFieldDefs& defs) {
+    if (target->Count() != static_cast<int>(defs.size()))
+        return false;
+    for (std::size_t i = 0; i < defs.size(); ++i) {
+        TFieldDef* def = target->Items(static_cast<int>(i));
+        const PacketFieldDef& d = defs[i];
+        TFieldAttributes attributes;
+        if (d.Required)
+            attributes.Include(faRequired);
+        if (d.ReadOnly)
+            attributes.Include(faReadonly);
+        if (d.Hidden)
+            attributes.Include(faHiddenCol);
+        if (def->Name() != d.Name || def->DataType() != static_cast<TFieldType>(d.DataType) ||
+            def->Size() != d.Size || def->Precision() != d.Precision ||
+            def->Attributes() != attributes)
+            return false;
+        const bool children = def->HasChildDefs() && def->ChildDefs()->Count() > 0;
+        if (d.Nested.empty() ? children : !children || !sameDefs(def->ChildDefs(), d.Nested))
+            return false;
+    }
+    return true;
 }
 
 TProviderFlags flagsFromBits(int bits) {
@@ -129,8 +155,21 @@ bool TClientDataSet::providerBacked() const {
 // ---- fetching ----
 
 void TClientDataSet::defsFromPacket(const PacketFieldDefs& defs) {
+    // A refetch mostly brings the definitions the dataset already holds.
+    if (sameDefs(FieldDefs(), defs))
+        return;
     FieldDefs()->Clear();
     addDefs(FieldDefs(), defs);
+}
+
+TField* TClientDataSet::packetField(std::size_t index, const PacketFieldDef& def) const {
+    // Default fields made from the packet's definitions (unique names) stand in their order.
+    if (DefaultFields() && index < static_cast<std::size_t>(FieldCount())) {
+        TField* f = *(Fields()->begin() + static_cast<std::ptrdiff_t>(index));
+        if (f->FieldName() == def.Name)
+            return f;
+    }
+    return FindField(def.Name);
 }
 
 void TClientDataSet::bindPacketColumns(const PacketFieldDefs& defs) {
@@ -144,8 +183,9 @@ void TClientDataSet::bindPacketColumns(const PacketFieldDefs& defs) {
             }
         return;
     }
-    for (const PacketFieldDef& d : defs) {
-        TField* f = FindField(d.Name);
+    for (std::size_t i = 0; i < defs.size(); ++i) {
+        const PacketFieldDef& d = defs[i];
+        TField* f = packetField(i, d);
         if (!f || f->FieldKind() != fkData || f->BufferIndex() < 0)
             continue;
         // Dynamic fields take the provider's flags; persistent ones keep their own.
@@ -162,8 +202,9 @@ DataPacket TClientDataSet::fetchRecords(int count, int options, TEncodedRows& en
     std::vector<PacketRow> rows;
     bool decided = false;
     bool asBlocks = false;
-    DataPacket packet =
-        client.GetRecords(count, options, [&](const PacketFieldDefs& defs, PacketRow& row) {
+    DataPacket packet = client.GetRecords(
+        count, options,
+        [&](const PacketFieldDefs& defs, std::span<Variant> row) {
             if (!decided) {
                 std::vector<TColumnInfo> columns;
                 asBlocks = blockColumns(defs, columns);
@@ -174,8 +215,10 @@ DataPacket TClientDataSet::fetchRecords(int count, int options, TEncodedRows& en
             if (asBlocks)
                 encoded.Blocks.push_back(encoded.Layout.Encode(row));
             else
-                rows.push_back(std::move(row));
-        });
+                rows.emplace_back(std::make_move_iterator(row.begin()),
+                                  std::make_move_iterator(row.end()));
+        },
+        m_defsMemo);
     packet.Rows = std::move(rows);
     return packet;
 }
@@ -187,13 +230,12 @@ void TClientDataSet::appendPacketRows(const PacketFieldDefs& defs, std::vector<P
         // Nested rows are not carried into the nested tables (see the header).
         if (defs[i].DataType == PacketFieldType::DataSet)
             continue;
-        if (TField* f = FindField(defs[i].Name); f && f->FieldKind() == fkData)
+        if (TField* f = packetField(i, defs[i]); f && f->FieldKind() == fkData)
             slots[i] = f->BufferIndex();
     }
     // Slots no packet column fills stay Null. The others are filled from each row; they are
     // set to Null first only when a row may leave one unfilled (a short row, or two columns of
     // one slot).
-    std::vector<Variant> values(static_cast<std::size_t>(StoredSlotCount()), Variant::Null());
     std::vector<int> filled;
     for (int slot : slots)
         if (slot >= 0)
@@ -202,7 +244,7 @@ void TClientDataSet::appendPacketRows(const PacketFieldDefs& defs, std::vector<P
     const bool shared = std::adjacent_find(filled.begin(), filled.end()) != filled.end();
     // Column i of the packet is slot i and every slot is filled (default fields of the
     // packet's own definitions): the rows are encoded as they are.
-    bool inOrder = slots.size() == values.size();
+    bool inOrder = slots.size() == static_cast<std::size_t>(StoredSlotCount());
     for (std::size_t i = 0; inOrder && i < slots.size(); ++i)
         inOrder = slots[i] == static_cast<int>(i);
     if (encoded && !encoded->Blocks.empty()) {
@@ -224,6 +266,7 @@ void TClientDataSet::appendPacketRows(const PacketFieldDefs& defs, std::vector<P
             decoded.push_back(std::move(row));
         rows = std::move(decoded);
     }
+    std::vector<Variant> values(static_cast<std::size_t>(StoredSlotCount()), Variant::Null());
     for (PacketRow& row : rows) {
         if (inOrder && row.size() == slots.size()) {
             m_ownData->AppendFetched(row);

@@ -22,6 +22,8 @@ struct Ctx {
     // The top-level rows are owned by the decoder alone (see DecodeDataPacketTaking): their
     // texts may be moved out.
     bool takeTopRows = false;
+    // The definitions of the receiver's last data packet (DecodeDataPacketTaking).
+    PacketDefsMemo* memo = nullptr;
     PacketError error = PacketError::None;
     AnsiString reason;
     AnsiString path;
@@ -388,15 +390,22 @@ bool decodeValue(Ctx& ctx, const PacketFieldDef& def, const Variant& v, Variant&
     }
 }
 
-bool decodeRow(Ctx& ctx, const PacketFieldDefs& defs, const Variant& v, PacketRow& out,
-               RowMode mode, int depth) {
-    ArrayView a;
+// A row's array, with one value per definition.
+bool viewRow(Ctx& ctx, const PacketFieldDefs& defs, const Variant& v, ArrayView& a) {
     if (!needArray(ctx, v, a, "a row"))
         return false;
     if (static_cast<std::size_t>(a.count) != defs.size())
         return ctx.fail(PacketError::FieldCount, "a row has " + std::to_string(a.count) +
                                                      " values for " + std::to_string(defs.size()) +
                                                      " fields");
+    return true;
+}
+
+bool decodeRow(Ctx& ctx, const PacketFieldDefs& defs, const Variant& v, PacketRow& out,
+               RowMode mode, int depth) {
+    ArrayView a;
+    if (!viewRow(ctx, defs, v, a))
+        return false;
     out.resize(defs.size());
     for (int i = 0; i < a.count; ++i)
         if (!decodeValue(ctx, defs[static_cast<std::size_t>(i)], a[i],
@@ -427,15 +436,49 @@ bool decodeRowList(Ctx& ctx, const PacketFieldDefs& defs, const Variant& v,
     return true;
 }
 
-// The top-level rows as decodeRowList reads them, each handed to sink in one reused row.
+// A top-level data row of a packet the decoder owns (see ownTopRows), decoded where it lies:
+// a value already in its canonical type stays in place (a text only has its length checked),
+// any other is replaced by what decodeValue makes of it.
+bool decodeRowInPlace(Ctx& ctx, const PacketFieldDefs& defs, const Variant& v,
+                      std::span<Variant>& out) {
+    ArrayView a;
+    if (!viewRow(ctx, defs, v, a))
+        return false;
+    // Owned by the decoder alone: written in place.
+    out = std::span<Variant>(const_cast<Variant*>(a.items.data()), a.items.size());
+    Variant decoded;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        Variant& value = out[i];
+        const PacketFieldDef& def = defs[i];
+        const TVarType type = value.Type();
+        if (type == varNull)
+            continue;
+        if (type == varString && sizedType(def.DataType) &&
+            def.DataType != PacketFieldType::WideString) {
+            if (VarStringView(value).size() > static_cast<std::size_t>(def.Size))
+                return tooLong(ctx, def, VarStringView(value).size(),
+                               static_cast<std::size_t>(def.Size)) ||
+                       ctx.at(static_cast<int>(i));
+            continue;
+        }
+        if (type == varDouble && def.DataType == PacketFieldType::Float)
+            continue;
+        if (!decodeValue(ctx, def, value, decoded, RowMode::Data, 0))
+            return ctx.at(static_cast<int>(i));
+        value = std::move(decoded);
+    }
+    return true;
+}
+
+// The top-level rows as decodeRowList reads them, each handed to sink where it lies.
 bool decodeRowsInto(Ctx& ctx, const PacketFieldDefs& defs, const Variant& v,
                     const PacketRowSink& sink) {
     ArrayView a;
     if (!needArray(ctx, v, a, "the rows"))
         return false;
-    PacketRow row;
+    std::span<Variant> row;
     for (int i = 0; i < a.count; ++i) {
-        if (!decodeRow(ctx, defs, a[i], row, RowMode::Data, 0))
+        if (!decodeRowInPlace(ctx, defs, a[i], row))
             return ctx.at(i);
         sink(defs, row);
     }
@@ -522,6 +565,21 @@ bool decodeErrorEntry(Ctx& ctx, const PacketFieldDefs& defs, const Variant& v,
     return true;
 }
 
+// Whether memo holds definitions encoded as encoded, decoded under limits that check them as
+// limits do. One array (a sender that keeps its encoded definitions, in process) is itself.
+bool memoHolds(const PacketDefsMemo& memo, const Variant& encoded, const PacketLimits& limits) {
+    if (!memo.Valid || memo.Limits.MaxNesting != limits.MaxNesting ||
+        memo.Limits.MaxFields != limits.MaxFields ||
+        memo.Limits.MaxFieldSize != limits.MaxFieldSize)
+        return false;
+    const std::span<const Variant> mine = VarArrayElements(memo.Encoded);
+    const std::span<const Variant> theirs = VarArrayElements(encoded);
+    if (!mine.empty() && mine.data() == theirs.data() && mine.size() == theirs.size() &&
+        VarArrayLowBound(memo.Encoded, 1) == VarArrayLowBound(encoded, 1))
+        return true;
+    return VarTreeEqual(memo.Encoded, encoded);
+}
+
 // Checks the envelope and hands out its definitions and body.
 bool decodeEnvelope(Ctx& ctx, const Variant& v, PacketKind kind, int allowedFlags, int& flags,
                     PacketFieldDefs& defs, const Variant*& body) {
@@ -564,8 +622,18 @@ bool decodeEnvelope(Ctx& ctx, const Variant& v, PacketKind kind, int allowedFlag
     if (!needInt(ctx, a[3], 0, allowedFlags, n, "the packet flags"))
         return ctx.at("flags");
     flags = static_cast<int>(n);
-    if (!decodeDefs(ctx, a[4], defs, 0))
-        return ctx.at("defs");
+    if (ctx.memo && memoHolds(*ctx.memo, a[4], ctx.limits)) {
+        defs = ctx.memo->Decoded;
+    } else {
+        if (!decodeDefs(ctx, a[4], defs, 0))
+            return ctx.at("defs");
+        if (ctx.memo) {
+            ctx.memo->Encoded = a[4];
+            ctx.memo->Decoded = defs;
+            ctx.memo->Limits = ctx.limits;
+            ctx.memo->Valid = true;
+        }
+    }
     body = &a[5];
     return true;
 }
@@ -620,22 +688,34 @@ PacketDecodeResult<DataPacket> DataPacket::Decode(const Variant& packet,
     return decodeData(ctx, packet);
 }
 
-PacketDecodeResult<DataPacket> DecodeDataPacketTaking(Variant&& packet,
-                                                      const PacketLimits& limits) {
+namespace {
+
+PacketDecodeResult<DataPacket> decodeTaking(Variant&& packet, const PacketRowSink* sink,
+                                            PacketDefsMemo* memo, const PacketLimits& limits) {
     Variant owned = std::move(packet);
     ownTopRows(owned);
     Ctx ctx(limits);
     ctx.takeTopRows = true;
-    return decodeData(ctx, owned);
+    ctx.memo = memo;
+    return decodeData(ctx, owned, sink);
+}
+
+} // namespace
+
+PacketDecodeResult<DataPacket> DecodeDataPacketTaking(Variant&& packet,
+                                                      const PacketLimits& limits) {
+    return decodeTaking(std::move(packet), nullptr, nullptr, limits);
 }
 
 PacketDecodeResult<DataPacket> DecodeDataPacketTaking(Variant&& packet, const PacketRowSink& sink,
                                                       const PacketLimits& limits) {
-    Variant owned = std::move(packet);
-    ownTopRows(owned);
-    Ctx ctx(limits);
-    ctx.takeTopRows = true;
-    return decodeData(ctx, owned, &sink);
+    return decodeTaking(std::move(packet), &sink, nullptr, limits);
+}
+
+PacketDecodeResult<DataPacket> DecodeDataPacketTaking(Variant&& packet, const PacketRowSink& sink,
+                                                      PacketDefsMemo& memo,
+                                                      const PacketLimits& limits) {
+    return decodeTaking(std::move(packet), &sink, &memo, limits);
 }
 
 PacketDecodeResult<DeltaPacket> DeltaPacket::Decode(const Variant& packet,

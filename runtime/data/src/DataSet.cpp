@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "KeptFields.h"
 #include "rt/SysUtils.h"
 #include "rt/data/DataSource.h"
 
@@ -45,7 +46,7 @@ const char* const kNotEditing = "Dataset not in edit or insert mode";
 
 TDataSet::TDataSet(TComponent* owner)
     : TComponent(owner), m_fields(std::make_unique<TFields>(this)),
-      m_fieldDefs(std::make_unique<TFieldDefs>(this)) {}
+      m_fieldDefs(std::make_unique<TFieldDefs>(this)), m_kept(std::make_unique<TKeptFields>()) {}
 
 TDataSet::~TDataSet() {
     DestroyDefaultFields();
@@ -137,59 +138,7 @@ void TDataSet::CloseCursor() {
     SetState(dsInactive);
     for (TField* f : *m_fields)
         f->SetBufferIndex(-1);
-    DestroyDefaultFields();
-}
-
-void TDataSet::BindFields() {
-    // Fields made here from FieldDefs need no check that their definitions exist.
-    const bool made = m_fields->Count() == 0;
-    if (made) {
-        for (int i = 0; i < m_fieldDefs->Count(); ++i) {
-            TFieldDef* def = m_fieldDefs->Items(i);
-            TField* field = CreateFieldOfType(def->DataType(), this);
-            if (!field)
-                continue;
-            field->SetFieldName(def->Name());
-            if (def->DataType() == ftString || def->DataType() == ftFixedChar ||
-                def->DataType() == ftWideString || def->DataType() == ftBytes ||
-                def->DataType() == ftVarBytes)
-                field->SetSize(def->Size());
-            field->SetRequired(def->Required());
-            field->SetReadOnly(def->Attributes().Contains(faReadonly));
-            if (auto* f = dynamic_cast<TFloatField*>(field); f && def->Precision() > 0)
-                f->SetPrecision(def->Precision());
-            field->SetDataSet(this);
-        }
-        m_defaultFields = true;
-    }
-    int stored = 0;
-    for (TField* f : *m_fields) {
-        if (f->FieldKind() == fkData) {
-            if (!made && !m_fieldDefs->Find(f->FieldName()))
-                DatabaseError(Name() + ": Field '" + f->FieldName() + "' not found");
-            f->SetBufferIndex(stored++);
-        } else if (f->FieldKind() == fkInternalCalc) {
-            f->SetBufferIndex(stored++);
-        }
-    }
-    int calc = 0;
-    for (TField* f : *m_fields)
-        if (f->FieldKind() == fkCalculated || f->FieldKind() == fkLookup)
-            f->SetBufferIndex(stored + calc++);
-    m_storedSlots = stored;
-    m_calcSlots = calc;
-}
-
-void TDataSet::DestroyDefaultFields() {
-    if (!m_defaultFields)
-        return;
-    m_defaultFields = false;
-    std::vector<TField*> owned;
-    for (TField* f : *m_fields)
-        if (f->Owner() == this)
-            owned.push_back(f);
-    for (TField* f : owned)
-        delete f;
+    DestroyDefaultFields(true);
 }
 
 void TDataSet::CloseForDestroy() {

@@ -55,6 +55,28 @@ TField::~TField() {
         m_dataSet->Fields()->Remove(this);
 }
 
+void TField::ResetSettings() {
+    SetName("");
+    SetTag(0);
+    m_displayLabel.clear();
+    m_displayWidth = 0;
+    m_visible = true;
+    m_readOnly = false;
+    m_required = false;
+    m_editMask.clear();
+    m_alignment = taLeftJustify;
+    m_defaultExpression.clear();
+    m_origin.clear();
+    m_providerFlags = TProviderFlags{pfInUpdate, pfInWhere};
+    m_lookupKeyFields.clear();
+    m_lookupResultField.clear();
+    m_keyFields.clear();
+    OnChange.Clear();
+    OnGetText.Clear();
+    OnSetText.Clear();
+    OnValidate.Clear();
+}
+
 void TField::SetDataSet(TDataSet* dataSet) {
     if (dataSet == m_dataSet)
         return;

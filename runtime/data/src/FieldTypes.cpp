@@ -92,6 +92,12 @@ TStringField::TStringField(TComponent* owner) : TField(owner) {
     SetSize(20);
 }
 
+void TStringField::ResetSettings() {
+    TField::ResetSettings();
+    // CreateFieldOfType makes FixedChar fields of ftFixedChar.
+    m_fixedChar = DataType() == ftFixedChar;
+}
+
 Variant TStringField::Normalize(const Variant& value) const {
     return Variant(truncateMbcs(VarToStr(value), Size()));
 }
@@ -152,8 +158,21 @@ TNumericField::TNumericField(TComponent* owner) : TField(owner) {
     SetAlignment(taRightJustify);
 }
 
+void TNumericField::ResetSettings() {
+    TField::ResetSettings();
+    SetAlignment(taRightJustify);
+    m_displayFormat.clear();
+    m_editFormat.clear();
+}
+
 TIntegerField::TIntegerField(TComponent* owner) : TNumericField(owner) {
     SetDataType(ftInteger);
+}
+
+void TIntegerField::ResetSettings() {
+    TNumericField::ResetSettings();
+    m_minValue = 0;
+    m_maxValue = 0;
 }
 
 void TIntegerField::checkRange(Int64 v) const {
@@ -275,6 +294,15 @@ TFloatField::TFloatField(TComponent* owner) : TNumericField(owner) {
     SetDataType(ftFloat);
 }
 
+void TFloatField::ResetSettings() {
+    TNumericField::ResetSettings();
+    // TCurrencyField is the one made with Currency set.
+    m_currency = DataType() == ftCurrency;
+    m_minValue = 0;
+    m_maxValue = 0;
+    m_precision = 15;
+}
+
 Variant TFloatField::Normalize(const Variant& value) const {
     double v = value.AsDouble();
     if ((m_minValue != 0 || m_maxValue != 0) && (v < m_minValue || v > m_maxValue))
@@ -333,6 +361,12 @@ TBCDField::TBCDField(TComponent* owner) : TNumericField(owner) {
     SetSize(4);
 }
 
+void TBCDField::ResetSettings() {
+    TNumericField::ResetSettings();
+    m_currency = false;
+    m_precision = 0;
+}
+
 Variant TBCDField::Normalize(const Variant& value) const {
     return Variant(value.AsCurrency());
 }
@@ -378,6 +412,11 @@ AnsiString TBCDField::GetText(bool displayText) const {
 
 TBooleanField::TBooleanField(TComponent* owner) : TField(owner) {
     SetDataType(ftBoolean);
+}
+
+void TBooleanField::ResetSettings() {
+    TField::ResetSettings();
+    m_displayValues = "True;False";
 }
 
 AnsiString TBooleanField::trueText() const {
@@ -430,6 +469,11 @@ bool TBooleanField::GetAsBoolean() const {
 
 TDateTimeField::TDateTimeField(TComponent* owner) : TField(owner) {
     SetDataType(ftDateTime);
+}
+
+void TDateTimeField::ResetSettings() {
+    TField::ResetSettings();
+    m_displayFormat.clear();
 }
 
 Variant TDateTimeField::Normalize(const Variant& value) const {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <iterator>
 #include <limits>
 
 #include "rt/Cp936Literal.h"
@@ -206,11 +208,11 @@ TEST(DataPacket, DecodingAGivenAwayPacketMatchesDecode) {
         // Rows handed out one at a time: the same refusals, the same rows on success.
         std::vector<PacketRow> sunk;
         const auto streamed = DecodeDataPacketTaking(
-            Variant(packet), [&](const PacketFieldDefs& defs, PacketRow& row) {
+            Variant(packet), [&](const PacketFieldDefs& defs, std::span<Variant> row) {
                 if (expected.Ok()) {
                     EXPECT_TRUE(defs == expected.Packet.Defs);
                 }
-                sunk.push_back(row);
+                sunk.emplace_back(row.begin(), row.end());
             });
         EXPECT_EQ(streamed.Error, expected.Error);
         EXPECT_EQ(streamed.Description(), expected.Description());
@@ -225,6 +227,131 @@ TEST(DataPacket, DecodingAGivenAwayPacketMatchesDecode) {
     const auto alone = DecodeDataPacketTaking(texts.Encode());
     ASSERT_TRUE(alone.Ok()) << alone.Description();
     EXPECT_TRUE(alone.Packet == texts);
+}
+
+// The rows of a packet given away, decoded where they lie for a sink: for every field kind,
+// values already canonical, values of another type, Empty, Null, texts at and over their size
+// and values refused, the same rows and the same refusals as Decode.
+TEST(DataPacket, RowsDecodedInPlaceMatchDecodeForEveryFieldKind) {
+    struct Column {
+        FT type;
+        int size;
+        Variant value;
+    };
+    const Column columns[] = {
+        {FT::String, 3, Variant("abc")},
+        {FT::FixedChar, 2, Variant("A ")},
+        {FT::Bytes, 2, Variant(std::string_view("\x00\xff", 2))},
+        {FT::VarBytes, 4, Variant("")},
+        {FT::Guid, 38, Variant(std::string(38, '0'))},
+        {FT::WideString, 2, Variant(u"\u4e2d")},
+        {FT::Memo, 0, Variant(std::string(300, 'm'))},
+        {FT::Blob, 0, Variant("b")},
+        {FT::Smallint, 0, Variant(Int64{-5})},
+        {FT::Integer, 0, Variant(std::uint8_t{200})},
+        {FT::Word, 0, Variant(Integer{65535})},
+        {FT::Largeint, 0, Variant(Integer{-9})},
+        {FT::Boolean, 0, Variant(false)},
+        {FT::Float, 0, Variant(2.5)},
+        {FT::Float, 0, Variant(Integer{4})},
+        {FT::Float, 0, Variant(0.5f)},
+        {FT::Currency, 0, Variant(1.23456)},
+        {FT::BCD, 0, Variant(Integer{-3})},
+        {FT::Date, 0, Variant(45000.0)},
+        {FT::DateTime, 0, VarFromDateTime(36526.25)},
+        {FT::Variant, 0, Variant(7)},
+    };
+    DataPacket p;
+    PacketRow values, nulls, empties;
+    for (std::size_t i = 0; i < std::size(columns); ++i) {
+        p.Defs.push_back(Def("F" + std::to_string(i), columns[i].type, columns[i].size));
+        values.push_back(columns[i].value);
+        nulls.push_back(Variant::Null());
+        empties.push_back(Variant());
+    }
+    p.Rows = {values, nulls, empties, values};
+    const Variant good = p.Encode();
+    std::vector<Variant> cases = {good};
+    // Each column in turn given a value it refuses (too long, or of the wrong type).
+    for (std::size_t i = 0; i < std::size(columns); ++i) {
+        const Column& c = columns[i];
+        const Variant bad = c.size > 0 && c.type != FT::WideString
+                                ? Variant(std::string(static_cast<std::size_t>(c.size) + 1, 'x'))
+                            : c.type == FT::String || c.type == FT::Memo || c.type == FT::Blob
+                                ? Variant(1)
+                                : VarArrayOf({Variant(1)});
+        cases.push_back(Replace(good, {5, 3, static_cast<int>(i)}, bad));
+    }
+    for (const Variant& packet : cases) {
+        const auto expected = DataPacket::Decode(packet);
+        std::vector<PacketRow> sunk;
+        const auto streamed = DecodeDataPacketTaking(
+            Variant(packet), [&](const PacketFieldDefs&, std::span<Variant> row) {
+                sunk.emplace_back(std::make_move_iterator(row.begin()),
+                                  std::make_move_iterator(row.end()));
+            });
+        EXPECT_EQ(streamed.Description(), expected.Description());
+        if (expected.Ok()) {
+            ASSERT_TRUE(streamed.Ok());
+            EXPECT_TRUE(PacketRowsEqual(sunk, expected.Packet.Rows));
+        }
+    }
+    EXPECT_TRUE(DataPacket::Decode(cases[0]).Ok());
+}
+
+// A receiver's memo of the last definitions: each packet of a sequence whose definitions stay,
+// change in every property, fail or meet other limits decodes as without the memo.
+TEST(DataPacket, DefinitionsTakenFromTheMemoMatchDecodingThem) {
+    const auto packetWith = [](const std::function<void(PacketFieldDefs&)>& change) {
+        DataPacket p = SamplePacket();
+        change(p.Defs);
+        return p.Encode();
+    };
+    const Variant base = SamplePacket().Encode();
+    const Variant sharedDefs = EncodeDataPacket(base[4], EncodePacketRows(SamplePacket().Rows), 0);
+    struct Step {
+        const char* name;
+        Variant packet;
+        PacketLimits limits;
+    };
+    PacketLimits narrow;
+    narrow.MaxFieldSize = 3;
+    const Step steps[] = {
+        {"first", base, {}},
+        {"the same array of definitions", sharedDefs, {}},
+        {"equal definitions anew", SamplePacket().Encode(), {}},
+        {"renamed", packetWith([](PacketFieldDefs& d) { d[1].Name = "TITLE"; }), {}},
+        {"renamed in case only", packetWith([](PacketFieldDefs& d) { d[1].Name = "Name"; }), {}},
+        {"retyped", packetWith([](PacketFieldDefs& d) { d[0].DataType = FT::Largeint; }), {}},
+        {"resized", packetWith([](PacketFieldDefs& d) { d[1].Size = 8; }), {}},
+        {"required", packetWith([](PacketFieldDefs& d) { d[0].Required = true; }), {}},
+        {"flags", packetWith([](PacketFieldDefs& d) { d[1].ProviderFlags = 0; }), {}},
+        {"nested retyped",
+         packetWith([](PacketFieldDefs& d) { d[2].Nested[0].DataType = FT::Integer; }),
+         {}},
+        {"duplicate names", packetWith([](PacketFieldDefs& d) { d[1].Name = "id"; }), {}},
+        {"back to the first", base, {}},
+        {"narrower limits", base, narrow},
+        {"the first again", base, {}},
+    };
+    PacketDefsMemo memo;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const auto expected = DataPacket::Decode(step.packet, step.limits);
+        std::vector<PacketRow> sunk;
+        const auto got = DecodeDataPacketTaking(
+            Variant(step.packet),
+            [&](const PacketFieldDefs&, std::span<Variant> row) {
+                sunk.emplace_back(row.begin(), row.end());
+            },
+            memo, step.limits);
+        EXPECT_EQ(got.Description(), expected.Description());
+        if (expected.Ok()) {
+            ASSERT_TRUE(got.Ok());
+            EXPECT_TRUE(got.Packet.Defs == expected.Packet.Defs);
+            EXPECT_TRUE(PacketRowsEqual(sunk, expected.Packet.Rows));
+        }
+    }
 }
 
 // Accepted values of another Variant type come out in the field type's canonical type.

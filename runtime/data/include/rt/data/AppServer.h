@@ -66,6 +66,8 @@ public:
     DataPacket GetRecords(int count, int options = GetRecordOptions::MetaData);
     // As above, each row handed to sink as it is decoded (the packet's Rows stay empty).
     DataPacket GetRecords(int count, int options, const PacketRowSink& sink);
+    // As above, the definitions checked against memo's first (see PacketDefsMemo).
+    DataPacket GetRecords(int count, int options, const PacketRowSink& sink, PacketDefsMemo& memo);
     // Applies a delta; answers the refused changes (empty when all were applied).
     ErrorsPacket ApplyUpdates(const DeltaPacket& delta, int maxErrors, int& errorCount);
     Variant DataRequest(const Variant& data);

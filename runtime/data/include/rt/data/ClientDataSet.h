@@ -28,6 +28,7 @@
 
 #include "rt/data/ClientData.h"
 #include "rt/data/DataPacket.h"
+#include "rt/data/DataPacketTaking.h"
 #include "rt/data/DataSet.h"
 #include "rt/data/Reconcile.h"
 #include "rt/data/RemoteServer.h"
@@ -156,6 +157,8 @@ private:
     bool providerBacked() const;
     // Takes a packet's definitions as FieldDefs.
     void defsFromPacket(const PacketFieldDefs& defs);
+    // The field of packet column index (FindField of its name).
+    TField* packetField(std::size_t index, const PacketFieldDef& def) const;
     // After the fields are bound: the packet columns the dataset keeps and their slots.
     void bindPacketColumns(const PacketFieldDefs& defs);
     // Adds fetched rows, placing each packet column in the slot of the field of its name; the
@@ -204,6 +207,8 @@ private:
     TEncodedRows m_pendingEncoded;
     // Opened from the provider (not from SetData or CreateDataSet).
     bool m_fromProvider = false;
+    // The definitions of the last packet fetched (a refetch mostly brings the same).
+    PacketDefsMemo m_defsMemo;
     // The columns the dataset exchanges in packets, and the slot of each.
     PacketFieldDefs m_packetDefs;
     std::vector<int> m_packetSlots;

@@ -36,6 +36,7 @@ namespace rt {
 
 class TDataSet;
 class TDataSource;
+struct TKeptFields;
 
 using TDataSetNotifyEvent = TEvent<void(TDataSet* DataSet)>;
 using TDataSetErrorEvent = TEvent<void(TDataSet* DataSet, EDatabaseError* E, TDataAction& Action)>;
@@ -64,6 +65,11 @@ public:
     void SetFieldIndex(TField* field, int index);
     // Forgets the name index: a field was renamed.
     void NamesChanged() { m_byNameValid = false; }
+    // The name index as it stands (empty when it is not up to date), handed out.
+    std::unordered_map<AnsiString, TField*> TakeNameIndex();
+    // Takes back an index TakeNameIndex handed out while the very same fields, named as now,
+    // were listed in the same order as now.
+    void RestoreNameIndex(std::unordered_map<AnsiString, TField*> index);
     auto begin() const { return m_list.begin(); }
     auto end() const { return m_list.end(); }
 
@@ -289,7 +295,13 @@ private:
     void DoClose();
     void CloseCursor();
     void restoreSavedRow();
-    void DestroyDefaultFields();
+    // Frees the default fields; keep lets a close set them aside for the next open instead
+    // (see DataSetDefaultFields.cpp).
+    void DestroyDefaultFields(bool keep = false);
+    bool canKeepDefaultFields() const;
+    void keepDefaultFields();
+    // The kept default fields when they were made from definitions equal to FieldDefs.
+    bool keptFieldsFit() const;
     void ClearCalcFields();
     void ReadCurrent();
     void BeginInsertAppend(bool append);
@@ -328,6 +340,8 @@ private:
     // The row OnFilterRecord is judging (state dsFilter).
     TBookmark m_filterRow;
     TDataSetField* m_dataSetField = nullptr;
+    // The default fields of the last open and those a close kept for the next one.
+    std::unique_ptr<TKeptFields> m_kept;
 };
 
 } // namespace rt

@@ -159,6 +159,10 @@ public:
     void Change() { OnChange(this); }
     // Forgets the dataset without telling it (the dataset is going away).
     void DetachDataSet() { m_dataSet = nullptr; }
+    // Puts every property a caller may change on an open dataset's field (name, tag, labels,
+    // flags, formats, ranges, lookup settings, handlers) back to the value a new field of its
+    // class has, for a default field kept across a close to serve the next open.
+    virtual void ResetSettings();
 
 protected:
     friend TField* CreateFieldOfType(TFieldType type, TComponent* owner);

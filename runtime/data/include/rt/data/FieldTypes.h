@@ -14,6 +14,7 @@ public:
     // Whether trailing blanks are kept (the platform's FixedChar reads keep them).
     bool FixedChar() const { return m_fixedChar; }
     void SetFixedChar(bool value) { m_fixedChar = value; }
+    void ResetSettings() override;
 
 protected:
     Integer DefaultWidth() const override { return Size() > 0 ? Size() : 20; }
@@ -53,6 +54,7 @@ public:
     void SetDisplayFormat(std::string_view f) { m_displayFormat = AnsiString(f); }
     const AnsiString& EditFormat() const { return m_editFormat; }
     void SetEditFormat(std::string_view f) { m_editFormat = AnsiString(f); }
+    void ResetSettings() override;
 
 private:
     AnsiString m_displayFormat;
@@ -71,6 +73,7 @@ public:
     void SetMinValue(Integer v) { m_minValue = v; }
     Integer MaxValue() const { return m_maxValue; }
     void SetMaxValue(Integer v) { m_maxValue = v; }
+    void ResetSettings() override;
 
 protected:
     Integer DefaultWidth() const override { return 11; }
@@ -154,6 +157,7 @@ public:
     // Significant digits of the default text (15).
     Integer Precision() const { return m_precision; }
     void SetPrecision(Integer v) { m_precision = v; }
+    void ResetSettings() override;
 
 protected:
     AnsiString GetAsString() const override;
@@ -188,6 +192,7 @@ public:
     void SetCurrency(bool value) { m_currency = value; }
     Integer Precision() const { return m_precision; }
     void SetPrecision(Integer v) { m_precision = v; }
+    void ResetSettings() override;
 
 protected:
     AnsiString GetAsString() const override;
@@ -216,6 +221,7 @@ public:
     // "True;False" by default: the texts of true and false.
     const AnsiString& DisplayValues() const { return m_displayValues; }
     void SetDisplayValues(std::string_view v) { m_displayValues = AnsiString(v); }
+    void ResetSettings() override;
 
 protected:
     Integer DefaultWidth() const override { return 5; }
@@ -239,6 +245,7 @@ public:
     Variant Normalize(const Variant& value) const override;
     const AnsiString& DisplayFormat() const { return m_displayFormat; }
     void SetDisplayFormat(std::string_view f) { m_displayFormat = AnsiString(f); }
+    void ResetSettings() override;
 
 protected:
     Integer DefaultWidth() const override { return 18; }
