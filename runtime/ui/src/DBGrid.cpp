@@ -547,16 +547,20 @@ void TDBGrid::colorRow(PaintedRow& painted, int row) {
     // At another row's record (not the current one, no edit in progress).
     const TDataSet* ds = m_link->DataSet();
     const bool visiting = ds && row != CurrentRow() && ds->State() == dsBrowse;
+    // The cells' own states and colours before the visit: during it the visited record is the
+    // dataset's current one, and the row would count as the grid's current row.
+    std::vector<TGridDrawState> states(count);
+    std::vector<char> highlights(count, 0);
+    for (std::size_t c = 0; c < count; ++c) {
+        bool highlight = false;
+        baseCellColors(row, static_cast<int>(c), painted.fonts[c].get(), painted.brushes[c],
+                       states[c], highlight);
+        highlights[c] = highlight ? 1 : 0;
+    }
     atRecordOf(row, [&] {
-        for (std::size_t c = 0; c < count; ++c) {
-            const int col = static_cast<int>(c);
-            TFont* font = painted.fonts[c].get();
-            TColor& brush = painted.brushes[c];
-            TGridDrawState state;
-            bool highlight = false;
-            baseCellColors(row, col, font, brush, state, highlight);
-            OnCalcCellColors(this, Fields(col), state, highlight, font, brush);
-        }
+        for (std::size_t c = 0; c < count; ++c)
+            OnCalcCellColors(this, Fields(static_cast<int>(c)), states[c], highlights[c] != 0,
+                             painted.fonts[c].get(), painted.brushes[c]);
         // The cells' texts are read at the same visit, once: the row is painted next.
         if (visiting && m_rowCache.find(row) == m_rowCache.end())
             keepRowTexts(row);

@@ -189,6 +189,9 @@ QImage cellsPaintedAfresh(QTableView& view) {
 // afresh gives, through changes of the data, the colours, the fonts and the column widths.
 TEST_F(DBGridQtTest, CellsOnTheScreenAreTheCellsPaintedAfresh) {
     MixedLook look;
+    testdriver::Focus(grid);
+    testdriver::ProcessMessages();
+    ASSERT_TRUE(grid->Focused());
     const struct {
         const char* what;
         std::function<void()> change;
@@ -232,17 +235,19 @@ TEST_F(DBGridQtTest, CellsOnTheScreenAreTheCellsPaintedAfresh) {
         view->viewport()->update();
         const QImage shown = cellsOnScreen(*view);
         ASSERT_FALSE(shown.isNull());
-        // Each NAME cell of another row than the current one shows its brush (at its top
-        // right, clear of its text). Not the selected column's cells, nor with whole rows
-        // selected: while its colour events run, a painted row counts as the current one.
-        for (int row = 0; row < model->rowCount() && !grid->Options().Contains(dgRowSelect);
-             ++row) {
-            const QModelIndex index = model->index(row, 1);
+        // Each cell of another row than the current one shows its brush (at its top right,
+        // clear of its text), also in the selected column and with whole rows selected: the
+        // focused grid highlights only the current row.
+        for (int row = 0; row < model->rowCount(); ++row) {
             if (row == grid->CurrentRow())
                 continue;
-            const QRect cell = view->visualRect(index);
-            const QColor brush = model->data(index, Qt::BackgroundRole).value<QBrush>().color();
-            EXPECT_EQ(shown.pixelColor(cell.right() - 1, cell.top() + 1), brush) << "row " << row;
+            for (int col = 0; col < model->columnCount(); ++col) {
+                const QModelIndex index = model->index(row, col);
+                const QRect cell = view->visualRect(index);
+                const QColor brush = model->data(index, Qt::BackgroundRole).value<QBrush>().color();
+                EXPECT_EQ(shown.pixelColor(cell.right() - 1, cell.top() + 1), brush)
+                    << "row " << row << ", column " << col;
+            }
         }
         EXPECT_EQ(shown, cellsPaintedAfresh(*view));
     }
