@@ -168,6 +168,9 @@ struct MixedLook {
 
 // The pixels of the view's cells as the window shows them.
 QImage cellsOnScreen(QTableView& view) {
+    // Timers started while the change's events were handled (the view's and the header's
+    // delayed layouts) run before the picture is taken.
+    QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     const QWidget& port = *view.viewport();
     const QPoint origin = port.mapTo(port.window(), QPoint(0, 0));

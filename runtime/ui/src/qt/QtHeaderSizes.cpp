@@ -2,7 +2,8 @@
 
 #include "QtHeaderSizes.h"
 
-#include <QCoreApplication>
+#include "QtAppKept.h"
+
 #include <QHash>
 #include <QSet>
 #include <QStyle>
@@ -29,14 +30,7 @@ struct Store {
 };
 
 Store& store() {
-    static Store kept;
-    static const bool cleared = [] {
-        // Fonts must not outlive the application.
-        qAddPostRoutine([] { store().clear(); });
-        return true;
-    }();
-    (void)cleared;
-    return kept;
+    return AppKept<Store>();
 }
 
 } // namespace

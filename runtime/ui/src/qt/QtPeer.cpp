@@ -2,6 +2,8 @@
 
 #include "QtPeer.h"
 
+#include "QtAppKept.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -134,14 +136,7 @@ struct FontKey {
 // The fonts made lately. Equal descriptions share one QFont, and with it the font engines
 // Qt looks up for it once (in every widget set to it and every text measured in it).
 std::vector<std::pair<FontKey, QFont>>& sharedFonts() {
-    static std::vector<std::pair<FontKey, QFont>> fonts;
-    static const bool cleared = [] {
-        // Fonts must not outlive the application.
-        qAddPostRoutine([] { sharedFonts().clear(); });
-        return true;
-    }();
-    (void)cleared;
-    return fonts;
+    return AppKept<std::vector<std::pair<FontKey, QFont>>>();
 }
 
 } // namespace

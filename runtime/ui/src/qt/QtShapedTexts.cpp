@@ -2,6 +2,8 @@
 
 #include "QtShapedTexts.h"
 
+#include "QtAppKept.h"
+
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -36,17 +38,15 @@ struct Store {
 };
 
 Store& store() {
-    static Store kept;
-    static const bool hooked = [] {
-        // Laid-out texts hold font engines, which go with the application; a font installed or
-        // removed may change the glyphs a text is drawn with.
-        qAddPostRoutine([] { store().clear(); });
+    Store& kept = AppKept<Store>();
+    static const bool watched = [] {
+        // A font installed or removed may change the glyphs a text is drawn with.
         if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
             QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app,
-                             [] { store().clear(); });
+                             [] { AppKept<Store>().clear(); });
         return true;
     }();
-    (void)hooked;
+    (void)watched;
     return kept;
 }
 
