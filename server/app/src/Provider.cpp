@@ -237,6 +237,16 @@ void Provider::addCondition(sql::Select& select, const Request& request) {
     select.where = b::allOf(std::move(parts));
 }
 
+bool Provider::isKeyColumn(const sql::OrderItem& item, const sql::OrderItem& key) const {
+    const auto* named = std::get_if<sql::ColumnRef>(&item.value->node);
+    const auto& column = std::get<sql::ColumnRef>(key.value->node);
+    if (!named || upperAscii(named->column) != upperAscii(column.column))
+        return false;
+    // Unqualified, the name is the main table's only when no other table is joined.
+    return named->qualifier.empty() ? m_base.joins.empty()
+                                    : upperAscii(named->qualifier) == upperAscii(m_mainName);
+}
+
 Provider::Request Provider::parsedRequest(const std::string& condition,
                                           const std::string& order) const {
     Request request;
@@ -256,8 +266,17 @@ Provider::Request Provider::parsedRequest(const std::string& condition,
             refuse("Sort order", parsed.refusal);
         request.order = std::move(parsed.items);
     }
-    for (sql::OrderItem& key : keyOrder())
-        request.order.push_back(std::move(key));
+    // The key ends the order so that rows come in one order. A key column the order names
+    // already would only add a sort level no row falls into, and a query for it per packet.
+    for (sql::OrderItem& key : keyOrder()) {
+        auto named =
+            std::find_if(request.order.begin(), request.order.end(),
+                         [&](const sql::OrderItem& item) { return isKeyColumn(item, key); });
+        if (named == request.order.end())
+            request.order.push_back(std::move(key));
+        else
+            named->neverNull = true;
+    }
     const sql::Refusal r = sql::checkOrderBy(request.order, scope, m_spec.policy);
     if (r.refused())
         refuse("Sort order", r);

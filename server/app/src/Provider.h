@@ -135,6 +135,8 @@ private:
     std::vector<sql::OrderItem> keyOrder() const;
     // Parses and checks [condition, order]; throws naming the refused text.
     Request parsedRequest(const std::string& condition, const std::string& order) const;
+    // Whether an order item is the key column of a key order item, by its name.
+    bool isKeyColumn(const sql::OrderItem& item, const sql::OrderItem& key) const;
     // ANDs a copy of the request's condition to the select's own.
     static void addCondition(sql::Select& select, const Request& request);
     std::vector<rt::PacketRow> fetch(std::uint64_t count);

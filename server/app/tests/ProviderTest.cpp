@@ -215,7 +215,9 @@ TEST_F(AppSqliteTest, KeysetPacketsMatchOneReadOfAllRowsForEveryOrder) {
                             "AJSMB.MB019 desc",
                             "AJSMB.MB019 desc,AJSMB.MB002 desc",
                             "AJSMB.FLAG desc, MB002",
-                            "SUBSTRING(AJSMB.MB002 ,2,1 ) desc, UPPER(MB019)"};
+                            "SUBSTRING(AJSMB.MB002 ,2,1 ) desc, UPPER(MB019)",
+                            "MB002 desc, AJSMB.MB001", // key columns named in the order
+                            "ajsmb.mb001 desc, MB019"};
     for (const char* order : orders) {
         auto whole = client(s, "pvdMain", -1);
         whole.data->DataRequest(request("", order));
