@@ -32,7 +32,8 @@ for t in "${targets[@]}"; do
     set -e
     cpu=$(tail -n 1 "$log.time" | awk '{printf "%.1f", $1 + $2}')
     execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -n 1)
-    found=$(find "$findings" -type f | wc -l)
+    # Findings explained since are kept in subfolders and no longer counted.
+    found=$(find "$findings" -maxdepth 1 -type f | wc -l)
     printf '%s\t%s\t%s\t%s\t%s\n' "$(date -u +%F)" "$t" "$cpu" "${execs:-0}" "$found" >>"$record"
     echo "$t: ${cpu}s CPU, ${execs:-0} executions, $found finding(s)"
 done
