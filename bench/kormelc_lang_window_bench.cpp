@@ -70,7 +70,7 @@ void selectAll(const pugi::xml_document& doc, const rt::TComponent& c, int& foun
 // Counts the elements the controller applied.
 struct AppliedCount {
     int elements = 0;
-    void Applied(rt::TComponent*, const kc::TLangElement*) { ++elements; }
+    void Applied(rt::TComponent*, const rt::TLangElement*) { ++elements; }
 };
 
 void BM_PackageTranslate(benchmark::State& state) {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "lang/LangPackage.h"
 #include "lang/LangReader.h"
+#include "rt/LangPackage.h"
 #include "rt/ui/ComCtrls.h"
 #include "rt/ui/DBGrids.h"
 #include "rt/ui/Forms.h"
@@ -16,7 +16,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    kc::TLangParseResult package = kc::TLangDocument::Parse(bytes);
+    rt::TLangParseResult package = rt::TLangDocument::Parse(bytes);
     if (!package) {
         if (package.Reason.empty())
             __builtin_trap();

@@ -2,12 +2,12 @@
 
 #include "HostLanguage.h"
 
-#include <pugixml.hpp>
-
+#include <memory>
 #include <string>
 
 #include "rt/Exceptions.h"
 #include "rt/FileUtils.h"
+#include "rt/LangPackage.h"
 #include "rt/Log.h"
 #include "rt/SysUtils.h"
 #include "rt/TypInfo.h"
@@ -26,25 +26,22 @@ Language& language() {
     return current;
 }
 
-// The package's document, or nothing. The texts are kept as the file holds them: the packages
-// of an interface language are written in its code page, which is the process's.
-bool loadPackage(std::string_view package, pugi::xml_document& doc) {
+// The package's document, or nothing: its texts in the process's code page, whatever encoding
+// the file declares.
+std::unique_ptr<rt::TLangDocument> loadPackage(std::string_view package) {
     if (language().Folder.empty())
-        return false;
+        return nullptr;
     const std::string file = rt::ToOsPath(language().Folder + rt::AnsiString(package) + ".Lng");
     if (!rt::FileExists(file))
-        return false;
-    const pugi::xml_parse_result parsed =
-        doc.load_file(file.c_str(), pugi::parse_default, pugi::encoding_utf8);
-    if (!parsed) {
-        rt::LogHost.Write("language package " + file + " not read: " + parsed.description());
-        return false;
-    }
-    return true;
+        return nullptr;
+    rt::TLangParseResult parsed = rt::TLangDocument::LoadFromFile(file);
+    if (!parsed)
+        rt::LogHost.Write("language package " + file + " not read: " + parsed.Reason);
+    return std::move(parsed.Document);
 }
 
-void applyAttribute(rt::TComponent& component, const pugi::xml_attribute& attribute) {
-    const std::string path = attribute.name();
+void applyAttribute(rt::TComponent& component, const rt::TLangAttribute& attribute) {
+    const std::string& path = attribute.Name;
     try {
         if (path.rfind("Cells_", 0) == 0) {
             auto* grid = dynamic_cast<rt::TStringGrid*>(&component);
@@ -52,25 +49,25 @@ void applyAttribute(rt::TComponent& component, const pugi::xml_attribute& attrib
             if (!grid || split == std::string::npos)
                 throw rt::Exception("no string grid cell");
             grid->SetCells(std::stoi(path.substr(6, split - 6)), std::stoi(path.substr(split + 1)),
-                           attribute.value());
+                           attribute.Value);
             return;
         }
-        rt::SetPropPath(&component, path, attribute.value());
+        rt::SetPropPath(&component, path, attribute.Value);
     } catch (const std::exception& e) {
         rt::LogHost.Write("language package: " + component.Name() + "." + path +
                           " skipped: " + e.what());
     }
 }
 
-void applyElement(rt::TComponent& component, const pugi::xml_node& element) {
-    for (const pugi::xml_attribute& attribute : element.attributes())
-        applyAttribute(component, attribute);
+void applyElement(rt::TComponent& component, const rt::TLangElement& element) {
+    for (int i = 0; i < element.AttributeCount(); ++i)
+        applyAttribute(component, *element.Attributes(i));
 }
 
-void translateTree(rt::TComponent& component, const pugi::xml_document& doc) {
+void translateTree(rt::TComponent& component, const rt::TLangDocument& doc) {
     if (!component.Name().empty())
-        if (const pugi::xpath_node found = doc.select_node(("//" + component.Name()).c_str()))
-            applyElement(component, found.node());
+        if (const rt::TLangElement* found = doc.SelectElement(component.Name()))
+            applyElement(component, *found);
     for (int i = 0; i < component.ComponentCount(); ++i)
         translateTree(*component.Components(i), doc);
 }
@@ -88,20 +85,18 @@ void SetHostLanguage(std::string_view clientPath, std::string_view uiCodePage) {
 }
 
 void TranslateHostWindow(rt::TComponent& window, std::string_view package) {
-    pugi::xml_document doc;
-    if (!loadPackage(package, doc))
+    const std::unique_ptr<rt::TLangDocument> doc = loadPackage(package);
+    if (!doc)
         return;
-    applyElement(window, doc.document_element());
-    translateTree(window, doc);
+    applyElement(window, *doc->DocumentElement());
+    translateTree(window, *doc);
 }
 
 rt::AnsiString HostLanguageText(std::string_view package, std::string_view key,
                                 std::string_view englishText) {
-    pugi::xml_document doc;
-    if (loadPackage(package, doc))
-        if (const pugi::xpath_node found =
-                doc.select_node(("//" + std::string(key) + "/@Msg").c_str()))
-            return found.attribute().value();
+    if (const std::unique_ptr<rt::TLangDocument> doc = loadPackage(package))
+        if (const rt::TLangAttribute* found = doc->SelectAttribute(key, "Msg"))
+            return found->Value;
     return rt::AnsiString(englishText);
 }
 

@@ -113,10 +113,10 @@ rt::AnsiString GetLangMessage(TDesignType designType, std::string_view packageNa
             folder + rt::AnsiString(packageName) + rt::AnsiString(LangPackageExt);
         if (!rt::FileExists(fileName))
             return rt::AnsiString(defaultText);
-        const TLangParseResult package = TLangDocument::LoadFromFile(fileName);
+        const rt::TLangParseResult package = rt::TLangDocument::LoadFromFile(fileName);
         if (!package)
             return rt::AnsiString(defaultText);
-        if (const TLangAttribute* msg = package.Document->SelectAttribute(key, "Msg"))
+        if (const rt::TLangAttribute* msg = package.Document->SelectAttribute(key, "Msg"))
             return msg->Value;
     } catch (const std::exception& e) {
         // Message lookups never fail: the built-in text stands.
@@ -155,13 +155,13 @@ void TLanguageController::Open() {
     BeforeOpen(this);
     m_reader.reset();
     m_document.reset();
-    TLangParseResult package;
+    rt::TLangParseResult package;
     if (m_xmlText->Count() > 0 && !m_xmlText->Text().empty()) {
-        package = TLangDocument::ParseText(m_xmlText->Text());
+        package = rt::TLangDocument::ParseText(m_xmlText->Text());
     } else if (m_fileName.empty()) {
         throw LanguageControllerError(rt::Format(ErrCannotFindFile, {m_fileName}));
     } else {
-        package = TLangDocument::LoadFromFile(m_fileName);
+        package = rt::TLangDocument::LoadFromFile(m_fileName);
     }
     if (!package)
         throw LanguageControllerError(package.Reason);

@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "lang/CodeConverter.h"
-#include "lang/LangPackage.h"
 #include "lang/LangReader.h"
 #include "rt/Component.h"
 #include "rt/Exceptions.h"
+#include "rt/LangPackage.h"
 #include "rt/StringList.h"
 
 namespace kc {
@@ -75,7 +75,7 @@ public:
     void SetXMLText(const rt::TStrings* text);
 
     // The loaded package, nullptr when inactive.
-    const TLangDocument* Document() const { return m_document.get(); }
+    const rt::TLangDocument* Document() const { return m_document.get(); }
     // The reader; LanguageControllerError "No active LanguageController!" when inactive.
     TLangReader* Reader() const;
     // Applies the package to component and what it owns (through Reader()).
@@ -98,7 +98,7 @@ private:
     rt::AnsiString m_langPackageName;
     rt::AnsiString m_fileName;
     TDesignType m_designType = dtClient;
-    std::unique_ptr<TLangDocument> m_document;
+    std::unique_ptr<rt::TLangDocument> m_document;
     std::unique_ptr<TLangReader> m_reader;
     bool m_streamedActive = false;
 };

@@ -130,10 +130,10 @@ template <class Get, class Set> void KeepingItemIndex(Get getIndex, Set setIndex
 
 } // namespace
 
-TComponentRead::TComponentRead(rt::TComponent* component, const TLangElement* node)
+TComponentRead::TComponentRead(rt::TComponent* component, const rt::TLangElement* node)
     : m_component(component), m_node(node) {}
 
-void TComponentRead::ApplyAttribute(const TLangAttribute& attribute) {
+void TComponentRead::ApplyAttribute(const rt::TLangAttribute& attribute) {
     if (m_component == nullptr)
         return;
     try {
@@ -188,13 +188,13 @@ void TComponentRead::ApplyAttribute(const TLangAttribute& attribute) {
 
 void TComponentRead::ReadAttribute(int index) {
     if (m_node != nullptr)
-        if (const TLangAttribute* a = m_node->Attributes(index))
+        if (const rt::TLangAttribute* a = m_node->Attributes(index))
             ApplyAttribute(*a);
 }
 
 void TComponentRead::ReadAttribute(std::string_view name) {
     if (m_node != nullptr)
-        if (const TLangAttribute* a = m_node->FindAttribute(name))
+        if (const rt::TLangAttribute* a = m_node->FindAttribute(name))
             ApplyAttribute(*a);
 }
 
@@ -229,7 +229,7 @@ void TwwDBCustomComboBoxRead::ReadAll() {
 }
 
 std::unique_ptr<ILangRead> TReaderFactory::CreateReader(rt::TComponent* component,
-                                                        const TLangElement* node) {
+                                                        const rt::TLangElement* node) {
     // The grid combo comes from a control package; it is recognised by its class name.
     if (const rt::TClassInfo* ww = rt::FindClass("TwwDBCustomComboBox"))
         if (component != nullptr && component->InheritsFrom(*ww))
@@ -239,7 +239,7 @@ std::unique_ptr<ILangRead> TReaderFactory::CreateReader(rt::TComponent* componen
     return std::make_unique<TComponentRead>(component, node);
 }
 
-TLangReader::TLangReader(const TLangDocument* document, const rt::TStrings* excludeControls,
+TLangReader::TLangReader(const rt::TLangDocument* document, const rt::TStrings* excludeControls,
                          TLoadComponentEvent beforeLoadComponent,
                          TLoadComponentEvent afterLoadComponent)
     : BeforeLoadComponent(beforeLoadComponent), AfterLoadComponent(afterLoadComponent),
@@ -264,7 +264,7 @@ bool TLangReader::IsExcluded(std::string_view name) const {
     return false;
 }
 
-void TLangReader::readElement(rt::TComponent* component, const TLangElement* node) {
+void TLangReader::readElement(rt::TComponent* component, const rt::TLangElement* node) {
     BeforeLoadComponent(component, node);
     TReaderFactory::CreateReader(component, node)->ReadAll();
     AfterLoadComponent(component, node);
@@ -278,7 +278,7 @@ void TLangReader::ReadComponent(rt::TComponent* component) {
     if (isRoot)
         readElement(component, m_document->DocumentElement());
     if (!component->Name().empty() && !IsExcluded(component->Name()))
-        if (const TLangElement* node = m_document->SelectElement(component->Name()))
+        if (const rt::TLangElement* node = m_document->SelectElement(component->Name()))
             readElement(component, node);
     // An event handler may free components; walk by index and re-check the count.
     for (int i = 0; i < component->ComponentCount(); ++i)

@@ -6,16 +6,16 @@
 #include <memory>
 #include <string_view>
 
-#include "lang/LangPackage.h"
 #include "rt/Component.h"
 #include "rt/Events.h"
+#include "rt/LangPackage.h"
 #include "rt/StringList.h"
 
 namespace kc {
 
 // Fired before and after a component's element is applied.
 using TLoadComponentEvent =
-    rt::TEvent<void(rt::TComponent* xComponent, const TLangElement* xComponentNode)>;
+    rt::TEvent<void(rt::TComponent* xComponent, const rt::TLangElement* xComponentNode)>;
 
 // What every package reader offers: its component and element, and applying attributes.
 class ILangRead {
@@ -23,8 +23,8 @@ public:
     virtual ~ILangRead() = default;
     virtual rt::TComponent* GetComponent() const = 0;
     virtual void SetComponent(rt::TComponent* component) = 0;
-    virtual const TLangElement* GetComponentNode() const = 0;
-    virtual void SetComponentNode(const TLangElement* node) = 0;
+    virtual const rt::TLangElement* GetComponentNode() const = 0;
+    virtual void SetComponentNode(const rt::TLangElement* node) = 0;
     // Applies the attribute at index; nothing when there is none.
     virtual void ReadAttribute(int index) = 0;
     // Applies the attribute with that name; nothing when there is none.
@@ -37,23 +37,23 @@ public:
 class TComponentRead : public ILangRead {
 public:
     // component and node are observed, not owned.
-    TComponentRead(rt::TComponent* component, const TLangElement* node);
+    TComponentRead(rt::TComponent* component, const rt::TLangElement* node);
 
     // Applies one attribute; a path that leads nowhere is skipped, a value the property refuses
     // too, with a line in the alert log.
-    virtual void ApplyAttribute(const TLangAttribute& attribute);
+    virtual void ApplyAttribute(const rt::TLangAttribute& attribute);
 
     rt::TComponent* GetComponent() const override { return m_component; }
     void SetComponent(rt::TComponent* component) override { m_component = component; }
-    const TLangElement* GetComponentNode() const override { return m_node; }
-    void SetComponentNode(const TLangElement* node) override { m_node = node; }
+    const rt::TLangElement* GetComponentNode() const override { return m_node; }
+    void SetComponentNode(const rt::TLangElement* node) override { m_node = node; }
     void ReadAttribute(int index) override;
     void ReadAttribute(std::string_view name) override;
     void ReadAll() override;
 
 private:
     rt::TComponent* m_component;
-    const TLangElement* m_node;
+    const rt::TLangElement* m_node;
 };
 
 // For combo boxes: replacing item texts must not change the selected item.
@@ -75,14 +75,14 @@ public:
 class TReaderFactory {
 public:
     static std::unique_ptr<ILangRead> CreateReader(rt::TComponent* component,
-                                                   const TLangElement* node);
+                                                   const rt::TLangElement* node);
 };
 
 // Walks a component tree and applies a package to every component it names.
 class TLangReader {
 public:
     // document is observed and must outlive the reader; excludeControls is copied.
-    TLangReader(const TLangDocument* document, const rt::TStrings* excludeControls,
+    TLangReader(const rt::TLangDocument* document, const rt::TStrings* excludeControls,
                 TLoadComponentEvent beforeLoadComponent, TLoadComponentEvent afterLoadComponent);
     virtual ~TLangReader();
     TLangReader(const TLangReader&) = delete;
@@ -92,7 +92,7 @@ public:
     // module, and from the element named after it), then to the components it owns, in order.
     virtual void ReadComponent(rt::TComponent* component);
 
-    const TLangDocument* Document() const { return m_document; }
+    const rt::TLangDocument* Document() const { return m_document; }
     const rt::TStrings* ExcludeControls() const { return m_excludeControls.get(); }
     // Replaces the names never translated (nullptr clears them).
     void SetExcludeControls(const rt::TStrings* names);
@@ -103,9 +103,9 @@ public:
     TLoadComponentEvent AfterLoadComponent;
 
 private:
-    void readElement(rt::TComponent* component, const TLangElement* node);
+    void readElement(rt::TComponent* component, const rt::TLangElement* node);
 
-    const TLangDocument* m_document;
+    const rt::TLangDocument* m_document;
     std::unique_ptr<rt::TStringList> m_excludeControls;
 };
 

@@ -74,7 +74,7 @@ struct SampleForm {
 // Applies a UTF-8 package to form through a reader.
 void Apply(rt::TComponent* root, const std::string& package,
            const std::vector<std::string>& exclude = {}) {
-    const TLangParseResult parsed = TLangDocument::Parse(package);
+    const rt::TLangParseResult parsed = rt::TLangDocument::Parse(package);
     ASSERT_TRUE(parsed) << parsed.Reason;
     rt::TStringList names;
     for (const std::string& n : exclude)
@@ -207,10 +207,10 @@ TEST(LangControllerReaderTest, ExcludedNamesAreSkippedWhateverTheirCase) {
 // Records the load events as "B:<component>@<element>" and "A:...".
 struct EventLog {
     std::vector<std::string> entries;
-    void Before(rt::TComponent* c, const TLangElement* e) {
+    void Before(rt::TComponent* c, const rt::TLangElement* e) {
         entries.push_back("B:" + c->Name() + "@" + e->Name());
     }
-    void After(rt::TComponent* c, const TLangElement* e) {
+    void After(rt::TComponent* c, const rt::TLangElement* e) {
         entries.push_back("A:" + c->Name() + "@" + e->Name());
     }
 };
@@ -221,7 +221,7 @@ TEST(LangControllerReaderTest, FormsReadTheirDocumentElementThenTheirOwnThenOwne
     nested->SetName("cmpNested");
     auto* module = new rt::TDataModule(&f.form);
     module->SetName("dmData");
-    const TLangParseResult parsed = TLangDocument::Parse(
+    const rt::TLangParseResult parsed = rt::TLangDocument::Parse(
         "<TfrmSample Caption=\"root\" Hint=\"h\"><cmpNested Tag=\"3\"/><pnlTop Tag=\"2\"/>"
         "<frmSample Caption=\"own\"/><lblTitle Caption=\"L\"/><dmData Tag=\"4\"/>"
         "</TfrmSample>");
@@ -264,8 +264,8 @@ TEST(LangControllerReaderTest, ReaderFactoryPicksTheComboReaderForCombos) {
 
 TEST(LangControllerReaderTest, ReadAttributeByIndexOrName) {
     SampleForm f;
-    const TLangParseResult parsed =
-        TLangDocument::Parse("<lblTitle Caption=\"C\" Hint=\"H\" Tag=\"9\"/>");
+    const rt::TLangParseResult parsed =
+        rt::TLangDocument::Parse("<lblTitle Caption=\"C\" Hint=\"H\" Tag=\"9\"/>");
     ASSERT_TRUE(parsed) << parsed.Reason;
     TComponentRead reader(f.label, parsed.Document->DocumentElement());
     reader.ReadAttribute(1);

@@ -164,10 +164,10 @@ struct Recorder {
     void AfterOpen(rt::TObject*) { events.push_back("AfterOpen"); }
     void BeforeClose(rt::TObject*) { events.push_back("BeforeClose"); }
     void AfterClose(rt::TObject*) { events.push_back("AfterClose"); }
-    void BeforeLoad(rt::TComponent* c, const TLangElement*) {
+    void BeforeLoad(rt::TComponent* c, const rt::TLangElement*) {
         events.push_back("BeforeLoadComponent " + c->Name());
     }
-    void AfterLoad(rt::TComponent* c, const TLangElement*) {
+    void AfterLoad(rt::TComponent* c, const rt::TLangElement*) {
         events.push_back("AfterLoadComponent " + c->Name());
     }
 

@@ -11,12 +11,11 @@
 #include <string_view>
 #include <unistd.h>
 
+#include "rt/testing/TestSupport.h"
+
 namespace kc::langtest {
 
-// A UTF-8 literal (u8"...") as bytes; client code's plain literals are in code page 936.
-inline std::string U8(std::u8string_view text) {
-    return std::string(text.begin(), text.end());
-}
+using rt::test::U8;
 
 // Sets an environment variable for a scope.
 class TScopedEnv {

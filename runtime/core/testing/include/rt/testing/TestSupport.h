@@ -72,6 +72,11 @@ private:
     std::string m_path;
 };
 
+// A UTF-8 literal (u8"...") as bytes; client code's plain literals are in code page 936.
+inline std::string U8(std::u8string_view text) {
+    return std::string(text.begin(), text.end());
+}
+
 using Lines = std::vector<std::string>;
 
 // The lines of a string list, to compare them as a whole.

@@ -10,18 +10,18 @@
 
 #include "rt/Types.h"
 
-namespace kc {
+namespace rt {
 
 // One attribute of a package element: a property path (or "Msg") and its text.
 struct TLangAttribute {
-    rt::AnsiString Name;
-    rt::AnsiString Value;
+    AnsiString Name;
+    AnsiString Value;
 };
 
 // An element of a package: its tag name and its attributes in document order.
 class TLangElement {
 public:
-    const rt::AnsiString& Name() const { return m_name; }
+    const AnsiString& Name() const { return m_name; }
     int AttributeCount() const { return static_cast<int>(m_attributes.size()); }
     // The attribute at index, nullptr outside 0..AttributeCount()-1.
     const TLangAttribute* Attributes(int index) const;
@@ -30,7 +30,7 @@ public:
 
 private:
     friend struct TLangDocumentBuilder;
-    rt::AnsiString m_name;
+    AnsiString m_name;
     std::vector<TLangAttribute> m_attributes;
 };
 
@@ -39,7 +39,7 @@ class TLangDocument;
 // What decoding a package gives: a document, or the reason it was refused.
 struct TLangParseResult {
     std::unique_ptr<TLangDocument> Document;
-    rt::AnsiString Reason;
+    AnsiString Reason;
 
     explicit operator bool() const { return Document != nullptr; }
 };
@@ -78,4 +78,4 @@ private:
     std::vector<TLangElement> m_elements;
 };
 
-} // namespace kc
+} // namespace rt

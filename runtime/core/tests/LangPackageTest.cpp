@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include "kc/testing/LangControllerTestSupport.h"
-#include "lang/LangPackage.h"
+#include <filesystem>
+#include <fstream>
 
-namespace kc {
+#include "rt/LangPackage.h"
+#include "rt/testing/TestSupport.h"
+
+namespace rt {
 namespace {
 
-using langtest::U8;
+using test::U8;
 
 // 中国 in the code pages involved.
 const std::string gbZhongGuo = "\xD6\xD0\xB9\xFA";
@@ -24,7 +27,7 @@ std::string Utf16(std::u16string_view text, bool bigEndian) {
     return bytes;
 }
 
-TEST(LangControllerPackageTest, DeclaredEncodingsGiveTheProcessCodePage) {
+TEST(LangPackageTest, DeclaredEncodingsGiveTheProcessCodePage) {
     struct Case {
         const char* name;
         const char* acp;
@@ -60,7 +63,7 @@ TEST(LangControllerPackageTest, DeclaredEncodingsGiveTheProcessCodePage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        langtest::TScopedEnv acp("KORMEL_ACP", c.acp);
+        test::ScopedEnv acp("KORMEL_ACP", c.acp);
         const TLangParseResult result = TLangDocument::Parse(c.bytes);
         ASSERT_TRUE(result) << result.Reason;
         const TLangAttribute* caption =
@@ -70,7 +73,7 @@ TEST(LangControllerPackageTest, DeclaredEncodingsGiveTheProcessCodePage) {
     }
 }
 
-TEST(LangControllerPackageTest, BadPackagesAreRefusedWithAReason) {
+TEST(LangPackageTest, BadPackagesAreRefusedWithAReason) {
     struct Case {
         const char* name;
         std::string bytes;
@@ -102,8 +105,8 @@ TEST(LangControllerPackageTest, BadPackagesAreRefusedWithAReason) {
     }
 }
 
-TEST(LangControllerPackageTest, SelectionFollowsDocumentOrder) {
-    langtest::TScopedEnv acp("KORMEL_ACP", "936");
+TEST(LangPackageTest, SelectionFollowsDocumentOrder) {
+    test::ScopedEnv acp("KORMEL_ACP", "936");
     const TLangParseResult result = TLangDocument::Parse(
         "<TfrmSingle Caption=\"root\">\n"
         "  <Panel><btnSave Caption=\"nested\" Hint=\"h\" Caption2=\"c\"/><!-- note --></Panel>\n"
@@ -136,25 +139,26 @@ TEST(LangControllerPackageTest, SelectionFollowsDocumentOrder) {
     EXPECT_EQ(doc.SelectAttribute("btnSave", "Msg"), nullptr);
 }
 
-TEST(LangControllerPackageTest, FilesAreReadAsBytes) {
-    langtest::TLauncherFolders folders("936", "936");
+TEST(LangPackageTest, FilesAreReadAsBytes) {
+    test::ScopedEnv acp("KORMEL_ACP", "936");
+    const test::TempDir folder("lngfile");
     const std::string gbPackage =
         "<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n<f Caption=\"" + gbZhongGuo + "\"/>\r\n";
-    folders.WritePackage("TfrmA", gbPackage);
-    const std::string file = (folders.Client() / "MultiLanguage/CHS/TfrmA.Lng").string();
+    const std::string file = folder.path() + "/TfrmA.Lng";
+    std::ofstream(file, std::ios::binary) << gbPackage;
     const TLangParseResult result = TLangDocument::LoadFromFile(file);
     ASSERT_TRUE(result) << result.Reason;
     EXPECT_EQ(result.Document->DocumentElement()->Attributes(0)->Value, gbZhongGuo);
 
-    const std::string missing = (folders.Client() / "none.Lng").string();
+    const std::string missing = folder.path() + "/none.Lng";
     const TLangParseResult none = TLangDocument::LoadFromFile(missing);
     EXPECT_FALSE(none);
     EXPECT_NE(none.Reason.find(missing), std::string::npos) << none.Reason;
-    EXPECT_FALSE(TLangDocument::LoadFromFile(folders.Client().string()));
+    EXPECT_FALSE(TLangDocument::LoadFromFile(folder.path()));
 }
 
-TEST(LangControllerPackageTest, TextInMemoryIsInTheProcessCodePage) {
-    langtest::TScopedEnv acp("KORMEL_ACP", "936");
+TEST(LangPackageTest, TextInMemoryIsInTheProcessCodePage) {
+    test::ScopedEnv acp("KORMEL_ACP", "936");
     // The declaration names another encoding, but the text is already in the process's one.
     const TLangParseResult result = TLangDocument::ParseText(
         "<?xml version=\"1.0\" encoding=\"Big5\"?><f Caption=\"" + gbZhongGuo + "\"/>");
@@ -164,4 +168,4 @@ TEST(LangControllerPackageTest, TextInMemoryIsInTheProcessCodePage) {
 }
 
 } // namespace
-} // namespace kc
+} // namespace rt

@@ -1,7 +1,7 @@
 // Decoding language packages: the declared encoding to UTF-8, pugixml for the structure, then a
 // flat element list in the process's code page.
 
-#include "lang/LangPackage.h"
+#include "rt/LangPackage.h"
 
 #include <algorithm>
 #include <fstream>
@@ -12,11 +12,9 @@
 #include "rt/FileUtils.h"
 #include "rt/SysUtils.h"
 
-namespace kc {
+namespace rt {
 
 namespace {
-
-using rt::AnsiString;
 
 // Packages are a few kilobytes; anything this large is not one.
 constexpr std::size_t MaxPackageBytes = 64u << 20;
@@ -29,7 +27,7 @@ std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
         const auto b1 = static_cast<unsigned char>(bytes[i + 1]);
         text.push_back(static_cast<char16_t>(bigEndian ? (b0 << 8) | b1 : (b1 << 8) | b0));
     }
-    return rt::WideToUtf8(text);
+    return WideToUtf8(text);
 }
 
 // The value of the encoding pseudo-attribute of a leading XML declaration ("" when none).
@@ -53,22 +51,20 @@ std::string DeclaredEncoding(std::string_view text) {
 }
 
 // The code page of an encoding name: CP_UTF8, 936, 950, 1252; 0 for names not supported.
-rt::Cardinal CodePageOfEncoding(std::string_view name) {
+Cardinal CodePageOfEncoding(std::string_view name) {
     struct Entry {
         std::string_view name;
-        rt::Cardinal codePage;
+        Cardinal codePage;
     };
     static constexpr Entry names[] = {
-        {"UTF-8", rt::CP_UTF8}, {"UTF8", rt::CP_UTF8}, {"US-ASCII", rt::CP_UTF8},
-        {"ASCII", rt::CP_UTF8}, {"GB2312", 936},       {"GBK", 936},
-        {"GB18030", 936},       {"CP936", 936},        {"X-GBK", 936},
-        {"WINDOWS-936", 936},   {"BIG5", 950},         {"BIG-5", 950},
-        {"CP950", 950},         {"X-BIG5", 950},       {"WINDOWS-950", 950},
-        {"ISO-8859-1", 1252},   {"LATIN1", 1252},      {"WINDOWS-1252", 1252},
-        {"CP1252", 1252},
+        {"UTF-8", CP_UTF8}, {"UTF8", CP_UTF8},      {"US-ASCII", CP_UTF8}, {"ASCII", CP_UTF8},
+        {"GB2312", 936},    {"GBK", 936},           {"GB18030", 936},      {"CP936", 936},
+        {"X-GBK", 936},     {"WINDOWS-936", 936},   {"BIG5", 950},         {"BIG-5", 950},
+        {"CP950", 950},     {"X-BIG5", 950},        {"WINDOWS-950", 950},  {"ISO-8859-1", 1252},
+        {"LATIN1", 1252},   {"WINDOWS-1252", 1252}, {"CP1252", 1252},
     };
     for (const Entry& e : names)
-        if (rt::SameText(name, e.name))
+        if (SameText(name, e.name))
             return e.codePage;
     return 0;
 }
@@ -97,19 +93,19 @@ bool ToUtf8(std::string_view bytes, std::string& utf8, AnsiString& reason) {
         utf8.assign(bytes);
         return true;
     }
-    if (rt::SameText(declared, "UTF-16")) {
+    if (SameText(declared, "UTF-16")) {
         reason = "UTF-16 document without a byte order mark";
         return false;
     }
-    const rt::Cardinal codePage = CodePageOfEncoding(declared);
+    const Cardinal codePage = CodePageOfEncoding(declared);
     if (codePage == 0) {
         reason = "Unsupported encoding \"" + AnsiString(declared) + "\"";
         return false;
     }
-    if (codePage == rt::CP_UTF8)
+    if (codePage == CP_UTF8)
         utf8.assign(bytes);
     else
-        utf8 = rt::AnsiToUtf8(bytes, codePage);
+        utf8 = AnsiToUtf8(bytes, codePage);
     return true;
 }
 
@@ -122,12 +118,12 @@ AnsiString Position(std::string_view text, std::ptrdiff_t offset) {
         static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
     const std::size_t lineStart = before.rfind('\n');
     const std::size_t column = lineStart == std::string_view::npos ? at : at - lineStart - 1;
-    return "line " + rt::IntToStr(static_cast<rt::Int64>(line + 1)) + ", column " +
-           rt::IntToStr(static_cast<rt::Int64>(column + 1));
+    return "line " + IntToStr(static_cast<Int64>(line + 1)) + ", column " +
+           IntToStr(static_cast<Int64>(column + 1));
 }
 
 AnsiString ToAnsi(const char* utf8) {
-    return rt::Utf8ToAnsi(utf8, rt::CP_ACP);
+    return Utf8ToAnsi(utf8, CP_ACP);
 }
 
 } // namespace
@@ -209,13 +205,13 @@ TLangParseResult TLangDocument::Parse(std::string_view bytes) {
 }
 
 TLangParseResult TLangDocument::ParseText(std::string_view ansiText) {
-    return TLangDocumentBuilder::Build(rt::AnsiToUtf8(ansiText, rt::CP_ACP));
+    return TLangDocumentBuilder::Build(AnsiToUtf8(ansiText, CP_ACP));
 }
 
 TLangParseResult TLangDocument::LoadFromFile(std::string_view fileName) {
     TLangParseResult result;
-    std::ifstream in(rt::ToOsPath(fileName), std::ios::binary);
-    if (!in || rt::DirectoryExists(fileName)) {
+    std::ifstream in(ToOsPath(fileName), std::ios::binary);
+    if (!in || DirectoryExists(fileName)) {
         result.Reason = "The file cannot be opened: " + AnsiString(fileName);
         return result;
     }
@@ -247,4 +243,4 @@ const TLangAttribute* TLangDocument::SelectAttribute(std::string_view tagName,
     return nullptr;
 }
 
-} // namespace kc
+} // namespace rt
