@@ -18,45 +18,20 @@ namespace kc::langtest {
 using rt::test::U8;
 
 // Sets an environment variable for a scope.
-class TScopedEnv {
+class TScopedEnv : public rt::test::ScopedEnv {
 public:
-    TScopedEnv(const char* name, const std::string& value) : m_name(name) {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~TScopedEnv() {
-        if (m_old)
-            ::setenv(m_name, m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-    TScopedEnv(const TScopedEnv&) = delete;
-    TScopedEnv& operator=(const TScopedEnv&) = delete;
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
+    TScopedEnv(const char* name, const std::string& value) : ScopedEnv(name, value.c_str()) {}
 };
 
 // A fresh folder under the temporary directory, removed with everything in it.
 class TScratchDir {
 public:
-    explicit TScratchDir(const std::string& prefix) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-        m_path = std::filesystem::path(::mkdtemp(pattern.data()));
-    }
-    ~TScratchDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    TScratchDir(const TScratchDir&) = delete;
-    TScratchDir& operator=(const TScratchDir&) = delete;
+    explicit TScratchDir(const std::string& prefix) : m_dir(prefix), m_path(m_dir.path()) {}
 
     const std::filesystem::path& Path() const { return m_path; }
 
 private:
+    rt::test::TempDir m_dir;
     std::filesystem::path m_path;
 };
 
