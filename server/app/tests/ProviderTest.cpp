@@ -198,12 +198,7 @@ TEST_P(AppTest, DeltasAClientWouldNotSendAreRefusedByTheServer) {
     EXPECT_THROW(server.ApplyUpdates(keyless, 0, errorCount), rt::EOleException);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, AppTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
-                         backendName);
-
-// ---- SQLite: paging, refusals, texts, rights ----
-
-TEST_F(AppSqliteTest, KeysetPacketsMatchOneReadOfAllRowsForEveryOrder) {
+TEST_P(AppTest, KeysetPacketsMatchOneReadOfAllRowsForEveryOrder) {
     // Duplicate sort values and nulls, so the key breaks ties and nulls sort at one end.
     const char* remarks[] = {"b", nullptr, "a", "b", nullptr, "c", "a", "b", "c", nullptr, "a"};
     for (int i = 0; i < 11; ++i)
@@ -237,6 +232,11 @@ TEST_F(AppSqliteTest, KeysetPacketsMatchOneReadOfAllRowsForEveryOrder) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, AppTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
+                         backendName);
+
+// ---- SQLite: paging, refusals, texts, rights ----
 
 TEST_F(AppSqliteTest, ARequestIsParsedOnceHoweverManyPacketsReadIt) {
     for (int i = 0; i < 20; ++i)
