@@ -89,9 +89,11 @@ private:
     TabStrip* m_tabs;
 };
 
-class ToolButtonPeer : public QtControlPeer {
+// A button drawn by a QToolButton that takes no focus: a click is the control's Click, and the
+// state it leaves (a check, a group's down button) is shown at once.
+class ToolButtonWidgetPeer : public QtControlPeer {
 public:
-    explicit ToolButtonPeer(TControl& c) : QtControlPeer(c, new QToolButton) {
+    explicit ToolButtonWidgetPeer(TControl& c) : QtControlPeer(c, new QToolButton) {
         button().setFocusPolicy(Qt::NoFocus);
         QObject::connect(&button(), &QToolButton::clicked, this, [this] {
             if (!Control() || m_syncing)
@@ -105,8 +107,15 @@ public:
 
 protected:
     QToolButton& button() const { return static_cast<QToolButton&>(*Widget()); }
-    TToolButton& tool() const { return static_cast<TToolButton&>(*Control()); }
     bool ClickOnRelease() const override { return false; }
+};
+
+class ToolButtonPeer : public ToolButtonWidgetPeer {
+public:
+    using ToolButtonWidgetPeer::ToolButtonWidgetPeer;
+
+protected:
+    TToolButton& tool() const { return static_cast<TToolButton&>(*Control()); }
 
     void UpdateText() override { UpdateState(); }
     void UpdateState() override {
@@ -160,23 +169,11 @@ private:
     std::optional<IconKey> m_icon;
 };
 
-class SpeedButtonPeer : public QtControlPeer {
+class SpeedButtonPeer : public ToolButtonWidgetPeer {
 public:
-    explicit SpeedButtonPeer(TControl& c) : QtControlPeer(c, new QToolButton) {
-        button().setFocusPolicy(Qt::NoFocus);
-        QObject::connect(&button(), &QToolButton::clicked, this, [this] {
-            if (!Control() || m_syncing)
-                return;
-            QPointer<QtControlPeer> alive(this);
-            Control()->Click();
-            if (alive && Control())
-                Changed(PeerChange::State);
-        });
-    }
+    using ToolButtonWidgetPeer::ToolButtonWidgetPeer;
 
 protected:
-    QToolButton& button() const { return static_cast<QToolButton&>(*Widget()); }
-    bool ClickOnRelease() const override { return false; }
     void UpdateText() override {
         button().setText(WithoutAccelerator(ToQString(*Control(), Control()->Caption())));
     }
