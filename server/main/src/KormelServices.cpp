@@ -194,14 +194,20 @@ rt::Variant TKormelServices::QueryUDFData(const rt::Variant& args, const rt::Var
     });
 }
 
+TKormelServices::OptionsCall TKormelServices::servicesForOptions(const rt::Variant& args,
+                                                                 const rt::Variant& context) {
+    app::CodeBorder ascii(936);
+    std::string company = storeText(rt::VarArrayItem(args, 0), ascii);
+    if (trimBlanks(company).empty())
+        company = contextCompany(context, rt::Variant());
+    std::string user = storeText(rt::VarArrayItem(args, 1), ascii);
+    NamedServices& s = servicesFor(company, user);
+    return {s, std::move(user)};
+}
+
 rt::Variant TKormelServices::GetUserDefine(const rt::Variant& args, const rt::Variant& context) {
     return guarded(m_identity.company.codePage, [&] {
-        app::CodeBorder ascii(936);
-        std::string company = storeText(rt::VarArrayItem(args, 0), ascii);
-        if (trimBlanks(company).empty())
-            company = contextCompany(context, rt::Variant());
-        std::string user = storeText(rt::VarArrayItem(args, 1), ascii);
-        NamedServices& s = servicesFor(company, user);
+        auto [s, user] = servicesForOptions(args, context);
         app::CodeBorder border(s.identity().company.codePage);
         std::string text = s.userDefine(user, storeText(rt::VarArrayItem(args, 2), border),
                                         storeText(rt::VarArrayItem(args, 3), border));
@@ -211,12 +217,7 @@ rt::Variant TKormelServices::GetUserDefine(const rt::Variant& args, const rt::Va
 
 rt::Variant TKormelServices::SetUserDefine(const rt::Variant& args, const rt::Variant& context) {
     return guarded(m_identity.company.codePage, [&] {
-        app::CodeBorder ascii(936);
-        std::string company = storeText(rt::VarArrayItem(args, 0), ascii);
-        if (trimBlanks(company).empty())
-            company = contextCompany(context, rt::Variant());
-        std::string user = storeText(rt::VarArrayItem(args, 1), ascii);
-        NamedServices& s = servicesFor(company, user);
+        auto [s, user] = servicesForOptions(args, context);
         app::CodeBorder border(s.identity().company.codePage);
         s.setUserDefine(user, storeText(rt::VarArrayItem(args, 2), border),
                         storeText(rt::VarArrayItem(args, 3), border),

@@ -91,6 +91,13 @@ private:
     // for its own user; a trusted object needs both named (method names the call in the error).
     NamedServices& servicesForUserCall(const std::vector<rt::Variant>& args,
                                        std::string_view method);
+    // The services for a user-options call whose arguments begin [companyID, userID] (no
+    // company: the caller's context), and the user it names.
+    struct OptionsCall {
+        NamedServices& services;
+        std::string user;
+    };
+    OptionsCall servicesForOptions(const rt::Variant& args, const rt::Variant& context);
 
     std::unique_ptr<store::Database> m_db;
     SessionIdentity m_identity;
