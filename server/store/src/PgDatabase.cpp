@@ -536,17 +536,7 @@ std::vector<ColumnInfo> PgDatabase::columns(std::string_view schema, std::string
               "WHERE n.nspname = $1 AND c.relname = $2 AND a.attnum > 0 AND NOT a.attisdropped "
               "ORDER BY a.attnum",
               {std::string(schema), std::string(table)});
-    std::vector<ColumnInfo> out;
-    for (const auto& row : r.rows) {
-        ColumnInfo info;
-        info.name = std::get<std::string>(row[0]);
-        info.declaredType = std::get<std::string>(row[1]);
-        info.type = typeOfDeclared(info.declaredType);
-        info.notNull = std::get<std::int64_t>(row[2]) != 0;
-        info.primaryKey = std::get<std::int64_t>(row[3]) != 0;
-        out.push_back(std::move(info));
-    }
-    return out;
+    return columnsOfDescription(r);
 }
 
 } // namespace kormel::store

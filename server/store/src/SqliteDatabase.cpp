@@ -489,18 +489,9 @@ std::vector<ColumnInfo> SqliteDatabase::columns(std::string_view schema, std::st
     if (const auto kept = m_keptColumns.find(key);
         kept != m_keptColumns.end() && kept->second.schemaVersion == version)
         return kept->second.columns;
-    const ResultSet r =
+    out = columnsOfDescription(
         query("SELECT name, type, \"notnull\", pk FROM pragma_table_info(?1, ?2) ORDER BY cid",
-              {std::string(table), std::string(schema)});
-    for (const auto& row : r.rows) {
-        ColumnInfo info;
-        info.name = std::get<std::string>(row[0]);
-        info.declaredType = std::get<std::string>(row[1]);
-        info.type = typeOfDeclared(info.declaredType);
-        info.notNull = std::get<std::int64_t>(row[2]) != 0;
-        info.primaryKey = std::get<std::int64_t>(row[3]) != 0;
-        out.push_back(std::move(info));
-    }
+              {std::string(table), std::string(schema)}));
     if (m_keptColumns.size() >= kKeptColumns)
         m_keptColumns.clear();
     m_keptColumns[std::move(key)] = KeptColumns{version, out};

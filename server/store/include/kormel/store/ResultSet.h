@@ -29,4 +29,8 @@ struct ColumnInfo {
     bool primaryKey = false;
 };
 
+// The columns a backend's description of a table gives, a row each: name, declared type, not
+// null and primary key (numbers, non-zero for true).
+std::vector<ColumnInfo> columnsOfDescription(const ResultSet& description);
+
 } // namespace kormel::store
