@@ -112,9 +112,12 @@ void Assign(const TPathTarget& target, const TPathPart& last, const AnsiString& 
     if (auto* lines = dynamic_cast<rt::TStrings*>(target.Object)) {
         if (last.Index < 0 || last.Index > MaxLineIndex)
             return;
-        while (lines->Count() <= last.Index)
-            lines->Add("");
-        lines->SetStrings(last.Index, value);
+        // One change for whatever shows the lines: a memo joins all of them at each change.
+        lines->Updating([&] {
+            while (lines->Count() <= last.Index)
+                lines->Add("");
+            lines->SetStrings(last.Index, value);
+        });
         return;
     }
     SetPublished(target.Object, last.Name, value);

@@ -179,6 +179,22 @@ TEST(LangControllerReaderTest, ComboItemsAppendedPastTheEndKeepTheSelection) {
     EXPECT_EQ(f.combo->Items()->Strings(1), "TWO");
 }
 
+// Lines added up to a far index reach a memo as one change: it joins every line at each change,
+// so a change per added line made a package with a large index stall the window.
+TEST(LangControllerReaderTest, LinesAddedUpToAFarIndexReachTheMemoOnce) {
+    SampleForm f;
+    struct Counter {
+        int changes = 0;
+        void Changed(rt::TObject*) { ++changes; }
+    } counter;
+    f.memo->OnChange = rt::TNotifyEvent::bind<&Counter::Changed>(&counter);
+    Apply(&f.form, "<TfrmSample><mmNote Lines_2000=\"last\"/></TfrmSample>");
+    ASSERT_EQ(f.memo->Lines()->Count(), 2001);
+    EXPECT_EQ(f.memo->Lines()->Strings(1), "second");
+    EXPECT_EQ(f.memo->Lines()->Strings(2000), "last");
+    EXPECT_EQ(counter.changes, 1);
+}
+
 TEST(LangControllerReaderTest, OutOfRangeColumnChangesNothing) {
     SampleForm f;
     Apply(&f.form, "<TfrmSample><gdMain Columns_9.Title.Caption=\"X\" Columns_3.Width=\"99\"/>"

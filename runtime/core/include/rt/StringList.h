@@ -110,6 +110,17 @@ public:
     void BeginUpdate();
     void EndUpdate();
     int UpdateCount() const { return m_updateCount; }
+    // Runs body between BeginUpdate and EndUpdate, ending the update also when body throws.
+    template <class F> void Updating(F&& body) {
+        BeginUpdate();
+        try {
+            body();
+        } catch (...) {
+            EndUpdate();
+            throw;
+        }
+        EndUpdate();
+    }
 
     // Replaces the lines by the file's text, bytes as they are; EFOpenError
     // "Cannot open file <name>" when it cannot be read.
@@ -127,18 +138,6 @@ protected:
     virtual void SetUpdateState(bool updating);
     // Raises EStringListError "List index out of bounds (<index>)".
     [[noreturn]] static void IndexError(int index);
-
-    // Runs body between BeginUpdate and EndUpdate, ending the update also when body throws.
-    template <class F> void Updating(F&& body) {
-        BeginUpdate();
-        try {
-            body();
-        } catch (...) {
-            EndUpdate();
-            throw;
-        }
-        EndUpdate();
-    }
 
 private:
     AnsiString joinDelimited(char delimiter, char quote) const;
