@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -255,6 +256,9 @@ private:
     bool parseIn(ExprPtr& out, SourcePos pos, ExprPtr value, bool negated);
     bool parseAdditive(ExprPtr& out);
     bool parseMultiplicative(ExprPtr& out);
+    bool parseLeftAssociative(ExprPtr& out,
+                              std::span<const std::pair<std::string_view, BinaryOp>> ops,
+                              bool (Parser::*operand)(ExprPtr&));
     bool parseUnary(ExprPtr& out);
     bool parseSubSelect(SelectPtr& out);
     bool parsePrimary(ExprPtr& out);

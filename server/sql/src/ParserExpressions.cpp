@@ -1,4 +1,4 @@
-#include <array>
+#include <span>
 
 #include "ParserCore.h"
 
@@ -6,18 +6,21 @@ namespace kormel::sql::detail {
 
 namespace {
 
-bool comparison(const Token& t, BinaryOp& op) {
+using SymbolOps = std::span<const std::pair<std::string_view, BinaryOp>>;
+
+constexpr std::pair<std::string_view, BinaryOp> comparisons[] = {
+    {"=", BinaryOp::Eq}, {"<>", BinaryOp::Ne}, {"!=", BinaryOp::Ne}, {"<", BinaryOp::Lt},
+    {">", BinaryOp::Gt}, {"<=", BinaryOp::Le}, {">=", BinaryOp::Ge},
+};
+constexpr std::pair<std::string_view, BinaryOp> additives[] = {
+    {"+", BinaryOp::Add}, {"-", BinaryOp::Sub}, {"||", BinaryOp::Concat}};
+constexpr std::pair<std::string_view, BinaryOp> multiplicatives[] = {
+    {"*", BinaryOp::Mul}, {"/", BinaryOp::Div}, {"%", BinaryOp::Mod}};
+
+// The operator of ops the token is, if it is one.
+bool symbolOp(const Token& t, SymbolOps ops, BinaryOp& op) {
     if (t.kind != TokenKind::Symbol)
         return false;
-    static constexpr std::array<std::pair<std::string_view, BinaryOp>, 7> ops = {{
-        {"=", BinaryOp::Eq},
-        {"<>", BinaryOp::Ne},
-        {"!=", BinaryOp::Ne},
-        {"<", BinaryOp::Lt},
-        {">", BinaryOp::Gt},
-        {"<=", BinaryOp::Le},
-        {">=", BinaryOp::Ge},
-    }};
     for (const auto& [symbol, value] : ops) {
         if (t.value == symbol) {
             op = value;
@@ -82,7 +85,7 @@ bool Parser::parsePredicate(ExprPtr& out) {
     if (!parseAdditive(left))
         return false;
     BinaryOp op{};
-    if (comparison(peek(), op)) {
+    if (symbolOp(peek(), comparisons, op)) {
         take();
         ExprPtr right;
         if (!parseAdditive(right))
@@ -167,46 +170,22 @@ bool Parser::parseIn(ExprPtr& out, SourcePos pos, ExprPtr value, bool negated) {
 }
 
 bool Parser::parseAdditive(ExprPtr& out) {
-    if (!parseMultiplicative(out))
-        return false;
-    while (true) {
-        BinaryOp op{};
-        if (peek().isSymbol("+"))
-            op = BinaryOp::Add;
-        else if (peek().isSymbol("-"))
-            op = BinaryOp::Sub;
-        else if (peek().isSymbol("||"))
-            op = BinaryOp::Concat;
-        else
-            return true;
-        take();
-        ExprPtr right;
-        if (!parseMultiplicative(right))
-            return false;
-        const SourcePos pos = out->pos;
-        const std::uint32_t h = std::max(out->height, right->height) + 1;
-        out = make(pos, h, Binary{op, std::move(out), std::move(right)});
-        if (!out)
-            return false;
-    }
+    return parseLeftAssociative(out, additives, &Parser::parseMultiplicative);
 }
 
 bool Parser::parseMultiplicative(ExprPtr& out) {
-    if (!parseUnary(out))
+    return parseLeftAssociative(out, multiplicatives, &Parser::parseUnary);
+}
+
+// operand (op operand)*, folded to the left.
+bool Parser::parseLeftAssociative(ExprPtr& out, SymbolOps ops, bool (Parser::*operand)(ExprPtr&)) {
+    if (!(this->*operand)(out))
         return false;
-    while (true) {
-        BinaryOp op{};
-        if (peek().isSymbol("*"))
-            op = BinaryOp::Mul;
-        else if (peek().isSymbol("/"))
-            op = BinaryOp::Div;
-        else if (peek().isSymbol("%"))
-            op = BinaryOp::Mod;
-        else
-            return true;
+    BinaryOp op{};
+    while (symbolOp(peek(), ops, op)) {
         take();
         ExprPtr right;
-        if (!parseUnary(right))
+        if (!(this->*operand)(right))
             return false;
         const SourcePos pos = out->pos;
         const std::uint32_t h = std::max(out->height, right->height) + 1;
@@ -214,6 +193,7 @@ bool Parser::parseMultiplicative(ExprPtr& out) {
         if (!out)
             return false;
     }
+    return true;
 }
 
 bool Parser::parseUnary(ExprPtr& out) {

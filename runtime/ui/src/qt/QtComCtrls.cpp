@@ -262,10 +262,7 @@ protected:
             }
             TStatusPanel* p = b.Panels()->Items(i);
             label->setText(ToQString(b, p->Text()));
-            label->setAlignment((p->Alignment() == taCenter         ? Qt::AlignHCenter
-                                 : p->Alignment() == taRightJustify ? Qt::AlignRight
-                                                                    : Qt::AlignLeft) |
-                                Qt::AlignVCenter);
+            label->setAlignment(ToQtAlignment(p->Alignment()) | Qt::AlignVCenter);
             label->setFrameStyle(p->Bevel() == pbNone ? QFrame::NoFrame
                                  : p->Bevel() == pbRaised
                                      ? static_cast<int>(QFrame::Panel | QFrame::Raised)

@@ -18,17 +18,6 @@ namespace rt::qt {
 
 namespace {
 
-Qt::Alignment horizontal(TAlignment a) {
-    switch (a) {
-    case taRightJustify:
-        return Qt::AlignRight;
-    case taCenter:
-        return Qt::AlignHCenter;
-    default:
-        return Qt::AlignLeft;
-    }
-}
-
 class PlainPeer : public QtControlPeer {
 public:
     explicit PlainPeer(TControl& c) : QtControlPeer(c, new QWidget) {}
@@ -180,7 +169,7 @@ protected:
         Qt::Alignment v = control().Layout() == tlCenter   ? Qt::AlignVCenter
                           : control().Layout() == tlBottom ? Qt::AlignBottom
                                                            : Qt::AlignTop;
-        label().setAlignment(horizontal(control().Alignment()) | v);
+        label().setAlignment(ToQtAlignment(control().Alignment()) | v);
         label().setWordWrap(control().WordWrap());
     }
     void UpdateColor() override {
@@ -201,7 +190,7 @@ protected:
         frame().setText(WithoutAccelerator(ToQString(panel(), panel().Caption())));
     }
     void UpdateState() override {
-        frame().setAlignment(horizontal(panel().Alignment()) | Qt::AlignVCenter);
+        frame().setAlignment(ToQtAlignment(panel().Alignment()) | Qt::AlignVCenter);
         switch (panel().BevelOuter()) {
         case bvRaised:
             frame().setFrameStyle(QFrame::Panel | QFrame::Raised);

@@ -30,10 +30,6 @@ namespace rt::qt {
 
 namespace {
 
-Qt::Alignment horizontalOf(TAlignment a) {
-    return a == taRightJustify ? Qt::AlignRight : a == taCenter ? Qt::AlignHCenter : Qt::AlignLeft;
-}
-
 class GridModel : public QAbstractTableModel {
 public:
     explicit GridModel(TDBGrid* grid) : m_grid(grid) {}
@@ -96,7 +92,7 @@ public:
             TColor color = clBtnFace;
             m_grid->TitleAttributes(section, &font, alignment, color);
             if (role == Qt::TextAlignmentRole)
-                return QVariant::fromValue(horizontalOf(alignment) | Qt::AlignVCenter);
+                return QVariant::fromValue(ToQtAlignment(alignment) | Qt::AlignVCenter);
             if (role == Qt::BackgroundRole)
                 return QBrush(ToQColor(color));
             if (role == Qt::ForegroundRole)
@@ -123,7 +119,7 @@ public:
         CellColors colors;
         m_grid->CellColors(row, col, &colors.font, colors.brush);
         look.text = ToQString(*m_grid, m_grid->CellText(row, col));
-        look.alignment = horizontalOf(m_grid->ColumnAlignment(col)) | Qt::AlignVCenter;
+        look.alignment = ToQtAlignment(m_grid->ColumnAlignment(col)) | Qt::AlignVCenter;
         look.brush = ToQColor(colors.brush);
         look.textColor = ToQColor(colors.font.Color());
         look.font = qtFont(colors.font);
@@ -157,7 +153,7 @@ private:
                 return Qt::PartiallyChecked;
             }
         case Qt::TextAlignmentRole:
-            return QVariant::fromValue(horizontalOf(m_grid->ColumnAlignment(col)) |
+            return QVariant::fromValue(ToQtAlignment(m_grid->ColumnAlignment(col)) |
                                        Qt::AlignVCenter);
         case Qt::BackgroundRole:
         case Qt::ForegroundRole:

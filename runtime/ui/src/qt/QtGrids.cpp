@@ -58,9 +58,7 @@ protected:
                     item->setText(ToQString(g, text));
                 }
                 TAlignment a = g.CellAlignment(c, r);
-                item->setTextAlignment(Qt::AlignVCenter | (a == taRightJustify ? Qt::AlignRight
-                                                           : a == taCenter     ? Qt::AlignHCenter
-                                                                               : Qt::AlignLeft));
+                item->setTextAlignment(Qt::AlignVCenter | ToQtAlignment(a));
                 if (c < g.FixedCols() || r < g.FixedRows()) {
                     item->setBackground(fixed);
                 } else {

@@ -19,10 +19,6 @@ namespace rt::qt {
 
 namespace {
 
-Qt::Alignment horizontalOf(TAlignment a) {
-    return a == taRightJustify ? Qt::AlignRight : a == taCenter ? Qt::AlignHCenter : Qt::AlignLeft;
-}
-
 class ListModel : public QAbstractTableModel {
 public:
     explicit ListModel(TListView* view) : m_view(view) {}
@@ -84,7 +80,7 @@ public:
             TAlignment a = Report() && col < m_view->Columns()->Count()
                                ? m_view->Columns()->Items(col)->Alignment()
                                : taLeftJustify;
-            return QVariant::fromValue(horizontalOf(a) | Qt::AlignVCenter);
+            return QVariant::fromValue(ToQtAlignment(a) | Qt::AlignVCenter);
         }
         case Qt::BackgroundRole:
             return highlighted ? QBrush(ToQColor(clHighlight)) : QVariant();
@@ -111,7 +107,7 @@ public:
         if (role == Qt::DisplayRole)
             return ToQString(*m_view, c->Caption());
         if (role == Qt::TextAlignmentRole)
-            return QVariant::fromValue(horizontalOf(c->Alignment()) | Qt::AlignVCenter);
+            return QVariant::fromValue(ToQtAlignment(c->Alignment()) | Qt::AlignVCenter);
         return {};
     }
 

@@ -154,6 +154,17 @@ QFont ToQFont(const TFont& font) {
     return fonts.back().second;
 }
 
+Qt::Alignment ToQtAlignment(TAlignment alignment) {
+    switch (alignment) {
+    case taRightJustify:
+        return Qt::AlignRight;
+    case taCenter:
+        return Qt::AlignHCenter;
+    default:
+        return Qt::AlignLeft;
+    }
+}
+
 Qt::CursorShape ToQtCursor(TCursor cursor) {
     switch (cursor) {
     case crNone:

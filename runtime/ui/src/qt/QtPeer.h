@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "ControlPeer.h"
+#include "rt/Alignment.h"
 
 namespace rt::qt {
 
@@ -29,6 +30,8 @@ QString WithoutAccelerator(const QString& text);
 QColor ToQColor(TColor color);
 QFont ToQFont(const TFont& font);
 Qt::CursorShape ToQtCursor(TCursor cursor);
+// The horizontal part of a Qt alignment.
+Qt::Alignment ToQtAlignment(TAlignment alignment);
 // Virtual-key code of a Qt key (0 for keys without one), and back.
 Word VirtualKeyOf(int qtKey);
 int QtKeyOf(Word virtualKey);
