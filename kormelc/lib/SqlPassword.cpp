@@ -4,6 +4,7 @@
 #include "rt/Cp936Literal.h"
 #include "rt/Exceptions.h"
 #include "rt/Format.h"
+#include "rt/HexDigit.h"
 
 namespace kc {
 
@@ -26,16 +27,6 @@ unsigned char unscramble(unsigned char c, std::size_t position) {
                                       keyAt(position));
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 } // namespace
 
 AnsiString EncodeSQLPassword(std::string_view password) {
@@ -52,8 +43,8 @@ AnsiString DecodeSQLSa(std::string_view scrambled) {
         AnsiString result;
         result.reserve(scrambled.size() / 2);
         for (std::size_t i = 0; i + 1 < scrambled.size(); i += 2) {
-            int high = hexDigit(scrambled[i]);
-            int low = hexDigit(scrambled[i + 1]);
+            int high = rt::HexDigitValue(scrambled[i]);
+            int low = rt::HexDigitValue(scrambled[i + 1]);
             if (high < 0 || low < 0)
                 throw rt::EConvertError(
                     rt::Format("'$%s' is not a valid integer value", scrambled.substr(i, 2)));

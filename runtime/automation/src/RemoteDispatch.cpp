@@ -7,11 +7,11 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "SocketTuning.h"
 #include "rt/automation/Frame.h"
 #include "rt/automation/Protocol.h"
 #include "rt/automation/SocketConnection.h"
@@ -36,19 +36,6 @@ void setBlocking(int fd) {
     const int flags = fcntl(fd, F_GETFL, 0);
     if (flags >= 0)
         fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-}
-
-// Small calls and answers must not wait for Nagle; a peer that stops reading must not block a
-// write forever.
-void tuneSocket(int fd, int sendTimeoutMs) {
-    int one = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    if (sendTimeoutMs > 0) {
-        timeval tv{};
-        tv.tv_sec = sendTimeoutMs / 1000;
-        tv.tv_usec = (sendTimeoutMs % 1000) * 1000;
-        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-    }
 }
 
 // Waits for a non-blocking connect; 0 or the errno it failed with.
@@ -111,7 +98,7 @@ int connectTcp(const SocketChannelParams& params) {
             error = errno == EINPROGRESS ? finishConnect(fd, deadline) : errno;
         if (error == 0) {
             setBlocking(fd);
-            tuneSocket(fd, params.ReadTimeoutMs);
+            TuneCallSocket(fd, params.ReadTimeoutMs);
             return fd;
         }
         lastError = error;
@@ -169,7 +156,7 @@ std::shared_ptr<SocketChannel> SocketChannel::Open(const SocketChannelParams& pa
                                          kRemoteLinkError, kLinkSource);
         }
         fd = tls->PlainFd();
-        tuneSocket(fd, p.ReadTimeoutMs);
+        TuneCallSocket(fd, p.ReadTimeoutMs);
     }
     std::shared_ptr<SocketChannel> channel(new SocketChannel(fd, p, std::move(tls)));
     std::lock_guard guard(channel->m_callLock);

@@ -7,11 +7,11 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "SocketTuning.h"
 #include "rt/CallerGone.h"
 #include "rt/Exceptions.h"
 #include "rt/Log.h"
@@ -69,17 +69,6 @@ AnsiString peerName(const sockaddr_storage& addr) {
         return "[" + peerHost(addr) + "]:" +
                std::to_string(ntohs(reinterpret_cast<const sockaddr_in6*>(&addr)->sin6_port));
     return peerHost(addr);
-}
-
-void setTimeouts(int fd, int sendTimeoutMs) {
-    int one = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    if (sendTimeoutMs > 0) {
-        timeval tv{};
-        tv.tv_sec = sendTimeoutMs / 1000;
-        tv.tv_usec = (sendTimeoutMs % 1000) * 1000;
-        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-    }
 }
 
 // Waits until fd has something to read (or was shut down); false after timeoutMs.
@@ -353,12 +342,12 @@ void TSocketServer::acceptLoop() {
             WelcomeMessage refusal;
             refusal.Reason = refused;
             // A peer that does not read must not hold up the accept loop.
-            setTimeouts(fd, 1000);
+            TuneCallSocket(fd, 1000);
             sendMessage(fd, refusal);
             close(fd);
             continue;
         }
-        setTimeouts(fd, m_options.SendTimeoutMs);
+        TuneCallSocket(fd, m_options.SendTimeoutMs);
         Connection& c = *connection;
         m_connections.push_back(std::move(connection));
         c.Thread = std::thread([this, &c] {
@@ -386,7 +375,7 @@ bool TSocketServer::secure(Connection& c) {
     }
     try {
         auto link = TlsLink::Accept(*m_options.Tls, c.Fd, m_options.HandshakeTimeoutMs);
-        setTimeouts(link->PlainFd(), m_options.SendTimeoutMs);
+        TuneCallSocket(link->PlainFd(), m_options.SendTimeoutMs);
         // The link owns the socket now; the connection reads and writes the plain end.
         std::lock_guard guard(m_lock);
         c.Fd = link->PlainFd();

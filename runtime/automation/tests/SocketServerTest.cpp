@@ -297,8 +297,9 @@ class TPreLoginEcho : public TEcho, public IPreLoginSession {};
 TEST_F(SocketServing, PreLoginConnectionsAreHeldToTheSmallLimits) {
     SocketServerOptions options;
     options.PreLoginLimits.MaxStringBytes = 1024;
-    // Long enough that the two idle connections below still hold their slots on a busy machine.
-    options.PreLoginTimeoutMs = 4000;
+    // Well below the client's five-second wait for the close, also on a busy machine. The
+    // connections without a handshake below are held by the handshake time-out (ten seconds).
+    options.PreLoginTimeoutMs = 1000;
     options.MaxPreLoginPerAddress = 2;
     server = std::make_unique<TSocketServer>(
         "127.0.0.1", 0,
@@ -336,7 +337,7 @@ TEST_F(SocketServing, PreLoginConnectionsAreHeldToTheSmallLimits) {
         idle.SendMessage(HelloMessage{kProtocolVersion, "Login", "", "raw"});
         ASSERT_TRUE(std::holds_alternative<WelcomeMessage>(idle.Receive()));
         EXPECT_TRUE(idle.ClosedByServer());
-        EXPECT_TRUE(Logged("closed after 4000 ms without a call"));
+        EXPECT_TRUE(Logged("closed after 1000 ms without a call"));
     }
 
     // The connections above must be gone before the slots are counted.

@@ -6,21 +6,12 @@
 
 #include "DecimalText.h"
 #include "rt/Exceptions.h"
+#include "rt/HexDigit.h"
 #include "rt/SysUtils.h"
 
 namespace rt {
 
 namespace {
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 // Reads an integer whose magnitude is at most maxPositive (or maxPositive + 1 when negative).
 // Hex texts may use all bits of the type: maxHex is its unsigned maximum, and the bits are
@@ -49,7 +40,8 @@ bool scanInteger(std::string_view s, std::uint64_t maxPositive, std::uint64_t ma
     const std::uint64_t base = hex ? 16 : 10;
     const std::uint64_t limit = hex ? maxHex : maxPositive + (negative ? 1 : 0);
     for (; i < s.size(); ++i) {
-        const int digit = hex ? hexValue(s[i]) : (s[i] >= '0' && s[i] <= '9' ? s[i] - '0' : -1);
+        const int digit =
+            hex ? HexDigitValue(s[i]) : (s[i] >= '0' && s[i] <= '9' ? s[i] - '0' : -1);
         if (digit < 0)
             return false;
         if (value > (limit - static_cast<std::uint64_t>(digit)) / base)

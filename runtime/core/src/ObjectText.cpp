@@ -8,6 +8,7 @@
 #include <string>
 
 #include "rt/CodePage.h"
+#include "rt/HexDigit.h"
 
 namespace rt::objtext {
 
@@ -38,19 +39,6 @@ bool isIdentChar(char c) {
 }
 bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-int hexValue(char c) {
-    if (isDigit(c)) {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
 }
 
 bool sameText(std::string_view a, std::string_view b) {
@@ -314,8 +302,8 @@ private:
             ++m_pos;
             std::uint64_t bits = 0;
             std::size_t digits = 0;
-            for (; hexValue(peek()) >= 0; ++m_pos, ++digits) {
-                bits = (bits << 4) | static_cast<std::uint64_t>(hexValue(peek()));
+            for (; HexDigitValue(peek()) >= 0; ++m_pos, ++digits) {
+                bits = (bits << 4) | static_cast<std::uint64_t>(HexDigitValue(peek()));
             }
             if (digits == 0 || isIdentChar(peek())) {
                 fail("Invalid number", start);
@@ -447,8 +435,8 @@ private:
         }
         std::uint64_t code = 0;
         std::size_t digits = 0;
-        while (hex ? hexValue(peek()) >= 0 : isDigit(peek())) {
-            code = code * (hex ? 16 : 10) + static_cast<std::uint64_t>(hexValue(peek()));
+        while (hex ? HexDigitValue(peek()) >= 0 : isDigit(peek())) {
+            code = code * (hex ? 16 : 10) + static_cast<std::uint64_t>(HexDigitValue(peek()));
             code = std::min<std::uint64_t>(code, 0x110000); // stays invalid, never overflows
             ++m_pos;
             ++digits;
@@ -571,7 +559,7 @@ private:
                 return;
             }
             if (!isSpace(c)) {
-                const int digit = hexValue(c);
+                const int digit = HexDigitValue(c);
                 if (digit < 0) {
                     fail("Invalid character in binary data", m_pos);
                 }

@@ -6,6 +6,7 @@
 #include "rt/CodePage.h"
 #include "rt/Exceptions.h"
 #include "rt/FileUtils.h"
+#include "rt/HexDigit.h"
 #include "rt/IniFiles.h"
 #include "rt/StringList.h"
 #include "rt/SysUtils.h"
@@ -222,10 +223,7 @@ Integer TRegistry::ReadInteger(std::string_view name) const {
         Cardinal bits = 0;
         bool hex = true;
         for (char c : text.substr(6)) {
-            const int digit = c >= '0' && c <= '9'   ? c - '0'
-                              : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                              : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                     : -1;
+            const int digit = HexDigitValue(c);
             hex = hex && digit >= 0;
             bits = bits << 4 | static_cast<Cardinal>(digit & 0xF);
         }

@@ -7,6 +7,7 @@
 #include "kormel/store/Database.h"
 #include "kormel/store/StoreError.h"
 #include "kormel/store/Transaction.h"
+#include "rt/HexDigit.h"
 
 namespace kormel::schema {
 namespace {
@@ -176,12 +177,7 @@ private:
     // "\xHH" with HH an ASCII code (00..7F): the way to write other control characters.
     char hexEscape(std::string_view raw, std::size_t at, std::size_t lineNo,
                    const std::string& where) const {
-        const auto digit = [](char c) {
-            return c >= '0' && c <= '9'   ? c - '0'
-                   : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                   : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                          : -1;
-        };
+        constexpr auto digit = rt::HexDigitValue;
         if (at + 3 >= raw.size() || digit(raw[at + 2]) < 0 || digit(raw[at + 3]) < 0 ||
             digit(raw[at + 2]) > 7)
             fail(lineNo, "\\x needs two hex digits 00 to 7F" + where);

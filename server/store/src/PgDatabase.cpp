@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "rt/CallerGone.h"
+#include "rt/HexDigit.h"
 
 namespace kormel::store {
 
@@ -46,16 +47,6 @@ ColumnType typeOfOid(Oid oid) {
     }
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // bytea's text output is "\x" and two hex digits a byte (bytea_output = hex, set at connect).
 std::string decodeBytea(std::string_view text) {
     std::string out;
@@ -63,7 +54,7 @@ std::string decodeBytea(std::string_view text) {
         return std::string(text);
     out.reserve((text.size() - 2) / 2);
     for (std::size_t i = 2; i + 1 < text.size(); i += 2)
-        out += static_cast<char>(hexDigit(text[i]) * 16 + hexDigit(text[i + 1]));
+        out += static_cast<char>(rt::HexDigitValue(text[i]) * 16 + rt::HexDigitValue(text[i + 1]));
     return out;
 }
 
