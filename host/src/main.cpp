@@ -2,8 +2,7 @@
 // runs it until its window is gone.
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,16 +63,14 @@ int run(int argc, char** argv) {
     const host::HostConfig config = host::ReadHostConfig();
     std::vector<host::ScriptLine> script;
     if (!options.Script.empty()) {
-        std::ifstream in(rt::ToOsPath(options.Script), std::ios::binary);
-        if (!in) {
+        const std::optional<rt::AnsiString> text = rt::ReadFileBytes(options.Script);
+        if (!text) {
             std::fprintf(stderr, "kormel-host: cannot read the script %s\n",
                          options.Script.c_str());
             return 2;
         }
-        std::stringstream text;
-        text << in.rdbuf();
         try {
-            script = host::ParseScript(text.str());
+            script = host::ParseScript(*text);
         } catch (const rt::Exception& e) {
             std::fprintf(stderr, "kormel-host: %s: %s\n", options.Script.c_str(),
                          e.Message().c_str());

@@ -228,6 +228,7 @@ TEST_F(HostProcessTest, FailuresEndWithTheirCodeAndReason) {
          "end of script: the answer queued at line 2 was not used"},
         {"a script that does not read", unreadable, "ds-demo", 2,
          "line 2: \"browse\" is no form mode"},
+        {"a folder named as the script", m_root.path(), "ds-demo", 2, "cannot read the script"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

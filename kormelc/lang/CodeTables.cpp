@@ -1,9 +1,8 @@
 #include "lang/CodeTables.h"
 
-#include <fstream>
 #include <memory>
 #include <mutex>
-#include <sstream>
+#include <optional>
 
 #include "config/VantorIniC.h"
 #include "lang/DirectCodeTable.h"
@@ -54,16 +53,16 @@ std::shared_ptr<const TLoadedTables> LoadedTables() {
         if (g_tables)
             return g_tables;
     }
-    rt::AnsiString path = FindLanguageFile();
-    if (path.empty()) {
+    const rt::AnsiString path = FindLanguageFile();
+    // A file that is there but cannot be read is as good as missing.
+    const std::optional<rt::AnsiString> text =
+        path.empty() ? std::nullopt : rt::ReadFileBytes(path);
+    if (!text) {
         rt::ShowMessage(ErrNoLanguageFile);
         return nullptr;
     }
-    std::ifstream in(rt::ToOsPath(path), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
     auto loaded = std::make_shared<TLoadedTables>();
-    loaded->tables = ParseLanguageText(text.str());
+    loaded->tables = ParseLanguageText(*text);
     loaded->direct = MakeDirectCodeTables(&loaded->tables);
     std::lock_guard lock(g_tablesLock);
     if (!g_tables)

@@ -17,7 +17,7 @@ inline constexpr std::string_view ErrNoLanguageFile = "Can't find file Language 
 struct TLanguageTables;
 
 // The process's tables, loading the mapping file on first use; nullptr (after the message
-// ErrNoLanguageFile) when the file is missing.
+// ErrNoLanguageFile) when the file is missing or cannot be read.
 std::shared_ptr<const TLanguageTables> LanguageTables();
 // GB/GBK text to Big5 by the mapping file (the platform route for characters it lacks).
 rt::AnsiString GBToBig5ByTable(std::string_view text);

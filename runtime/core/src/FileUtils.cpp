@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include <fcntl.h>
@@ -17,6 +18,11 @@
 namespace rt {
 
 namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 // Walks the characters of a file name in the ACP, so that a trail byte 0x5C is not taken for '\'.
 class CharWalker {
@@ -155,6 +161,39 @@ bool RenameFile(std::string_view oldName, std::string_view newName) {
         return false;
     }
     return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+std::optional<AnsiString> ReadFileBytes(std::string_view path) {
+    FilePtr file(std::fopen(ToOsPath(path).c_str(), "rb"));
+    if (!file) {
+        return std::nullopt;
+    }
+    AnsiString bytes;
+    char buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
+        bytes.append(buffer, n);
+    }
+    if (std::ferror(file.get())) {
+        const int error = errno;
+        file.reset();
+        errno = error;
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+TFileWrite WriteFileBytes(std::string_view path, std::string_view bytes) {
+    FilePtr file(std::fopen(ToOsPath(path).c_str(), "wb"));
+    if (!file) {
+        return TFileWrite::NotCreated;
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+    // The close flushes the buffer: a full disk may show only here.
+    if (std::fclose(file.release()) != 0 || !written) {
+        return TFileWrite::NotWritten;
+    }
+    return TFileWrite::Written;
 }
 
 bool IsPathDelimiter(std::string_view s, int index) {

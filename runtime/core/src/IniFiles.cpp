@@ -1,8 +1,6 @@
 #include "rt/IniFiles.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <memory>
 #include <optional>
 
 #include "rt/DateUtils.h"
@@ -15,28 +13,16 @@ namespace rt {
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
 // The file's document; an empty one when the file does not exist, nullopt when it exists but
 // cannot be read.
-std::optional<ini::Document> readDocument(const std::string& osPath) {
-    FilePtr file(std::fopen(osPath.c_str(), "rb"));
-    if (!file) {
+std::optional<ini::Document> readDocument(std::string_view fileName) {
+    const std::optional<AnsiString> bytes = ReadFileBytes(fileName);
+    if (!bytes) {
         if (errno == ENOENT || errno == ENOTDIR)
             return ini::Document();
         return std::nullopt;
     }
-    AnsiString bytes;
-    char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
-        bytes.append(buffer, n);
-    if (std::ferror(file.get()))
-        return std::nullopt;
-    return ini::ParseText(bytes).document;
+    return ini::ParseText(*bytes).document;
 }
 
 // Fills strings between BeginUpdate and EndUpdate after clearing it.
@@ -57,7 +43,7 @@ template <class F> void refill(TStrings* strings, F&& fill) {
 } // namespace
 
 ini::Document ReadIniDocument(std::string_view fileName) {
-    return readDocument(ToOsPath(fileName)).value_or(ini::Document());
+    return readDocument(fileName).value_or(ini::Document());
 }
 
 // ---- TCustomIniFile ----
@@ -71,12 +57,7 @@ ini::Document TCustomIniFile::LoadDocument() const {
 }
 
 void TCustomIniFile::SaveDocument(const ini::Document& doc) const {
-    FilePtr file(std::fopen(ToOsPath(m_fileName).c_str(), "wb"));
-    if (!file)
-        WriteError();
-    const AnsiString text = doc.Serialize();
-    const bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
-    if (!written || std::fclose(file.release()) != 0)
+    if (WriteFileBytes(m_fileName, doc.Serialize()) != TFileWrite::Written)
         WriteError();
 }
 
@@ -181,7 +162,7 @@ AnsiString TIniFile::ReadString(std::string_view section, std::string_view key,
 }
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-    std::optional<ini::Document> doc = readDocument(ToOsPath(FileName()));
+    std::optional<ini::Document> doc = readDocument(FileName());
     if (!doc || !doc->SetValue(section, key, value))
         WriteError();
     SaveDocument(*doc);
@@ -200,7 +181,7 @@ void TIniFile::ReadSectionValues(std::string_view section, TStrings* strings) co
 }
 
 void TIniFile::EraseSection(std::string_view section) {
-    std::optional<ini::Document> doc = readDocument(ToOsPath(FileName()));
+    std::optional<ini::Document> doc = readDocument(FileName());
     if (!doc)
         WriteError();
     if (doc->EraseSection(section))
@@ -208,7 +189,7 @@ void TIniFile::EraseSection(std::string_view section) {
 }
 
 void TIniFile::DeleteKey(std::string_view section, std::string_view key) {
-    std::optional<ini::Document> doc = readDocument(ToOsPath(FileName()));
+    std::optional<ini::Document> doc = readDocument(FileName());
     if (!doc)
         WriteError();
     if (doc->DeleteKey(section, key))

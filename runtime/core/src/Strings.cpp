@@ -1,7 +1,6 @@
 // TStrings: the operations every string list shares, built on Get/Put/Insert/Delete.
 
-#include <cstdio>
-#include <memory>
+#include <optional>
 
 #include "AsciiChars.h"
 #include "rt/CodePage.h"
@@ -18,11 +17,6 @@ RT_REGISTER_CLASS(TStrings)
 namespace {
 
 constexpr std::string_view kLineBreak = "\r\n";
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 } // namespace
 
@@ -318,28 +312,21 @@ void TStrings::EndUpdate() {
 }
 
 void TStrings::LoadFromFile(std::string_view fileName) {
-    FilePtr file(std::fopen(ToOsPath(fileName).c_str(), "rb"));
-    if (!file)
+    const std::optional<AnsiString> bytes = ReadFileBytes(fileName);
+    if (!bytes)
         throw EFOpenError("Cannot open file " + AnsiString(fileName));
-    AnsiString bytes;
-    char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
-        bytes.append(buffer, n);
-    // A folder opens on Linux but cannot be read.
-    if (std::ferror(file.get()))
-        throw EFOpenError("Cannot open file " + AnsiString(fileName));
-    SetTextStr(bytes);
+    SetTextStr(*bytes);
 }
 
 void TStrings::SaveToFile(std::string_view fileName) const {
-    FilePtr file(std::fopen(ToOsPath(fileName).c_str(), "wb"));
-    if (!file)
+    switch (WriteFileBytes(fileName, GetTextStr())) {
+    case TFileWrite::Written:
+        return;
+    case TFileWrite::NotCreated:
         throw EFCreateError("Cannot create file " + AnsiString(fileName));
-    const AnsiString text = GetTextStr();
-    const bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
-    if (!written || std::fclose(file.release()) != 0)
+    case TFileWrite::NotWritten:
         throw EFilerError("Stream write error");
+    }
 }
 
 } // namespace rt

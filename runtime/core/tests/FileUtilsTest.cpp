@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -260,6 +262,29 @@ TEST_F(FileSystemTest, RenameFileNeverReplaces) {
     EXPECT_FALSE(fs::exists(path("a.txt")));
     EXPECT_EQ(readFile(path("c.txt")), "A");
     EXPECT_FALSE(RenameFile(path("missing"), path("d.txt")));
+}
+
+// Whole files both ways: the bytes as they are (past the read buffer, NUL included), and each
+// way of failing told apart: a missing file, a directory, a full disk.
+TEST_F(FileSystemTest, WholeFilesAreReadAndWrittenOrTheFailureIsTold) {
+    std::string bytes(200000, 'x');
+    bytes[5] = '\0';
+    bytes.back() = '\xFF';
+    EXPECT_EQ(WriteFileBytes(m_tmp.path() + "\\whole.bin", bytes), TFileWrite::Written);
+    EXPECT_EQ(readFile(path("whole.bin")), bytes);
+    EXPECT_EQ(ReadFileBytes(path("whole.bin")), bytes);
+    EXPECT_EQ(WriteFileBytes(path("whole.bin"), ""), TFileWrite::Written);
+    EXPECT_EQ(ReadFileBytes(path("whole.bin")), std::optional<AnsiString>(""));
+
+    errno = 0;
+    EXPECT_EQ(ReadFileBytes(path("missing")), std::nullopt);
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(ReadFileBytes(m_tmp.path()), std::nullopt) << "a directory opens but cannot be read";
+    EXPECT_EQ(errno, EISDIR);
+    EXPECT_EQ(WriteFileBytes(m_tmp.path(), "x"), TFileWrite::NotCreated);
+    EXPECT_EQ(WriteFileBytes(path("no/such/folder"), "x"), TFileWrite::NotCreated);
+    // The full device takes the open and refuses the bytes when they are flushed.
+    EXPECT_EQ(WriteFileBytes("/dev/full", "x"), TFileWrite::NotWritten);
 }
 
 TEST(Environment, TempPath) {

@@ -3,12 +3,12 @@
 #include "rt/ui/ImgList.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
+#include "rt/Exceptions.h"
 #include "rt/FileUtils.h"
 #include "rt/ObjectText.h"
 #include "rt/SysUtils.h"
@@ -33,10 +33,10 @@ imagewindow::Measure& measureHook() {
 }
 
 std::string readFile(std::string_view fileName) {
-    std::ifstream in(ToOsPath(fileName), std::ios::binary);
-    if (!in)
+    std::optional<AnsiString> bytes = ReadFileBytes(fileName);
+    if (!bytes)
         throw EFOpenError("Cannot open file \"" + AnsiString(fileName) + "\"");
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return std::move(*bytes);
 }
 
 unsigned nextSerial() {
@@ -293,10 +293,14 @@ void TPicture::LoadFromFile(std::string_view fileName) {
 }
 
 void TPicture::SaveToFile(std::string_view fileName) const {
-    std::ofstream out(ToOsPath(fileName), std::ios::binary);
-    if (!out)
+    switch (WriteFileBytes(fileName, m_data)) {
+    case TFileWrite::Written:
+        return;
+    case TFileWrite::NotCreated:
         throw EFCreateError("Cannot create file \"" + AnsiString(fileName) + "\"");
-    out.write(m_data.data(), static_cast<std::streamsize>(m_data.size()));
+    case TFileWrite::NotWritten:
+        throw EFilerError("Stream write error");
+    }
 }
 
 void TPicture::SetData(std::string_view bytes) {

@@ -196,6 +196,14 @@ TEST(ImageTest, APictureIsDrawnWhereStretchAndCenterPutIt) {
     note.close();
     EXPECT_THROW(image->Picture()->LoadFromFile(text), EInvalidGraphic);
     EXPECT_EQ(image->Picture()->Width(), 6);
+    // Saved and read back; a disk that takes no more bytes is an error, not a saved picture.
+    const std::string copy = dir.filePath("copy.png").toStdString();
+    image->Picture()->SaveToFile(copy);
+    image->Picture()->SetData("");
+    image->Picture()->LoadFromFile(copy);
+    EXPECT_EQ(image->Picture()->Width(), 6);
+    EXPECT_THROW(image->Picture()->SaveToFile("/dev/full"), EFilerError);
+    EXPECT_THROW(image->Picture()->SaveToFile(dir.path().toStdString()), EFCreateError);
     form.Hide();
 }
 

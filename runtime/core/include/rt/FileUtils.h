@@ -14,6 +14,7 @@
 // - ShellExecute "properties" shows nothing and fails with 31 (no association): the desktop has
 //   no such dialog; rt/ui/FileProperties.h shows a window of ours instead.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,14 @@ bool RemoveDir(std::string_view dir);
 bool DeleteFile(std::string_view path);
 // Renames or moves a file; false when it cannot or when newName exists.
 bool RenameFile(std::string_view oldName, std::string_view newName);
+
+// The whole file, read in binary; nullopt when it cannot be opened or read (a directory opens
+// but cannot be read), errno then telling why.
+std::optional<AnsiString> ReadFileBytes(std::string_view path);
+// How writing a whole file ended.
+enum class TFileWrite { Written, NotCreated, NotWritten };
+// Creates or empties the file and writes bytes; a write or close that fails is NotWritten.
+TFileWrite WriteFileBytes(std::string_view path, std::string_view bytes);
 
 // True when the byte at the 1-based index is a single-byte '\' or '/'.
 bool IsPathDelimiter(std::string_view s, int index);
