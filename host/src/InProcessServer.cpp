@@ -2,6 +2,7 @@
 
 #include "InProcessServer.h"
 
+#include <memory>
 #include <string>
 #include <variant>
 
@@ -38,15 +39,26 @@ bool InitDemoStore(std::string_view storeFolder) {
     return kormel::schema::initDemo(config) == kormel::schema::DemoResult::Created;
 }
 
-long long StoreCount(std::string_view storeFolder, std::string_view company, std::string_view sql) {
+namespace {
+
+// The in-process server's SQLite store with the company's tables reachable.
+std::unique_ptr<kormel::store::Database> openStoreDirectly(std::string_view storeFolder,
+                                                           std::string_view company) {
     if (storeFolder.empty())
-        throw rt::Exception("The store can only be read directly on the in-process server");
+        throw rt::Exception("The store can only be reached directly on the in-process server");
     kormel::store::StoreConfig config;
     config.backend = kormel::store::Backend::Sqlite;
     config.folder = rt::ToOsPath(storeFolder);
+    auto db = kormel::store::Database::open(config);
+    db->ensureCompany(company);
+    return db;
+}
+
+} // namespace
+
+long long StoreCount(std::string_view storeFolder, std::string_view company, std::string_view sql) {
     try {
-        auto db = kormel::store::Database::open(config);
-        db->ensureCompany(company);
+        auto db = openStoreDirectly(storeFolder, company);
         const kormel::store::ResultSet result = db->query(rt::AnsiToUtf8(sql));
         if (result.rows.size() != 1 || result.rows[0].size() != 1)
             throw rt::Exception("The store query answered no single value: " + std::string(sql));
@@ -56,6 +68,15 @@ long long StoreCount(std::string_view storeFolder, std::string_view company, std
         return *count;
     } catch (const kormel::store::StoreError& e) {
         throw rt::Exception("The store refused the query: " + e.message());
+    }
+}
+
+long long StoreExecute(std::string_view storeFolder, std::string_view company,
+                       std::string_view sql) {
+    try {
+        return openStoreDirectly(storeFolder, company)->execute(rt::AnsiToUtf8(sql));
+    } catch (const kormel::store::StoreError& e) {
+        throw rt::Exception("The store refused the statement: " + e.message());
     }
 }
 

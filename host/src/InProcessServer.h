@@ -26,4 +26,10 @@ namespace host {
 // the store's message when it cannot be run or answers anything else.
 long long StoreCount(std::string_view storeFolder, std::string_view company, std::string_view sql);
 
+// Runs the one statement sql on the SQLite store in storeFolder, as StoreCount reads it, and
+// returns the rows it changed: a script prepares its data with it. Raises with the store's
+// message when the store refuses it.
+long long StoreExecute(std::string_view storeFolder, std::string_view company,
+                       std::string_view sql);
+
 } // namespace host

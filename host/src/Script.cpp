@@ -71,6 +71,7 @@ constexpr CommandShape kCommands[] = {
     {"window", 2, 2},
     {"click-cell", 4, 5},
     {"expect-store", 3, 3},
+    {"store-exec", 2, 2},
 };
 
 // Commands that act on the program as a whole, not on the window a modal block runs on.

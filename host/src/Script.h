@@ -47,6 +47,7 @@
 //   expect-cell GRID ROW COLUMN "TEXT"  a grid's cell (ROW 1-based, 0 the titles; COLUMN
 //                                1-based or a field name)
 //   expect-store "SQL" N         the in-process server's store answers SQL with the number N
+//   store-exec "SQL"             runs the statement SQL on the in-process server's store
 //   expect-rows GRID N           the grid has N rows (titles not counted)
 //   expect-fits GRID COLUMN      a data grid's column shows its title and every row's text whole
 //   expect-enabled CONTROL yes|no, expect-visible CONTROL yes|no

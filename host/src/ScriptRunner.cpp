@@ -449,6 +449,8 @@ void TScriptRunner::runLine(const ScriptLine& line) {
         if (stored != expected)
             throw rt::Exception("the store answers " + std::to_string(stored) + ", expected " +
                                 std::to_string(expected) + ": " + w[1]);
+    } else if (command == "store-exec") {
+        StoreExecute(m_session.StoreFolder(), m_session.Context().Company, w[1]);
     } else if (command == "expect-store-count") {
         const long long stored =
             StoreCount(m_session.StoreFolder(), m_session.Context().Company, w[2]);

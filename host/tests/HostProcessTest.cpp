@@ -209,6 +209,8 @@ TEST_F(HostProcessTest, FailuresEndWithTheirCodeAndReason) {
     writeFile(unreadable, "open AJSI05\nexpect-mode browse\n");
     const std::filesystem::path refusedCondition = m_root.path() / "condition.ks";
     writeFile(refusedCondition, "option condition \"MB001 = = 'C4'\"\nopen AJSI05\nclose\n");
+    const std::filesystem::path refusedStatement = m_root.path() / "statement.ks";
+    writeFile(refusedStatement, "store-exec \"UPDATE c_demo.NOSUCH SET MB001 = 'X'\"\n");
     const std::filesystem::path unused = m_root.path() / "unused.ks";
     writeFile(unused, "# an \"odd quote in a comment\nanswer ok\nopen AJSI05\nclose\n");
     struct Case {
@@ -224,6 +226,8 @@ TEST_F(HostProcessTest, FailuresEndWithTheirCodeAndReason) {
         {"a wrong password", scriptFile("ajsi05_session.ks"), "wrong", 1, "login refused"},
         {"an initial condition the server refuses", refusedCondition, "ds-demo", 1,
          "line 2: The server refused the initial condition: MB001 = = 'C4'"},
+        {"a statement the store refuses", refusedStatement, "ds-demo", 1,
+         "line 1: The store refused the statement: "},
         {"an answer left unused", unused, "ds-demo", 1,
          "end of script: the answer queued at line 2 was not used"},
         {"a script that does not read", unreadable, "ds-demo", 2,
@@ -258,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "ajsi05_query_saved.ks", "ajsi05_file_properties.ks", "ajsi05_options.ks",
                       "ajsi05_print.ks", "ajsi05_colours_condition.ks", "ajsi05_udf.ks",
                       "ajsi05_export_cancelled.ks", "ajsi05_query_sort_drag.ks",
-                      "ajsi05_query_item_hint.ks"),
+                      "ajsi05_query_item_hint.ks", "ajsi05_store_prepared.ks"),
     [](const ::testing::TestParamInfo<const char*>& info) {
         std::string name = info.param;
         return name.substr(7, name.size() - 10);

@@ -147,6 +147,7 @@ TEST(ScriptReader, RefusesBadLinesNamingTheLine) {
         {"cell grd 0 1 \"a\"", "line 1: cell takes a data row (1 or more), not \"0\""},
         {"cell grd 1 0 \"a\"", "line 1: \"0\" is no column (a number from 1, or a field name)"},
         {"expect-store-count grd", "line 1: expect-store-count takes 2 argument(s), not 1"},
+        {"store-exec \"UPDATE t SET a = 1\" 2", "line 1: store-exec takes 1 argument(s), not 2"},
         {"type edt \"\xFF\xFE\"", "line 1: \"\xFF\xFE\" is not UTF-8 text"},
         {"type edt \"\xC3\"", "line 1: \"\xC3\" is not UTF-8 text"},
     };
