@@ -70,6 +70,10 @@ protected:
                 }
             }
         }
+        // With goRowSelect the current row is chosen as a whole, so it shows highlighted whole.
+        table().setSelectionBehavior(g.Options().Contains(goRowSelect)
+                                         ? QAbstractItemView::SelectRows
+                                         : QAbstractItemView::SelectItems);
         table().setCurrentCell(g.Row(), g.Col());
     }
 };
